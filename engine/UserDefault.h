@@ -1,0 +1,41 @@
+#pragma once
+// The key-value settings store: bool, int and string values under text keys, kept in
+// "UserDefault.xml" in the writable path. Every setter writes through to memory; flush() saves the
+// file atomically (temporary file, then rename). A file that cannot be parsed is logged and read as empty.
+#include <map>
+#include <string>
+
+namespace eng {
+
+class UserDefault {
+public:
+    static UserDefault* getInstance();
+
+    bool getBoolForKey(const std::string& key) const;                 // false when missing
+    bool getBoolForKey(const std::string& key, bool defaultValue) const;
+    int getIntegerForKey(const std::string& key) const;               // 0 when missing
+    int getIntegerForKey(const std::string& key, int defaultValue) const;
+    std::string getStringForKey(const std::string& key) const;        // "" when missing
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue) const;
+
+    void setBoolForKey(const std::string& key, bool value);
+    void setIntegerForKey(const std::string& key, int value);
+    void setStringForKey(const std::string& key, const std::string& value);
+    void deleteValueForKey(const std::string& key);
+
+    bool flush();                     // false (and logged) when the file cannot be written
+    std::string getFilePath() const;  // writable path + "UserDefault.xml"
+
+    // Forgets what is in memory and reads the file again from the current writable path
+    // (tests call it after pointing the writable path at a fresh folder).
+    void reload();
+
+private:
+    UserDefault();
+    void ensureLoaded() const;
+    mutable bool _loaded = false;
+    mutable std::string _loadedFrom;
+    mutable std::map<std::string, std::string> _values;   // typed on read
+};
+
+} // namespace eng
