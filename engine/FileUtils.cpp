@@ -30,6 +30,15 @@ std::string withSlash(std::string path) {
     return path;
 }
 
+// Folders are kept absolute, so that a file under them is never taken for a name to look up.
+std::string absoluteFolder(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return withSlash(path);
+    std::error_code ec;
+    fs::path abs = fs::absolute(path.empty() ? fs::path(".") : fs::path(path), ec);
+    if (ec) return withSlash(path);
+    return withSlash(abs.lexically_normal().string());
+}
+
 bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 bool isRegularFile(const std::string& path) {
@@ -44,7 +53,7 @@ std::string envOrEmpty(const char* name) {
 
 std::string defaultWritablePath() {
     std::string explicitPath = envOrEmpty("APP_WRITABLE_PATH");
-    if (!explicitPath.empty()) return withSlash(explicitPath);
+    if (!explicitPath.empty()) return absoluteFolder(explicitPath);
     std::string xdg = envOrEmpty("XDG_DATA_HOME");
     if (isAbsolute(xdg)) return withSlash(xdg) + "debtgame/";
     std::string home = envOrEmpty("HOME");
@@ -54,16 +63,16 @@ std::string defaultWritablePath() {
         }
     }
     if (home.empty()) {
-        log("FileUtils: no home folder, the writable path is ./debtgame/");
-        return "./debtgame/";
+        log("FileUtils: no home folder, the writable path is debtgame/ in the current folder");
+        return absoluteFolder("debtgame");
     }
     return withSlash(home) + ".local/share/debtgame/";
 }
 
 std::string defaultResourceRoot() {
     std::string explicitPath = envOrEmpty("APP_RESOURCE_PATH");
-    if (!explicitPath.empty()) return withSlash(explicitPath);
-    return withSlash(DEBTGAME_DEFAULT_RESOURCES);
+    if (!explicitPath.empty()) return absoluteFolder(explicitPath);
+    return absoluteFolder(DEBTGAME_DEFAULT_RESOURCES);
 }
 
 // ---- property-list text ----
@@ -274,11 +283,11 @@ std::string FileUtils::getWritablePath() const {
     return _writablePath;
 }
 
-void FileUtils::setWritablePath(const std::string& path) { _writablePath = withSlash(path); }
+void FileUtils::setWritablePath(const std::string& path) { _writablePath = absoluteFolder(path); }
 
 std::string FileUtils::getResourceRoot() const { return _resourceRoot; }
 
-void FileUtils::setResourceRoot(const std::string& path) { _resourceRoot = withSlash(path); }
+void FileUtils::setResourceRoot(const std::string& path) { _resourceRoot = absoluteFolder(path); }
 
 void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& folders) { _searchOrder = folders; }
 

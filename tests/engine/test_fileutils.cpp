@@ -49,6 +49,19 @@ TEST_F(FileUtilsTest, PathsEndInSlashAndWritablePathIsCreated) {
     EXPECT_EQ(fu->getResourceRoot(), resources.path());
 }
 
+TEST_F(FileUtilsTest, RelativeFoldersAreMadeAbsolute) {
+    std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(writable.path());
+    std::string here = std::filesystem::current_path().string();
+    fu->setWritablePath("rel");
+    fu->setResourceRoot("res/");
+    std::string w = fu->getWritablePath();
+    std::filesystem::current_path(saved);
+    EXPECT_EQ(w, here + "/rel/");
+    EXPECT_EQ(fu->getResourceRoot(), here + "/res/");
+    EXPECT_TRUE(std::filesystem::is_directory(writable.file("rel")));
+}
+
 TEST_F(FileUtilsTest, DefaultsComeFromTheEnvironment) {
     const char* oldW = std::getenv("APP_WRITABLE_PATH");
     const char* oldR = std::getenv("APP_RESOURCE_PATH");
