@@ -216,6 +216,19 @@ TEST_F(HttpClientTest, SlowServerRunsIntoTheTotalTimeOut) {
     EXPECT_NE(reply->error.find("timed out"), std::string::npos) << reply->error;
 }
 
+TEST_F(HttpClientTest, UntrustedCertificateIsRejected) {
+    LoopbackServer tls(LoopbackServer::Scheme::Https);
+    ASSERT_TRUE(tls.ok());
+    tls.get("/api/gettime.php", "-1");
+    auto reply = send(HttpRequest::Type::GET, tls.url("/api/gettime.php"));
+    ASSERT_TRUE(pumpHttp());
+    EXPECT_EQ(reply->calls, 1);
+    EXPECT_FALSE(reply->succeed);
+    EXPECT_EQ(reply->code, 0);
+    EXPECT_NE(reply->error.find("certificate"), std::string::npos) << reply->error;
+    EXPECT_EQ(tls.requestCount(), 0u);
+}
+
 TEST_F(HttpClientTest, TimeOutsBelowOneMillisecondAreRefused) {
     eng::LogCapture logs;
     EXPECT_EQ(client()->getConnectTimeout(), HttpClient::kDefaultConnectTimeout);

@@ -43,14 +43,17 @@ using LoopbackHandler = std::function<void(const LoopbackRequest&, LoopbackReply
 
 class LoopbackServer {
 public:
-    LoopbackServer();    // listening when constructed (check ok())
-    ~LoopbackServer();   // stops and waits for the serving threads
+    // Https serves with a freshly made self-signed certificate for 127.0.0.1, which no client trusts.
+    enum class Scheme { Http, Https };
+
+    explicit LoopbackServer(Scheme scheme = Scheme::Http);   // listening when constructed (check ok())
+    ~LoopbackServer();                                      // stops and waits for the serving threads
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     bool ok() const { return _port > 0; }
     int port() const { return _port; }
-    std::string baseUrl() const;                         // "http://127.0.0.1:<port>"
+    std::string baseUrl() const;                         // "http://127.0.0.1:<port>" (or https)
     std::string url(const std::string& path) const { return baseUrl() + path; }
 
     // Handlers run on the server's threads. A later registration for the same method and path replaces the
@@ -69,6 +72,7 @@ public:
 
 private:
     std::unique_ptr<Impl> _impl;
+    Scheme _scheme;
     int _port = 0;
 };
 
