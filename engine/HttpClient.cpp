@@ -220,7 +220,8 @@ void HttpClient::Core::deliver(const std::shared_ptr<Core>& core, Job job, Resul
         }
         response->setErrorText(result.errorText);
         response->setResponseData(std::move(result.data));
-        const HttpResponseCallback& callback = request->getResponseCallback();
+        // A copy: the handler may replace the request's handler while it runs.
+        const HttpResponseCallback callback = request->getResponseCallback();
         if (callback) callback(client, response);
         response->release();
     }

@@ -12,8 +12,10 @@
 //   request->release();
 //
 // A request tied to an owner (HttpRequest::setOwner with the owner's Lifeline) whose owner has been destroyed
-// by the time its reply is delivered is dropped without running its handler. Requests without an owner
-// always get their handler called, with a failed response when the transfer failed.
+// by the time its reply is delivered is dropped without running its handler (the request itself is still
+// performed). A screen whose handler captures `this` keeps an eng::Lifeline member and ties its requests to
+// it. Requests without an owner always get their handler called, with a failed response when the transfer
+// failed. Redirects are not followed (a 3xx answer is a failure).
 //
 // TLS peer and host names are always verified. Every transfer is bounded by a connect time-out and a total
 // time-out. Logs name the method, the address without its query, the tag and the outcome; bodies are never
