@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "FileUtils.h"
 #include "Log.h"
 
 namespace platform {
@@ -160,6 +161,10 @@ AppConfig& currentSlot() {
 const AppConfig& AppConfig::current() {
     std::lock_guard<std::mutex> lock(g_currentMutex);
     return currentSlot();
+}
+
+void AppConfig::loadCurrent() {
+    setCurrent(load(eng::FileUtils::getInstance()->getWritablePath()));
 }
 
 void AppConfig::setCurrent(const AppConfig& config) {

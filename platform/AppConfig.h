@@ -44,8 +44,10 @@ public:
     static std::string settingsFilePath(const std::string& writablePath,
                                         const Environment& env = processEnvironment());
 
-    // The process-wide configuration the game reads (empty until one is set).
+    // The process-wide configuration the game reads (empty until one is set or loaded).
     static const AppConfig& current();
+    // load() with the process environment and the engine's writable path, made current.
+    static void loadCurrent();
     static void setCurrent(const AppConfig& config);
 
     AppConfig() = default;

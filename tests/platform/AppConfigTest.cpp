@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "AppConfig.h"
+#include "FileUtils.h"
 #include "Log.h"
 #include "TempDir.h"
 
@@ -194,6 +195,18 @@ TEST(AppConfigProcessEnvironment, ReadsRealEnvironmentVariables) {
     unsetenv("DEBTGAME_PROMO_SERVER");
     unsetenv("DEBTGAME_CONFIG");
     EXPECT_EQ(c.promoServer(), "https://promo-env.test");
+}
+
+TEST(AppConfigProcessEnvironment, LoadCurrentReadsConfigIniInTheWritablePath) {
+    testing_support::TempDir dir;
+    unsetenv("DEBTGAME_CONFIG");
+    unsetenv("DEBTGAME_SUPPORT_SITE");
+    eng::FileUtils::getInstance()->setWritablePath(dir.path());
+    writeFile(dir.file("config.ini"), "DEBTGAME_SUPPORT_SITE = https://support-file.test\n");
+    AppConfig::loadCurrent();
+    eng::FileUtils::getInstance()->reset();
+    EXPECT_EQ(AppConfig::current().supportSite(), "https://support-file.test");
+    AppConfig::setCurrent(AppConfig());
 }
 
 } // namespace

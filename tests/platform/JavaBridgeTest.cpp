@@ -68,6 +68,7 @@ TEST(JavaMethodRegistry, FindsAndCallsRegisteredMethodsByClassNameAndSignature) 
     ASSERT_TRUE(registry.findStaticMethod(kActivity, "checkIntalledApp_Java", "(Ljava/lang/String;)Z", &m));
     EXPECT_TRUE(registry.callBool(m, {std::string("com.x.y")}));
     EXPECT_FALSE(registry.callBool(m, {std::string("com.other")}));
+    EXPECT_TRUE(registry.callBool(m, {"com.x.y"}));   // a text literal is a text, not a bool
 
     ASSERT_TRUE(registry.findStaticMethod(kActivity, "shareSNS_Java",
                                           "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V", &m));

@@ -18,11 +18,14 @@ using platform::PushMessage;
 const std::string kActivity = "com/example/game/MainActivity";
 
 TEST(Platform, DefaultsAreSafeAndSayWhatTheyDid) {
+    // The default bridge lives for the whole process: ask for a name no other run has asked for.
+    static int run = 0;
+    const std::string method = "isLoadVideo_Java" + std::to_string(++run);
     eng::LogCapture logs;
     platform::JavaMethod m;
-    EXPECT_FALSE(Platform::javaBridge().findStaticMethod(kActivity, "isLoadVideo_Java", "()Z", &m));
-    EXPECT_FALSE(Platform::javaBridge().findStaticMethod(kActivity, "isLoadVideo_Java", "()Z", &m));
-    EXPECT_EQ(logs.count("isLoadVideo_Java"), 1u);
+    EXPECT_FALSE(Platform::javaBridge().findStaticMethod(kActivity, method, "()Z", &m));
+    EXPECT_FALSE(Platform::javaBridge().findStaticMethod(kActivity, method, "()Z", &m));
+    EXPECT_EQ(logs.count(method + "()Z"), 1u);
 
     Platform::commands().send("show_site", "https://example.test/credit_cnt.html");
     EXPECT_TRUE(logs.contains("show_site"));
