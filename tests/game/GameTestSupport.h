@@ -81,6 +81,8 @@ protected:
         eng::clock::setWallClock(nullptr);
         eng::clock::setTimeZone("");
         Util::setShuffleSeedForTesting(std::nullopt);
+        eng::FileUtils::getInstance()->reset();
+        eng::UserDefault::getInstance()->reload();
     }
 
     std::string savePath() const { return dir.file("app.db"); }
