@@ -109,6 +109,7 @@ protected:
     void TearDown() override {
         HttpClient::destroyInstance();
         eng::mainthread::runPending();
+        eng::FileUtils::getInstance()->reset();
     }
 
     static HttpClient* client() { return HttpClient::getInstance(); }
@@ -464,7 +465,6 @@ TEST_F(HttpClientTest, DefaultCookieFileLivesInTheWritablePath) {
     EXPECT_NE(readFile(dir.path() + "cookieStore").find("abc123"), std::string::npos);
     ASSERT_TRUE(client()->enableCookies("other.txt"));
     EXPECT_EQ(client()->getCookieFilename(), dir.path() + "other.txt");
-    eng::FileUtils::getInstance()->reset();
 }
 
 TEST_F(HttpClientTest, CookieFileInAMissingFolderIsRefused) {
