@@ -121,7 +121,7 @@ TEST_F(RenderTest, ANineSliceDrawsNineQuadsThatFillItsSize) {
     eng::Scale9Sprite* gauge = eng::Scale9Sprite::createWithSpriteFrameName("pre_popup.png");
     ASSERT_NE(nullptr, gauge);
     const eng::Size original = gauge->getOriginalSize();
-    EXPECT_FLOAT_EQ(280, original.width);   // 560 pixels in "HD"
+    EXPECT_FLOAT_EQ(230, original.width);   // 460 pixels in "HD"
     gauge->setContentSize(eng::Size(original.width * 1.3f, original.height * 1.5f));
     gauge->setPosition(Vec2(160, 284));
     scene->addChild(gauge);
