@@ -291,3 +291,29 @@ TEST_F(SpriteTest, AnimateWithoutRestoreKeepsTheLastFrame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpriteTest, AnimationLoopsPlayTheFramesAgain) {
+    eng::Animation* animation =
+        eng::Animation::createWithSpriteFrames({cached("f1.png"), cached("f2.png")}, 0.25f, 2);
+    Sprite* sprite = Sprite::createWithSpriteFrameName("f3.png");
+    eng::Animate* animate = eng::Animate::create(animation);
+    ASSERT_TRUE(animate && sprite);
+    EXPECT_FLOAT_EQ(1.0f, animate->getDuration());
+    animate->retain();
+    animate->startWithTarget(sprite);
+    const struct {
+        float seconds;
+        const char* frame;
+    } steps[] = {{0.1f, "f1.png"}, {0.2f, "f2.png"}, {0.25f, "f1.png"}, {0.25f, "f2.png"}, {0.3f, "f2.png"}};
+    for (const auto& s : steps) {
+        run(animate, s.seconds, 0.05f);
+        EXPECT_EQ(s.frame, sprite->getResourceName()) << animate->getElapsed();
+    }
+    EXPECT_TRUE(animate->isDone());
+    animate->stop();
+    animate->release();
+}
+
+} // namespace
