@@ -4,6 +4,7 @@
 
 #include "AdMovieDelegate.h"
 #include "AdmobDelegate.h"
+#include "Director.h"
 #include "FileUtils.h"
 #include "InappPurchaseDelegate.h"
 #include "Log.h"
@@ -150,9 +151,11 @@ bool AppPlatform::startAdMovie() {
 }
 
 void AppPlatform::showBannerAd() {
-    // Placement needs the window size of the director.
-    eng::log("banner placement is not available yet");
-    hideBannerAd();
+    // Only the tall layout (320 x 568) has room for the banner.
+    if (eng::Director::getInstance()->getWinSize().height > 480)
+        eng::messageBox("show_adview", "");
+    else
+        hideBannerAd();
 }
 
 void AppPlatform::hideBannerAd() { eng::messageBox("hide_adview", ""); }
@@ -274,9 +277,7 @@ void Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_onCancel() {
     if (g_purchaseDelegate) g_purchaseDelegate->onCancel();
 }
 
-void Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_exitApp() {
-    eng::log("exit requested by the host");
-}
+void Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_exitApp() { eng::Director::getInstance()->end(); }
 
 void Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_addCoin(int /*coins*/) {}
 

@@ -8,11 +8,13 @@
 #include "AdMovieDelegate.h"
 #include "AdmobDelegate.h"
 #include "AppPlatform.h"
+#include "Director.h"
 #include "GameTestSupport.h"
 #include "InappPurchaseDelegate.h"
 #include "MainThread.h"
 #include "NativeCallbacks.h"
 #include "Recording.h"
+#include "Scene.h"
 #include "ShareDelegate.h"
 
 using game_test::SaveDbTest;
@@ -258,6 +260,36 @@ TEST_F(AppPlatformTest, InitDbCopiesThePackagedMasterDataOnlyWhenMissing) {
     ASSERT_TRUE(files->writeStringToFile("mine", dataPath()));
     AppPlatform::init_db();
     EXPECT_EQ(files->getStringFromFile(dataPath()), "mine");
+}
+
+TEST_F(AppPlatformTest, TheBannerShowsOnlyOnTheTallLayout) {
+    struct Case {
+        float height;
+        const char* command;
+    };
+    for (const Case& c : {Case{480, "hide_adview"}, Case{568, "show_adview"}}) {
+        SCOPED_TRACE(c.height);
+        eng::Director::getInstance()->reset();
+        eng::Director::getInstance()->setFrameSize(640, c.height * 2);
+        eng::Director::getInstance()->setDesignResolutionSize(320, c.height, eng::ResolutionPolicy::EXACT_FIT);
+        rec.commands().clear();
+        AppPlatform::showBannerAd();
+        EXPECT_EQ(sent(), (std::vector<Command>{{c.command, ""}}));
+    }
+    eng::Director::getInstance()->reset();
+}
+
+TEST_F(AppPlatformTest, ExitFromTheHostEndsTheFrameLoop) {
+    eng::Director* director = eng::Director::getInstance();
+    director->reset();
+    director->runWithScene(eng::Scene::create());
+    director->mainLoop(1.0f / 60);
+    AppPlatform::connectNativeCallbacks();
+    platform::NativeCallbacks::deliver(kActivity, "exitApp");
+    director->mainLoop(1.0f / 60);   // the call runs in this frame
+    director->mainLoop(1.0f / 60);   // and the end takes effect at the next
+    EXPECT_TRUE(director->hasEnded());
+    director->reset();
 }
 
 // ---- Sharing -----------------------------------------------------------------------------------
