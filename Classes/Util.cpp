@@ -13,6 +13,7 @@
 #include <rapidjson/document.h>
 
 #include "AppConfig.h"
+#include "ActionInterval.h"
 #include "AppPlatform.h"
 #include "Audio.h"
 #include "Clock.h"
@@ -27,8 +28,11 @@
 #include "Log.h"
 #include "OtoshimonoData.h"
 #include "Platform.h"
+#include "Sprite.h"
+#include "SpriteFrameCache.h"
 #include "StoryData.h"
 #include "TalkData.h"
+#include "TextureCache.h"
 #include "UserDefault.h"
 #include "UtilKeys.h"
 #include "VisitorData.h"
@@ -912,6 +916,47 @@ void Util::setBackgroundMusic(std::string file) {
 }
 
 void Util::clearDataForChangeScene() { setCurrentUseItemNo(0); }
+
+// =================================================================================================
+// Sprite sheets, pictures and the press bounce
+// =================================================================================================
+
+namespace {
+// Shows a frame's picture on the sprite; its size stays that of the frame's rectangle.
+void showFrame(eng::Sprite* sprite, const eng::SpriteFrame* frame) {
+    sprite->setTexture(frame->getTexture());
+    sprite->setTextureRect(frame->getRect(), frame->isRotated(), frame->getRect().size);
+}
+} // namespace
+
+void Util::loadSpriteFrame(std::vector<std::string> sheets) {
+    for (const std::string& sheet : sheets) eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+}
+
+void Util::unloadSpriteFrame(std::vector<std::string> sheets) {
+    eng::TextureCache::getInstance()->removeAllTextures();
+    for (const std::string& sheet : sheets) eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
+}
+
+void Util::replaceSpriteImage(eng::Sprite* sprite, std::string file) {
+    if (!sprite) return;
+    eng::Sprite* picture = eng::Sprite::create(file);   // autoreleased: not kept
+    eng::SpriteFrame* frame = picture ? picture->getSpriteFrame() : nullptr;
+    if (!frame) return;
+    showFrame(sprite, frame);
+}
+
+void Util::replaceSpriteImageFromCache(eng::Sprite* sprite, std::string frameName) {
+    if (!sprite) return;
+    eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    if (!frame) return;
+    showFrame(sprite, frame);
+}
+
+eng::ActionInterval* Util::buttonScaleAction() {
+    return eng::Sequence::create(eng::ScaleTo::create(0.1f, 1.03f), eng::ScaleTo::create(0.1f, 0.97f),
+                                 eng::ScaleTo::create(0.1f, 1.0f));
+}
 
 // =================================================================================================
 // Game-mode save state

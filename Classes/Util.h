@@ -33,8 +33,10 @@ class HorseData;
 class VisitorData;
 
 namespace eng {
+class ActionInterval;
 class HttpClient;
 class HttpResponse;
+class Sprite;
 } // namespace eng
 
 class Util {
@@ -172,6 +174,18 @@ public:
     static std::string getCurrentBGM();
     // Disarms the item armed for the current game (the navigation bar calls it before it moves).
     static void clearDataForChangeScene();
+
+    // ---- Sprite sheets, pictures and the press bounce ----------------------------------------
+    // Adds each sheet to the sprite-frame cache, in list order.
+    static void loadSpriteFrame(std::vector<std::string> sheets);
+    // Empties the whole texture cache, then removes each listed sheet's frames.
+    static void unloadSpriteFrame(std::vector<std::string> sheets);
+    // Gives the sprite the picture of an image file, or of a frame of the loaded sheets; a picture
+    // that cannot be found leaves the sprite as it was.
+    static void replaceSpriteImage(eng::Sprite* sprite, std::string file);
+    static void replaceSpriteImageFromCache(eng::Sprite* sprite, std::string frameName);
+    // A new press bounce: scale to 1.03, 0.97 and 1.0, 0.1 s each.
+    static eng::ActionInterval* buttonScaleAction();
 
     // ---- Game-mode save state ----------------------------------------------------------------
     static void setRunHorse(int raceNo, std::vector<int> horseNos);
