@@ -16,6 +16,9 @@ public:
 
 protected:
     Ref();
+    // A copy is a new object: it starts with its own single reference, and assignment keeps the count.
+    Ref(const Ref&) : _referenceCount(1) {}
+    Ref& operator=(const Ref&) { return *this; }
 
 private:
     unsigned int _referenceCount = 1;

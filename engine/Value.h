@@ -47,4 +47,7 @@ private:
     ValueMap _map;
 };
 
+// The shortest text that reads back as the same double ("0.5", "1e+20", "nan", "inf").
+std::string formatDouble(double d);
+
 } // namespace eng
