@@ -102,7 +102,8 @@ Harness::~Harness() {
     resetEngine();
     // Empty the settings store in memory: read it again from this folder without its file.
     eng::FileUtils* files = eng::FileUtils::getInstance();
-    files->removeFile(eng::UserDefault::getInstance()->getFilePath());
+    const std::string settings = eng::UserDefault::getInstance()->getFilePath();
+    if (files->isFileExist(settings)) files->removeFile(settings);
     eng::UserDefault::getInstance()->reload();
     files->reset();
 }
