@@ -94,6 +94,7 @@ public:
 
     ~EditBox() override;
     void onExit() override;
+    std::string getDescription() const override { return "EditBox"; }
 
 private:
     bool insert(const std::string& utf8);

@@ -47,6 +47,7 @@ public:
 
     ~Menu() override;
     void onExit() override;
+    std::string getDescription() const override { return "Menu"; }
 
 protected:
     bool onTouchBegan(Touch* touch, Event* event);

@@ -31,6 +31,7 @@ public:
 
     // True when the point, given in world coordinates, lies on the item (edges included).
     bool containsWorldPoint(const Vec2& world) const;
+    std::string getDescription() const override { return "MenuItem"; }
 
 protected:
     MenuCallback _callback;
@@ -61,6 +62,7 @@ public:
 
     // The image shown now.
     Node* getShownImage() const;
+    std::string getDescription() const override { return "MenuItemSprite"; }
 
 private:
     void replaceImage(Node*& slot, Node* image, int z);

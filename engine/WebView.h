@@ -20,6 +20,8 @@ public:
     void setScalesPageToFit(bool fit) { _scalesPageToFit = fit; }
     bool getScalesPageToFit() const { return _scalesPageToFit; }
 
+    std::string getDescription() const override { return "WebView"; }
+
 private:
     std::string _url;
     std::vector<std::string> _history;
