@@ -4,6 +4,7 @@
 #include "EventListenerTouch.h"
 #include "Harness.h"
 #include "Label.h"
+#include "Log.h"
 #include "Layer.h"
 #include "Menu.h"
 #include "MenuItem.h"
@@ -258,6 +259,31 @@ TEST(MenuItemSpriteTest, ItemTakesTheNormalImagesSizeAndCentresOnItsPosition) {
     item->selected();
     EXPECT_TRUE(item->getNormalImage()->isVisible());
     EXPECT_EQ(item->getNormalImage(), item->getShownImage());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuTest, SecondFingerIsRefusedWhileOneIsHeld) {
+    h.touchDown(Vec2(100, 100), 0);
+    h.touchDown(Vec2(101, 101), 1);
+    EXPECT_EQ(1, belowBegan);   // the second finger went past the menu
+    h.touchUp(Vec2(101, 101), 1);
+    EXPECT_TRUE(fired.empty());
+    h.touchUp(Vec2(100, 100), 0);
+    EXPECT_EQ(1u, fired.size());
+}
+
+TEST(MenuItemImageTest, ImagesFromPictureFiles) {
+    Harness h;
+    auto* item = eng::MenuItemImage::create("title.png", "title.png");
+    ASSERT_NE(nullptr, item);
+    EXPECT_NE(nullptr, item->getSelectedImage());
+    EXPECT_EQ(nullptr, item->getDisabledImage());
+    eng::LogCapture logs;
+    EXPECT_EQ(nullptr, eng::MenuItemImage::create("no_such_button.png", "title.png"));
+    EXPECT_TRUE(logs.contains("no_such_button.png"));
 }
 
 } // namespace
