@@ -4,8 +4,8 @@
 // Size: created with a width and height in points; the buffer has points x content scale factor
 // pixels. Drawing: between begin() and end(), renderNode(node) visits the node as if its parent lay at
 // the picture's origin: window point (x, y) of the node's own transform lands on pixel
-// (x, y) x content scale, from the bottom left. Sprites and colour layers are drawn (textured or plain
-// quads with their blend function and colour); other nodes draw nothing.
+// (x, y) x content scale, from the bottom left. Whatever draws quads is drawn (sprites, nine-slices,
+// labels, colour layers), textured or plain, with its blend function, colour and opacity.
 //
 // Blending follows the quad's blend function, per channel, alpha included:
 //   result = source x srcFactor + destination x dstFactor (ZERO, ONE, SRC_ALPHA, ONE_MINUS_SRC_ALPHA,
