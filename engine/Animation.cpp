@@ -1,5 +1,6 @@
 #include "Animation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -167,6 +168,7 @@ void Animate::stop() {
 
 void Animate::update(float t) {
     if (!_sprite) return;
+    t = std::min(1.0f, std::max(0.0f, t));   // eased progress may leave 0..1
     const unsigned int loops = _animation->getLoops();
     if (t < 1.0f && loops > 1) {
         // Which loop this is; the fraction within it.

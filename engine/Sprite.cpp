@@ -46,7 +46,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
 
 bool Sprite::init() {
     if (!Node::init()) return false;
-    setTextureRect(Rect(0, 0, 0, 0));
+    applyTextureRect(Rect(0, 0, 0, 0), false, Size(0, 0));
     return true;
 }
 
@@ -80,7 +80,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         return false;
     }
     setTexture(texture);
-    setTextureRect(rect, rotated, rect.size);
+    applyTextureRect(rect, rotated, rect.size);
     _offsetPosition = Vec2(0, 0);
     _fromFrame = false;
     return true;
@@ -120,7 +120,8 @@ void Sprite::setTexture(const std::string& fileName) {
     }
     setTexture(texture);
     const Size size = texture->getContentSize();
-    setTextureRect(Rect(0, 0, size.width, size.height));
+    applyTextureRect(Rect(0, 0, size.width, size.height), false, size);
+    _offsetPosition = Vec2(0, 0);
     _resourceName = fileName;
     _fromFrame = false;
 }
@@ -128,10 +129,31 @@ void Sprite::setTexture(const std::string& fileName) {
 void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    applyTextureRect(rect, rotated, untrimmedSize);
+    _offsetPosition = Vec2(0, 0);
+    nameFromTextureRect();
+}
+
+void Sprite::applyTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
     _rect = rect;
     _rectRotated = rotated;
     _untrimmedSize = untrimmedSize;
     setContentSize(untrimmedSize);
+}
+
+void Sprite::nameFromTextureRect() {
+    if (!_texture) return;
+    const std::string frameName = SpriteFrameCache::getInstance()->findFrameName(_texture, _rect);
+    if (!frameName.empty()) {
+        _resourceName = frameName;
+        _fromFrame = true;
+        return;
+    }
+    const std::string& path = _texture->getPath();
+    if (!path.empty()) {
+        _resourceName = path.substr(path.rfind('/') + 1);
+        _fromFrame = false;
+    }
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
@@ -141,7 +163,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     }
     frame->retain();   // the frame may be the only holder of its texture
     setTexture(frame->getTexture());
-    setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
+    applyTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
     _offsetPosition = frame->getOffset();
     _resourceName = frame->getName();
     _fromFrame = true;

@@ -34,11 +34,14 @@ public:
     bool initWithSpriteFrame(SpriteFrame* frame);
     bool initWithSpriteFrameName(const std::string& frameName);
 
-    // Another picture; position, tag, children and running actions stay as they are.
-    void setTexture(Texture2D* texture);   // also sets the rect to the whole texture
+    // Another picture; position, tag, children and running actions stay as they are. A texture
+    // alone keeps the rect (follow it with setTextureRect).
+    void setTexture(Texture2D* texture);
     void setTexture(const std::string& fileName);
     Texture2D* getTexture() const { return _texture; }
-    void setTextureRect(const Rect& rect);   // in points; also the content size
+    // In points; also the content size. The remembered name follows: the frame of the loaded sheets
+    // showing that rectangle of the texture, else the texture's picture file.
+    void setTextureRect(const Rect& rect);
     void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
     const Rect& getTextureRect() const { return _rect; }
     bool isTextureRectRotated() const { return _rectRotated; }
@@ -64,6 +67,10 @@ public:
 
 protected:
     Sprite();
+
+private:
+    void applyTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
+    void nameFromTextureRect();
 
 private:
     Texture2D* _texture = nullptr;

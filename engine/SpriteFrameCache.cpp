@@ -192,6 +192,13 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
     return it == _frames.end() ? nullptr : it->second;
 }
 
+std::string SpriteFrameCache::findFrameName(const Texture2D* texture, const Rect& rect) const {
+    if (!texture) return "";
+    for (const auto& entry : _frames)
+        if (entry.second->getTexture() == texture && entry.second->getRect().fuzzyEquals(rect, 1e-3f)) return entry.first;
+    return "";
+}
+
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
     auto it = _frames.find(name);
     if (it == _frames.end()) return;

@@ -23,6 +23,8 @@ public:
 
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;   // null when unknown
+    // The name of a cached frame showing exactly this rectangle (points) of this texture; "" when none.
+    std::string findFrameName(const Texture2D* texture, const Rect& rect) const;
 
     // Removes the frames the sheet added (those not replaced since by another sheet).
     void removeSpriteFramesFromFile(const std::string& plist);

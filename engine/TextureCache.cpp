@@ -67,14 +67,17 @@ std::string TextureCache::getKeyForTexture(const Texture2D* texture) const {
 
 void TextureCache::removeTexture(Texture2D* texture) {
     if (!texture) return;
+    size_t references = 0;
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second == texture) {
-            it->second->release();
+            ++references;
             it = _textures.erase(it);
         } else {
             ++it;
         }
     }
+    // Released only after the search: the last release may delete it.
+    while (references--) texture->release();
 }
 
 void TextureCache::removeTextureForKey(const std::string& nameOrKey) {

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FrameSpec {
+struct FrameEntry {
     std::string name;
     int width = 0;
     int height = 0;
@@ -38,35 +38,35 @@ struct FrameSpec {
     int y = 0;
 };
 
-struct SheetSpec {
+struct SheetEntry {
     std::string folder;
     std::string name;
-    std::vector<FrameSpec> frames;
+    std::vector<FrameEntry> frames;
 };
 
-struct PictureSpec {
+struct PictureEntry {
     std::string folder;
     std::string name;
     int width = 0;
     int height = 0;
 };
 
-struct ParticleSpec {
+struct ParticleEntry {
     std::string folder;
     std::string name;
     double duration = 0;
 };
 
-struct SoundSpec {
+struct SoundEntry {
     std::string folder;
     std::string name;
 };
 
 struct Manifest {
-    std::vector<SheetSpec> sheets;
-    std::vector<PictureSpec> pictures;
-    std::vector<ParticleSpec> particles;
-    std::vector<SoundSpec> sounds;
+    std::vector<SheetEntry> sheets;
+    std::vector<PictureEntry> pictures;
+    std::vector<ParticleEntry> particles;
+    std::vector<SoundEntry> sounds;
 };
 
 int failures = 0;
@@ -272,10 +272,10 @@ void paintCard(eng::Image& image, int x, int y, int w, int h, const std::string&
 }
 
 // Shelf packing into a texture at most 2048 wide, 2 pixels apart.
-void pack(std::vector<FrameSpec>& frames, int& texW, int& texH) {
-    std::vector<FrameSpec*> order;
+void pack(std::vector<FrameEntry>& frames, int& texW, int& texH) {
+    std::vector<FrameEntry*> order;
     for (auto& f : frames) order.push_back(&f);
-    std::stable_sort(order.begin(), order.end(), [](const FrameSpec* a, const FrameSpec* b) { return a->height > b->height; });
+    std::stable_sort(order.begin(), order.end(), [](const FrameEntry* a, const FrameEntry* b) { return a->height > b->height; });
     long area = 0;
     int widest = 1;
     for (auto* f : order) {
@@ -306,7 +306,7 @@ const char* kPlistHead =
     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
     "<plist version=\"1.0\">\n";
 
-void writeSheet(const fs::path& out, SheetSpec& sheet) {
+void writeSheet(const fs::path& out, SheetEntry& sheet) {
     const fs::path folder = out / sheet.folder;
     const std::string textureName = sheet.name.substr(0, sheet.name.size() - 6) + ".png";
     int texW = 1, texH = 1;
@@ -318,7 +318,7 @@ void writeSheet(const fs::path& out, SheetSpec& sheet) {
     }
     std::ostringstream plist;
     plist << kPlistHead << "<dict>\n    <key>frames</key>\n    <dict>\n";
-    for (const FrameSpec& f : sheet.frames) {
+    for (const FrameEntry& f : sheet.frames) {
         paintCard(texture, f.x, f.y, f.width, f.height, f.name);
         plist << "        <key>" << xmlEscape(f.name) << "</key>\n        <dict>\n"
               << "            <key>frame</key>\n            <string>{{" << f.x << "," << f.y << "},{" << f.width << ","
@@ -342,7 +342,7 @@ void writeSheet(const fs::path& out, SheetSpec& sheet) {
     writeText(folder / sheet.name, plist.str());
 }
 
-void writePicture(const fs::path& out, const PictureSpec& p) {
+void writePicture(const fs::path& out, const PictureEntry& p) {
     eng::Image image;
     if (!image.initWithSize(p.width, p.height)) {
         fail("bad size for " + p.name);
@@ -354,7 +354,7 @@ void writePicture(const fs::path& out, const PictureSpec& p) {
     if (!image.saveToFile((out / p.folder / p.name).string())) fail("cannot write " + p.name);
 }
 
-void writeParticle(const fs::path& out, const ParticleSpec& p) {
+void writeParticle(const fs::path& out, const ParticleEntry& p) {
     std::ostringstream s;
     auto real = [&s](const char* key, double v) { s << "    <key>" << key << "</key>\n    <real>" << v << "</real>\n"; };
     auto integer = [&s](const char* key, int v) { s << "    <key>" << key << "</key>\n    <integer>" << v << "</integer>\n"; };
@@ -388,7 +388,7 @@ void writeParticle(const fs::path& out, const ParticleSpec& p) {
 
 // A quarter of a second of silence: ten MPEG-1 layer III frames (32 kbit/s, 44.1 kHz, mono) whose
 // side information is all zero, which every decoder plays as silence.
-void writeSound(const fs::path& out, const SoundSpec& s) {
+void writeSound(const fs::path& out, const SoundEntry& s) {
     std::string bytes;
     for (int frame = 0; frame < 10; ++frame) {
         std::string f(104, '\0');
@@ -423,14 +423,14 @@ int main(int argc, char** argv) {
     if (!labelFont) std::fprintf(stderr, "assetgen: no font for the names, pictures stay blank\n");
 
     const fs::path out(outDir);
-    for (SheetSpec& sheet : manifest.sheets) writeSheet(out, sheet);
-    for (const PictureSpec& p : manifest.pictures) writePicture(out, p);
-    for (const ParticleSpec& p : manifest.particles) writeParticle(out, p);
-    for (const SoundSpec& s : manifest.sounds) writeSound(out, s);
+    for (SheetEntry& sheet : manifest.sheets) writeSheet(out, sheet);
+    for (const PictureEntry& p : manifest.pictures) writePicture(out, p);
+    for (const ParticleEntry& p : manifest.particles) writeParticle(out, p);
+    for (const SoundEntry& s : manifest.sounds) writeSound(out, s);
     if (failures) return 1;
     if (!stampPath.empty() && !writeText(stampPath, "generated\n")) return 1;
     size_t frames = 0;
-    for (const SheetSpec& sheet : manifest.sheets) frames += sheet.frames.size();
+    for (const SheetEntry& sheet : manifest.sheets) frames += sheet.frames.size();
     std::printf("assetgen: %zu sheets (%zu frames), %zu pictures, %zu particle files, %zu sounds\n",
                 manifest.sheets.size(), frames, manifest.pictures.size(), manifest.particles.size(),
                 manifest.sounds.size());

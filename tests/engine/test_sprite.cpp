@@ -153,6 +153,29 @@ TEST_F(SpriteTest, ANewPictureKeepsPositionTagChildrenAndActions) {
     EXPECT_EQ("f3.png", sprite->getResourceName());
 }
 
+TEST_F(SpriteTest, TextureAndRectFromAFrameOrAFileNameThePictureShown) {
+    Sprite* sprite = Sprite::create("pic.png");
+    ASSERT_NE(nullptr, sprite);
+    // Another frame's texture and rectangle, as a screen swaps a button's picture.
+    SpriteFrame* f2 = cached("f2.png");
+    sprite->setTexture(f2->getTexture());
+    sprite->setTextureRect(f2->getRect());
+    EXPECT_EQ("f2.png", sprite->getResourceName());
+    EXPECT_TRUE(sprite->isFromSpriteFrame());
+    // A picture file through a temporary sprite's frame.
+    Sprite* temporary = Sprite::create("other.png");
+    ASSERT_NE(nullptr, temporary);
+    SpriteFrame* frame = temporary->getSpriteFrame();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ("other.png", frame->getName());
+    sprite->setTexture(frame->getTexture());
+    sprite->setTextureRect(frame->getRect());
+    EXPECT_EQ("other.png", sprite->getResourceName());
+    EXPECT_FALSE(sprite->isFromSpriteFrame());
+    const float s = frame->getTexture()->getContentScale();
+    EXPECT_FLOAT_EQ(30 / s, sprite->getContentSize().height);
+}
+
 TEST_F(SpriteTest, TexturesRemovedFromTheCacheStayWithTheSprite) {
     Sprite* sprite = Sprite::createWithSpriteFrameName("f1.png");
     Sprite* file = Sprite::create("pic.png");
@@ -265,6 +288,32 @@ TEST_F(SpriteTest, AnimateWithoutRestoreKeepsTheLastFrame) {
     animate->release();
     eng::LogCapture capture;
     EXPECT_EQ(nullptr, eng::Animate::create(eng::Animation::create()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SpriteTest, AnimationLoopsPlayTheFramesAgain) {
+    eng::Animation* animation =
+        eng::Animation::createWithSpriteFrames({cached("f1.png"), cached("f2.png")}, 0.25f, 2);
+    Sprite* sprite = Sprite::createWithSpriteFrameName("f3.png");
+    eng::Animate* animate = eng::Animate::create(animation);
+    ASSERT_TRUE(animate && sprite);
+    EXPECT_FLOAT_EQ(1.0f, animate->getDuration());
+    animate->retain();
+    animate->startWithTarget(sprite);
+    const struct {
+        float seconds;
+        const char* frame;
+    } steps[] = {{0.1f, "f1.png"}, {0.2f, "f2.png"}, {0.25f, "f1.png"}, {0.25f, "f2.png"}, {0.3f, "f2.png"}};
+    for (const auto& s : steps) {
+        run(animate, s.seconds, 0.05f);
+        EXPECT_EQ(s.frame, sprite->getResourceName()) << animate->getElapsed();
+    }
+    EXPECT_TRUE(animate->isDone());
+    animate->stop();
+    animate->release();
 }
 
 } // namespace
