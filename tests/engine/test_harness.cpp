@@ -8,6 +8,8 @@
 #include "EventListenerTouch.h"
 #include "FileUtils.h"
 #include "Harness.h"
+#include "HttpClient.h"
+#include "LoopbackServer.h"
 #include "Label.h"
 #include "Layer.h"
 #include "MainThread.h"
@@ -221,6 +223,32 @@ TEST(HarnessPump, RunsPostedWorkIncludingWhatItPosts) {
     EXPECT_TRUE(h.pumpHttp(5.0));
     EXPECT_EQ((std::vector<int>{1, 2}), order);
     EXPECT_EQ(0u, eng::mainthread::pendingCount());
+}
+
+TEST(HarnessPump, WaitsForEveryReplyAndWhatTheHandlersSend) {
+    Harness h;
+    testing_support::LoopbackServer server;
+    ASSERT_TRUE(server.ok());
+    server.get("/a", "first");
+    server.get("/b", "second");
+    std::vector<std::string> got;
+    auto send = [&server](const std::string& path, eng::HttpResponseCallback callback) {
+        auto* request = new eng::HttpRequest();
+        request->setUrl(server.url(path));
+        request->setRequestType(eng::HttpRequest::Type::GET);
+        request->setResponseCallback(std::move(callback));
+        eng::HttpClient::getInstance()->send(request);
+        request->release();
+    };
+    send("/a", [&](eng::HttpClient*, eng::HttpResponse* response) {
+        got.push_back(response->getResponseDataString());
+        send("/b", [&](eng::HttpClient*, eng::HttpResponse* reply) {
+            got.push_back(reply->getResponseDataString());
+            eng::mainthread::post([&got] { got.push_back("posted"); });
+        });
+    });
+    ASSERT_TRUE(h.pumpHttp(10.0));
+    EXPECT_EQ((std::vector<std::string>{"first", "second", "posted"}), got);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "EditBox.h"
 #include "EventDispatcher.h"
 #include "FileUtils.h"
+#include "HttpClient.h"
+#include "HttpPump.h"
 #include "Label.h"
 #include "MainThread.h"
 #include "ParticleSystem.h"
@@ -30,6 +32,8 @@ namespace testing_support {
 namespace {
 
 void resetEngine() {
+    // No reply of an earlier test reaches a later one; cookies and time-outs go back to the defaults.
+    eng::HttpClient::destroyInstance();
     Director::getInstance()->reset();
     eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
     eng::TextureCache::getInstance()->removeAllTextures();
@@ -261,12 +265,16 @@ std::string Harness::dump(const Node* root) {
 }
 
 bool Harness::pumpHttp(double timeoutSeconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    while (eng::mainthread::pendingCount() > 0) {
-        eng::mainthread::runPending();
-        if (std::chrono::steady_clock::now() > deadline) return eng::mainthread::pendingCount() == 0;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(timeoutSeconds));
+    for (;;) {
+        double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+        // Every reply delivered; then what the handlers posted besides requests.
+        if (!testing_support::pumpHttp(left > 0 ? left : 0)) return false;
+        if (eng::mainthread::pendingCount() == 0) return true;
+        if (Clock::now() >= deadline) return false;
     }
-    return true;
 }
 
 } // namespace testing_support

@@ -9,7 +9,7 @@
 //     else 1 and "SD"; the search order "HD" (or "SD"), "moc", "sound/bgm", "sound/se", "particle"
 //     under the packaged resources of the build;
 //   - the writable path is a fresh temporary folder and the settings store is read from it (empty).
-// Teardown (destructor): scenes, timers, actions, listeners, the texture and sprite-frame caches,
+// Teardown (destructor): the HTTP client (undelivered replies are dropped), scenes, timers, actions, listeners, the texture and sprite-frame caches,
 // the settings store (emptied in memory) and the file utilities go back to their defaults, and the
 // folder is removed.
 //
@@ -96,7 +96,8 @@ public:
     static std::string dump(const eng::Node* root);
 
     // ---- main-thread work (HTTP replies, platform callbacks) ----
-    // Runs the posted work until nothing more is pending; false when the wall-clock time-out passes.
+    // Runs the posted work until the HTTP client has delivered every reply (also to requests sent by
+    // the handlers) and nothing else is pending; false when the wall-clock time-out passes first.
     bool pumpHttp(double timeoutSeconds = 10.0);
 
 private:
