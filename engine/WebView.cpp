@@ -10,6 +10,12 @@ WebView* WebView::create() {
     return createWith(new (std::nothrow) WebView(), &WebView::init);
 }
 
+bool WebView::init() {
+    if (!Node::init()) return false;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    return true;
+}
+
 bool WebView::loadURL(const std::string& url) {
     if (url.empty()) {
         log("WebView: refused to load an empty address");

@@ -1,6 +1,7 @@
 #pragma once
-// A web page shown inside the screen. Headless there is no browser: the node records every address
-// it was asked to load, so a screen's choice of page can be checked.
+// A web page shown inside the screen, centred on its position (anchor 0.5, 0.5) with the content size
+// given. Headless there is no browser: the node records every address it was asked to load, so a
+// screen's choice of page can be checked.
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace eng {
 class WebView : public Node {
 public:
     static WebView* create();
+    bool init() override;
 
     // Records the address; an empty address is refused (logged, false).
     bool loadURL(const std::string& url);

@@ -332,6 +332,7 @@ TEST(WebViewTest, RecordsTheAddressesItLoads) {
     Harness h;
     auto* web = eng::WebView::create();
     ASSERT_NE(nullptr, web);
+    EXPECT_EQ(Vec2(0.5f, 0.5f), web->getAnchorPoint());
     EXPECT_EQ("", web->getURL());
     EXPECT_TRUE(web->loadURL("https://example.test/support/rule.html"));
     EXPECT_TRUE(web->loadURL("https://example.test/support/policy_android.html"));
