@@ -44,7 +44,7 @@ FiniteTimeAction* pressBounce() {
     return Sequence::create(once(), once());
 }
 
-class ScenarioTest : public SceneTest {
+class DirectorScenarioTest : public SceneTest {
 protected:
     void tapAt(const Vec2& point) {
         dispatcher()->touchBegan(1, point);
@@ -54,7 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(ScenarioTest, ButtonPopupAndFadeAtExactTimes) {
+TEST_F(DirectorScenarioTest, ButtonPopupAndFadeAtExactTimes) {
     int firstDestroyed = 0;
     ProbeScene* first = ProbeScene::create(&firstDestroyed);
     Layer* screen = Layer::create();

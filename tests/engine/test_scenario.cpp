@@ -72,7 +72,7 @@ eng::MenuItemSprite* frameButton(const char* frame, const eng::MenuCallback& cal
     return eng::MenuItemSprite::create(normal, pressed, callback);
 }
 
-class ScenarioTest : public ::testing::Test {
+class MenuScenarioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("parts1.plist"));
@@ -132,7 +132,7 @@ protected:
     int backgroundTouches = 0, blockerTouches = 0, openTaps = 0, goTaps = 0;
 };
 
-TEST_F(ScenarioTest, PopupOverABlockerThenAFadeToTheSecondScreen) {
+TEST_F(MenuScenarioTest, PopupOverABlockerThenAFadeToTheSecondScreen) {
     // The screen as built.
     ASSERT_NE(nullptr, h.find({kBackground, kOpenMenu}));
     EXPECT_EQ(nullptr, h.find({kBackground, kBlocker}));
