@@ -54,6 +54,11 @@ GameServer::GameServer(ServerOptions options) : _options(std::move(options)), _m
 GameServer::~GameServer() { stop(); }
 
 bool GameServer::addRoute(Route route) {
+    if (_running) {
+        eng::log("server: route %s %s refused: routes are added before serving", methodName(route.method),
+                 route.path.c_str());
+        return false;
+    }
     if (route.path.empty() || route.path[0] != '/' || !route.handler) {
         eng::log("server: route %s \"%s\" refused: it needs a path and a handler", methodName(route.method),
                  route.path.c_str());

@@ -70,7 +70,8 @@ public:
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
-    // False (logged) for a path already routed with that method, an empty path or no handler.
+    // False (logged) for a path already routed with that method, an empty path, no handler, or once
+    // serving has started.
     bool addRoute(Route route);
     bool hasRoute(Method method, const std::string& path) const;
 
