@@ -215,7 +215,8 @@ int Store::addOwabi(const std::string& title, const std::string& message, int ad
         insert.bindNull(1);
     else
         insert.bind(1, uno);
-    insert.bind(2, title).bind(3, message).bind(4, addPoint).bind(5, static_cast<long long>(eng::clock::unixSeconds()));
+    insert.bind(2, title).bind(3, message).bind(4, addPoint);
+    insert.bind(5, static_cast<long long>(eng::clock::unixSeconds()));
     if (!insert.run()) return 0;
     return static_cast<int>(sqlite3_last_insert_rowid(_db));
 }
@@ -229,7 +230,8 @@ std::vector<Owabi> Store::pendingOwabi(int uno) {
                    "(SELECT 1 FROM owabi_delivered d WHERE d.owabi_no = o.owabi_no AND d.uno = ?) "
                    "ORDER BY o.owabi_no");
     find.bind(1, uno).bind(2, uno);
-    while (find.step()) out.push_back(Owabi{find.columnInt(0), find.columnText(1), find.columnText(2), find.columnInt(3)});
+    while (find.step())
+        out.push_back(Owabi{find.columnInt(0), find.columnText(1), find.columnText(2), find.columnInt(3)});
     return out;
 }
 

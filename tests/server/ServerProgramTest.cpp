@@ -22,8 +22,21 @@ struct Program {
     int out = -1;   // its standard output
 };
 
-Program startProgram(std::vector<std::string> args) {
-    args.insert(args.begin(), DEBTGAME_SERVER_PROGRAM);
+Program startProgram(std::vector<std::string> args, std::vector<std::string> env = {}) {
+    if (args.empty() || args[0][0] != '/') args.insert(args.begin(), DEBTGAME_SERVER_PROGRAM);
+    // The process environment, with the given NAME=value entries in place of their names.
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& o : env) {
+            size_t name = o.find('=') + 1;
+            replaced = replaced || entry.compare(0, name, o, 0, name) == 0;
+        }
+        if (!replaced) envp.push_back(*e);
+    }
+    for (std::string& e : env) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
@@ -35,7 +48,7 @@ Program startProgram(std::vector<std::string> args) {
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    if (posix_spawn(&p.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) p.pid = -1;
+    if (posix_spawn(&p.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) p.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     p.out = pipeFds[0];
@@ -93,6 +106,36 @@ TEST(ServerProgram, BadArgumentsAndOperatorCommands) {
     EXPECT_EQ(readLine(add.out), "gift 1 of 3 gold wings added for every player");
     EXPECT_EQ(waitExit(add.pid), 0);
     close(add.out);
+}
+
+TEST(ServerProgram, WrapperStartsTheServerForTheGameAndStopsIt) {
+    testing_support::TempDir dir;
+    const std::string script = std::string(DEBTGAME_SOURCE_DIR) + "/desktop/server/with-local-server.sh";
+    const std::vector<std::string> env = {"APP_WRITABLE_PATH=" + dir.path(), "DEBTGAME_GAME_SERVER=",
+                                          "DEBTGAME_PROMO_SERVER=", "DEBTGAME_PROMO_KEY=", "DEBTGAME_CONFIG=",
+                                          std::string("DEBTGAME_SERVER_BIN=") + DEBTGAME_SERVER_PROGRAM};
+    // The "game": registers through the address it was given, says it, and ends with its own code.
+    const std::string game =
+        "case \"$DEBTGAME_GAME_SERVER\" in http://127.0.0.1:*) ;; *) exit 9;; esac; "
+        "[ \"$DEBTGAME_PROMO_SERVER\" = \"$DEBTGAME_GAME_SERVER\" ] || exit 8; "
+        "[ ${#DEBTGAME_PROMO_KEY} -eq 11 ] || exit 7; echo ok; exit 5";
+    Program run = startProgram({"/bin/bash", script, "/bin/bash", "-c", game}, env);
+    ASSERT_GT(run.pid, 0);
+    EXPECT_EQ(readLine(run.out), "ok");
+    EXPECT_EQ(waitExit(run.pid), 5);
+    close(run.out);
+    EXPECT_EQ(access(dir.file("server.db").c_str(), F_OK), 0);
+
+    // With an address in the settings file the command runs alone, with nothing added.
+    FILE* config = fopen(dir.file("config.ini").c_str(), "w");
+    ASSERT_NE(config, nullptr);
+    fputs("DEBTGAME_GAME_SERVER = https://game.example.test/\n", config);
+    fclose(config);
+    Program plain = startProgram({"/bin/bash", script, "/bin/bash", "-c", "echo \"[$DEBTGAME_GAME_SERVER]\""}, env);
+    ASSERT_GT(plain.pid, 0);
+    EXPECT_EQ(readLine(plain.out), "[]");
+    EXPECT_EQ(waitExit(plain.pid), 0);
+    close(plain.out);
 }
 
 } // namespace
