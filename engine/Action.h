@@ -2,11 +2,12 @@
 // Actions: changes of a node over time, run by the action manager once per frame.
 //
 // Timing rules
-//   - An action started with Node::runAction counts the frames that follow: after frames whose deltas add
-//     up to its duration it has reached its end state exactly (a time tolerance of kActionTimeEpsilon absorbs
-//     the rounding of frame deltas). An action started on a node that is not running counts from the first
-//     frame after the node starts running. An action started while the action manager is stepping (from
-//     another action's callback) is first stepped on the next frame.
+//   - An action started with Node::runAction is stepped by every frame that follows: after frames whose
+//     deltas add up to its duration it has reached its end state exactly (a tolerance of kActionTimeEpsilon
+//     absorbs the rounding of frame deltas). An action started on a node that is not running waits until
+//     the node runs; a scene entering at the start of a frame (a scene change) is stepped by that frame.
+//     An action started while the action manager is stepping (from another action's callback) is first
+//     stepped on the next frame.
 //   - Composite actions (Sequence, Repeat, RepeatForever) carry the time a frame overshoots one part into
 //     the next part, so a chain ends at the sum of its durations.
 //   - update(t) receives the progress 0..1 (eased actions may pass values outside that range); step(dt)

@@ -12,10 +12,6 @@ public:
         KEY_NONE = 0,
         KEY_ESCAPE = 6,
         KEY_BACK = KEY_ESCAPE,   // the phone's back key arrives as escape
-        KEY_BACKSPACE = 7,
-        KEY_TAB = 8,
-        KEY_ENTER = 35,
-        KEY_MENU = 15,
     };
     EventKeyboard(KeyCode code, bool pressed) : Event(Type::KEYBOARD), _code(code), _pressed(pressed) {}
     KeyCode getKeyCode() const { return _code; }

@@ -162,12 +162,11 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 
 void Node::removeChild(Node* child, bool cleanup) {
     if (!child) return;
-    auto it = std::find(_children.begin(), _children.end(), child);
-    if (it == _children.end()) return;
-    detachChild(child, static_cast<size_t>(it - _children.begin()), cleanup);
+    if (std::find(_children.begin(), _children.end(), child) == _children.end()) return;
+    detachChild(child, cleanup);
 }
 
-void Node::detachChild(Node* child, size_t index, bool cleanup) {
+void Node::detachChild(Node* child, bool cleanup) {
     KeepAlive keep(child);
     // Leave the tree first, so that the child's onExit sees itself still attached and nothing it does can
     // make us erase the wrong entry.
@@ -179,7 +178,6 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
     // The exit handlers may have changed the list.
     auto it = std::find(_children.begin(), _children.end(), child);
     if (it == _children.end()) return;
-    (void)index;
     _children.erase(it);
     child->_parent = nullptr;
     child->release();

@@ -234,7 +234,7 @@ protected:
     // Parent-side part of addChild, shared by every overload.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void insertChildSorted(Node* child);
-    void detachChild(Node* child, size_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
 
     template <typename T>
     ScheduleCallback bindMethod(void (T::*method)(float)) {

@@ -8,7 +8,8 @@
 //   - The first call comes one interval after scheduling (or `delay` after it, when a delay is given), then
 //     one every interval; `repeat` is the number of calls after the first (REPEAT_FOREVER: no end).
 //     An interval of 0 calls once every frame, with the frame's delta.
-//   - Time counts from the frame after scheduling, and only while the target is not paused.
+//   - Time counts from the next scheduler step after scheduling (a scene entering at the start of a frame
+//     is stepped by that frame), and only while the target is not paused.
 //   - A long frame makes up for every interval it spans: a timer fires as many times as whole intervals
 //     have elapsed, each call receiving the interval as its argument, and the remainder is carried to the
 //     next frame. So the number of calls after T seconds never depends on how T was cut into frames.

@@ -124,6 +124,10 @@ protected:
     static eng::EventDispatcher* dispatcher() { return director()->getEventDispatcher(); }
     static eng::Scheduler* scheduler() { return director()->getScheduler(); }
 
+    // Destruction counters that outlive the scenes a test leaves running (they go in TearDown).
+    int destroyed = 0;
+    int destroyedBase = 0;
+
     // Runs a fresh scene (entered after one frame).
     eng::Scene* runScene() {
         eng::Scene* scene = eng::Scene::create();

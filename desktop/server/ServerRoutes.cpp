@@ -1,0 +1,214 @@
+// The requests of the game and of the cross-promotion service, with the replies the game reads.
+#include <openssl/crypto.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <string>
+
+#include "GameServer.h"
+#include "Log.h"
+
+namespace gameserver {
+
+namespace {
+
+using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+
+void member(JsonWriter& w, const char* name, const std::string& value) {
+    w.Key(name);
+    w.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+}
+
+void member(JsonWriter& w, const char* name, int value) { member(w, name, std::to_string(value)); }
+
+// Texts the server keeps: present, at most this many bytes.
+const size_t kMaxText = 200;
+
+bool textField(const RouteContext& c, const char* key, std::string* out) {
+    if (!c.form.has(key)) return false;
+    *out = c.form.text(key);
+    return !out->empty() && out->size() <= kMaxText;
+}
+
+// ---- players
+
+Reply createUser(const RouteContext& c) {
+    std::string uuid, name;
+    if (!textField(c, "uuid", &uuid)) return Reply::badRequest("uuid missing or too long");
+    if (!textField(c, "name", &name)) return Reply::badRequest("name missing or too long");
+    std::string os = c.form.text("o");
+    if (os.size() > kMaxText) return Reply::badRequest("o too long");
+    int uno = c.store.createUser(uuid, name, os);
+    if (uno == 0) {
+        Reply r = Reply::text("server error");
+        r.status = 500;
+        return r;
+    }
+    eng::log("server: player %d registered", uno);
+    return Reply::text(std::to_string(uno));
+}
+
+Reply changeUser(const RouteContext& c) {
+    int uno = 0;
+    std::string name;
+    if (!c.intField("uu", &uno)) return Reply::badRequest("uu missing or not a number");
+    if (!textField(c, "name", &name)) return Reply::badRequest("name missing or too long");
+    int result = c.store.renameUser(uno, name);
+    if (result < 0) {
+        Reply r = Reply::text("server error");
+        r.status = 500;
+        return r;
+    }
+    if (result == 0) eng::log("server: rename of unknown player %d", uno);
+    return Reply::text(result == 1 ? "1" : "0");
+}
+
+Reply getTime(const RouteContext&) { return Reply::text(utcTimeText()); }
+
+// ---- apology gifts
+
+Reply getOwabi(const RouteContext& c) {
+    int uno = 0;
+    if (!c.intField("uno", &uno)) return Reply::badRequest("uno missing or not a number");
+    rapidjson::StringBuffer buffer;
+    JsonWriter w(buffer);
+    w.StartArray();
+    for (const Owabi& gift : c.store.pendingOwabi(uno)) {
+        w.StartObject();
+        member(w, "owabi_no", gift.owabiNo);
+        member(w, "title", gift.title);
+        member(w, "message", gift.message);
+        member(w, "addpoint", gift.addPoint);
+        w.EndObject();
+    }
+    w.EndArray();
+    return Reply::json(buffer.GetString());
+}
+
+Reply retOwabi(const RouteContext& c) {
+    int uno = 0, ono = 0;
+    if (!c.intField("uno", &uno)) return Reply::badRequest("uno missing or not a number");
+    if (!c.intField("ono", &ono)) return Reply::badRequest("ono missing or not a number");
+    int result = c.store.markOwabiDelivered(uno, ono);
+    if (result < 0) {
+        Reply r = Reply::text("server error");
+        r.status = 500;
+        return r;
+    }
+    if (result == 0) eng::log("server: gift %d is not one for player %d", ono, uno);
+    return Reply::text(result == 1 ? "1" : "0");
+}
+
+// ---- yesterday's cabaret results
+
+Reply yesterdayNo1(const RouteContext& c) {
+    int date = yesterdayDate();
+    rapidjson::StringBuffer buffer;
+    JsonWriter w(buffer);
+    w.StartObject();
+    member(w, "date", date);
+    w.Key("no1_data");
+    w.StartArray();
+    for (const YesterdayNo1& row : c.store.yesterdayNo1(date)) {
+        w.StartObject();
+        member(w, "level", row.level);
+        member(w, "girl_no", row.girlNo);
+        member(w, "money", row.money);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    return Reply::json(buffer.GetString());
+}
+
+Reply yesterdayInfo(const RouteContext& c) {
+    int uno = 0;
+    if (!c.intField("uno", &uno)) return Reply::badRequest("uno missing or not a number");
+    int date = yesterdayDate();
+    rapidjson::StringBuffer buffer;
+    JsonWriter w(buffer);
+    w.StartObject();
+    member(w, "date", date);
+    w.Key("yesterday_info");
+    w.StartArray();
+    for (const YesterdayGift& row : c.store.yesterdayGifts(date, uno)) {
+        w.StartObject();
+        member(w, "level", row.level);
+        member(w, "girl_no", row.girlNo);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    return Reply::json(buffer.GetString());
+}
+
+// ---- cross-promotion list
+
+bool sameSecret(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+Reply appList(const RouteContext& c) {
+    if (!c.form.has("k")) return Reply::badRequest("k missing");
+    if (c.options.promoKey.empty()) {
+        eng::log("server: app list refused: no access key is configured");
+        return Reply::text("-1");
+    }
+    if (!sameSecret(c.form.text("k"), c.options.promoKey)) {
+        eng::log("server: app list refused: wrong access key");
+        return Reply::text("-1");
+    }
+    rapidjson::StringBuffer buffer;
+    JsonWriter w(buffer);
+    w.StartArray();
+    for (const PromoApp& app : c.store.promoApps()) {
+        w.StartObject();
+        member(w, "appId", app.appId);
+        member(w, "urlscheme", app.urlScheme);
+        member(w, "packagename", app.packageName);
+        member(w, "storeId", app.storeId);
+        w.EndObject();
+    }
+    w.EndArray();
+    return Reply::json(buffer.GetString());
+}
+
+void addRoute(GameServer& server, Method method, const char* path, bool honoursMaintenance, RouteHandler handler) {
+    Route route;
+    route.method = method;
+    route.path = path;
+    route.honoursMaintenance = honoursMaintenance;
+    route.handler = std::move(handler);
+    server.addRoute(std::move(route));
+}
+
+void addStartRoutes(GameServer& server) {
+    addRoute(server, Method::Post, "/api/create_user.php", true, createUser);
+    addRoute(server, Method::Post, "/api/change_user.php", true, changeUser);
+    // The time check reads only "-1" or a time: it is answered during maintenance too.
+    addRoute(server, Method::Get, "/api/gettime.php", false, getTime);
+    addRoute(server, Method::Post, "/api/getowabi.php", true, getOwabi);
+    // The game credits a gift before it acknowledges it: an acknowledgement is always taken, so a
+    // gift is never handed out twice.
+    addRoute(server, Method::Post, "/api/retowabi.php", false, retOwabi);
+}
+
+void addKyabaRoutes(GameServer& server) {
+    addRoute(server, Method::Post, "/api/kyaba_getYesterdayNo1.php", true, yesterdayNo1);
+    addRoute(server, Method::Post, "/api/kyaba_getYesterdayInfo.php", true, yesterdayInfo);
+}
+
+void addPromoRoutes(GameServer& server) {
+    // The cross-promotion service has no maintenance reply.
+    addRoute(server, Method::Post, "/getlist.php", false, appList);
+}
+
+} // namespace
+
+void addGameRoutes(GameServer& server) {
+    addStartRoutes(server);
+    addKyabaRoutes(server);
+    addPromoRoutes(server);
+}
+
+} // namespace gameserver
