@@ -5,7 +5,7 @@
 #include "AppPlatform.h"
 #include "JavaBridge.h"
 #include "Platform.h"
-#include "ServerTestSupport.h"
+#include "GameServerTestSupport.h"
 #include "UtilKeys.h"
 
 using game_test::ServerTest;

@@ -1,6 +1,6 @@
 // Yesterday's cabaret results: the once-a-day refresh rule, the two queries, the replies that store
 // rows and those that store nothing, and the guard against overlapping refreshes.
-#include "ServerTestSupport.h"
+#include "GameServerTestSupport.h"
 
 using game_test::ServerTest;
 using game_test::utcSeconds;

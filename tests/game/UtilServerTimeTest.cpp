@@ -1,6 +1,6 @@
 // The server-time check: the request, the verdict table and the replies that leave the verdict alone;
 // the small clock and flag accessors of the same group.
-#include "ServerTestSupport.h"
+#include "GameServerTestSupport.h"
 #include "UtilKeys.h"
 
 using game_test::ServerTest;

@@ -2,7 +2,7 @@
 // (and none without one), the interstitial preload and the button gate.
 #include <filesystem>
 
-#include "ServerTestSupport.h"
+#include "GameServerTestSupport.h"
 #include "TempDir.h"
 #include "UtilKeys.h"
 
