@@ -1093,9 +1093,15 @@ std::string Util::urlEncode(const std::string& value) {
 namespace {
 
 // Queues one request to the engine's client, which keeps it until its reply has been handled.
+// When `keep` is given the request is also retained there, so the sender can tell when the client has
+// let it go (its reply handled or dropped).
 void sendRequest(const std::string& url, eng::HttpRequest::Type type, const std::string& body, const char* tag,
-                 eng::HttpResponseCallback callback, bool cookies) {
+                 eng::HttpResponseCallback callback, bool cookies, std::vector<eng::HttpRequest*>* keep = nullptr) {
     auto* request = new eng::HttpRequest();
+    if (keep) {
+        request->retain();
+        keep->push_back(request);
+    }
     request->setUrl(url);
     request->setRequestType(type);
     request->setResponseCallback(std::move(callback));
@@ -1247,14 +1253,19 @@ void Util::setReview(bool review) { storeBool(keys::kIsReview, review); }
 // =================================================================================================
 
 namespace {
-// Replies of the running refresh still to come, and when it started. A refresh whose replies never
-// came (the client was shut down) stops blocking after kRefreshStaleSeconds.
-int g_kyabaRepliesDue = 0;
-int64_t g_kyabaRefreshStart = 0;
-constexpr int64_t kRefreshStaleSeconds = 120;
+// The requests of the running refresh, each also held here. One that only this list still holds is
+// done: its reply was handled, or dropped when the client was shut down.
+std::vector<eng::HttpRequest*> g_kyabaRequests;
 
-void kyabaReplyArrived() {
-    if (g_kyabaRepliesDue > 0) --g_kyabaRepliesDue;
+int kyabaRequestsDue() {
+    auto done = [](eng::HttpRequest* request) {
+        if (request->getReferenceCount() > 1) return false;
+        request->release();
+        return true;
+    };
+    g_kyabaRequests.erase(std::remove_if(g_kyabaRequests.begin(), g_kyabaRequests.end(), done),
+                          g_kyabaRequests.end());
+    return static_cast<int>(g_kyabaRequests.size());
 }
 
 // The common part of both replies: logs, maintenance and parsing. True with the document and the
@@ -1300,37 +1311,32 @@ void Util::checkKyabaData() {
     int stored = getDateKyabaYesterdayNo1();
     int yesterday = getDateInteger(-1);
     if (stored >= yesterday) return;
-    int64_t now = eng::clock::unixSeconds();
-    if (g_kyabaRepliesDue > 0 && now - g_kyabaRefreshStart < kRefreshStaleSeconds &&
-        now >= g_kyabaRefreshStart) {
+    if (kyabaRequestsDue() > 0) {
         eng::log("yesterday kyaba data refresh still running");
         return;
     }
     removeKyabaYesterdayNo1();
     removeKyabaYesterdatMitsugiInfo();
-    g_kyabaRepliesDue = 2;
-    g_kyabaRefreshStart = now;
     getKyabaYesterdayNo1FromServer();
     getKyabaYesterdayMitsugiInfoFromSerer();
 }
 
-int Util::getKyabaRepliesDue() { return g_kyabaRepliesDue; }
+int Util::getKyabaRepliesDue() { return kyabaRequestsDue(); }
 
 void Util::getKyabaYesterdayNo1FromServer() {
     eng::log("check kyagaNo1 Data from server");
     sendRequest(gameServerUrl("/api/kyaba_getYesterdayNo1.php"), eng::HttpRequest::Type::POST, "",
-                "get yesterday no1", &Util::onYesterdayNo1Response, true);
+                "get yesterday no1", &Util::onYesterdayNo1Response, true, &g_kyabaRequests);
 }
 
 void Util::getKyabaYesterdayMitsugiInfoFromSerer() {
     eng::log("check kyaga Mitsugi Data from server");
     std::string body = "uno=" + urlEncode(std::to_string(getUserNo()));
     sendRequest(gameServerUrl("/api/kyaba_getYesterdayInfo.php"), eng::HttpRequest::Type::POST, body,
-                "get yesterday no1", &Util::onYesterdayGiftInfoResponse, true);
+                "get yesterday no1", &Util::onYesterdayGiftInfoResponse, true, &g_kyabaRequests);
 }
 
 void Util::onYesterdayNo1Response(eng::HttpClient*, eng::HttpResponse* response) {
-    kyabaReplyArrived();
     if (!response) return;
     rapidjson::Document doc;
     int date = 0;
@@ -1360,7 +1366,6 @@ void Util::onYesterdayNo1Response(eng::HttpClient*, eng::HttpResponse* response)
 }
 
 void Util::onYesterdayGiftInfoResponse(eng::HttpClient*, eng::HttpResponse* response) {
-    kyabaReplyArrived();
     if (!response) return;
     rapidjson::Document doc;
     int date = 0;

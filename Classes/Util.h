@@ -252,7 +252,8 @@ public:
     static void setKyabaYesterdayMitsugiInfo(int date, int level, int kyabaNo);
     static void removeKyabaYesterdatMitsugiInfo();
     static std::vector<int> getKyabaYesterdayMitsugiInfo();
-    // Replies of the running refresh that have not arrived yet (0 when none runs).
+    // Requests of the running refresh whose replies have been neither handled nor dropped (0 when
+    // none runs).
     static int getKyabaRepliesDue();
 
     // ---- Cross-promotion app list and download reward ----------------------------------------

@@ -178,26 +178,28 @@ TEST_F(KyabaYesterdayTest, FailedRepliesEndTheRefreshToo) {
     EXPECT_EQ(server.requestCount(), 4u);
 }
 
-TEST_F(KyabaYesterdayTest, ARefreshWhoseRepliesNeverCameStopsBlockingLater) {
-    // The client goes away with both replies undelivered.
-    platform::AppConfig config;
-    config.set("DEBTGAME_GAME_SERVER", "http://127.0.0.1:1");
-    platform::AppConfig::setCurrent(config);
-    Util::checkKyabaData();
-    eng::HttpClient::destroyInstance();
-    eng::mainthread::runPending();
-    ASSERT_EQ(Util::getKyabaRepliesDue(), 2);
-
-    config.set("DEBTGAME_GAME_SERVER", server.baseUrl());
-    platform::AppConfig::setCurrent(config);
+TEST_F(KyabaYesterdayTest, RepliesDroppedWithTheClientDoNotBlockTheNextRefresh) {
     serve(kGoodNo1, kGoodInfo);
-    clock.advanceSeconds(60);
-    refresh();
-    EXPECT_EQ(server.requestCount(), 0u);
-    clock.advanceSeconds(61);
+    Util::checkKyabaData();
+    ASSERT_EQ(Util::getKyabaRepliesDue(), 2);
+    eng::HttpClient::destroyInstance();   // both replies are dropped, whether performed or not
+    eng::mainthread::runPending();
+    EXPECT_EQ(Util::getKyabaRepliesDue(), 0);
+
+    server.clearRequests();
     refresh();
     EXPECT_EQ(server.requestCount(), 2u);
     EXPECT_EQ(Util::getKyabaYesterdayNo1(2), 14);
+    EXPECT_EQ(Util::getKyabaRepliesDue(), 0);
+}
+
+TEST_F(KyabaYesterdayTest, HandlersCalledDirectlyDoNotDisturbTheGuard) {
+    serve(kGoodNo1, kGoodInfo);
+    Util::checkKyabaData();
+    Util::onYesterdayNo1Response(nullptr, nullptr);
+    Util::onYesterdayGiftInfoResponse(nullptr, nullptr);
+    EXPECT_EQ(Util::getKyabaRepliesDue(), 2);
+    pump();
     EXPECT_EQ(Util::getKyabaRepliesDue(), 0);
 }
 
