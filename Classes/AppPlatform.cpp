@@ -1,6 +1,7 @@
 #include "AppPlatform.h"
 
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include "AdMovieDelegate.h"
 #include "AdmobDelegate.h"
