@@ -12,6 +12,7 @@ namespace platform {
 namespace {
 const char kGameServer[] = "DEBTGAME_GAME_SERVER";
 const char kSupportSite[] = "DEBTGAME_SUPPORT_SITE";
+const char kSupportMail[] = "DEBTGAME_SUPPORT_MAIL";
 const char kOldGameServer[] = "DEBTGAME_OLD_GAME_SERVER";
 const char kPromoServer[] = "DEBTGAME_PROMO_SERVER";
 const char kPromoKey[] = "DEBTGAME_PROMO_KEY";
@@ -116,7 +117,7 @@ AppConfig::Environment AppConfig::processEnvironment() {
 const std::vector<std::string>& AppConfig::names() {
     static const std::vector<std::string> n = {kGameServer, kSupportSite, kPromoServer, kPromoKey,
                                                kPushAppId,  kPushKey,     kPushSenderId, kSigningKey,
-                                               kTextureKey, kInstalledApps, kOldGameServer};
+                                               kTextureKey, kInstalledApps, kOldGameServer, kSupportMail};
     return n;
 }
 
@@ -224,6 +225,7 @@ std::string AppConfig::required(const char* name) const {
 
 std::string AppConfig::gameServer() const { return required(kGameServer); }
 std::string AppConfig::supportSite() const { return required(kSupportSite); }
+std::string AppConfig::supportMail() const { return required(kSupportMail); }
 std::string AppConfig::oldGameServer() const { return required(kOldGameServer); }
 std::string AppConfig::promoServer() const { return required(kPromoServer); }
 std::string AppConfig::promoKey() const { return required(kPromoKey); }

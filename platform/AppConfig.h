@@ -9,6 +9,7 @@
 //
 //   DEBTGAME_GAME_SERVER     game server base address            (a trailing "/" is dropped)
 //   DEBTGAME_SUPPORT_SITE    support site base address           (a trailing "/" is dropped)
+//   DEBTGAME_SUPPORT_MAIL    support mail address
 //   DEBTGAME_OLD_GAME_SERVER older game server base address    (a trailing "/" is dropped)
 //   DEBTGAME_PROMO_SERVER    cross-promotion base address        (a trailing "/" is dropped)
 //   DEBTGAME_PROMO_KEY       cross-promotion access key          secret
@@ -57,6 +58,7 @@ public:
 
     std::string gameServer() const;
     std::string supportSite() const;
+    std::string supportMail() const;
     // The older game server that took play-time reports.
     std::string oldGameServer() const;
     std::string promoServer() const;

@@ -1,0 +1,16 @@
+#pragma once
+// The screen of an unsupported device: one white message in the middle, no way on.
+#include "Layer.h"
+
+namespace eng {
+class Scene;
+}
+
+class NotPlayScene : public eng::Layer {
+public:
+    static NotPlayScene* create();
+    static eng::Scene* createScene();
+    ~NotPlayScene() override;
+    bool init() override;
+    std::string getDescription() const override { return "NotPlayScene"; }
+};
