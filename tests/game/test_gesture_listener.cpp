@@ -113,7 +113,9 @@ TEST_F(GestureTest, HeldStillBecomesOneLongTapAtTheFirstPollAfterTheThreshold) {
     hold(4.0 / 60);                  // past the poll at 0.15 s
     ASSERT_EQ(longTaps.size(), 1u);
     EXPECT_EQ(longTaps[0], kStart);
+    hold(0.05);
     EXPECT_FALSE(timerRunning());   // stopped at the run after the decision
+    EXPECT_EQ(longTaps.size(), 1u);
     harness.touchMove(kStart + Vec2(-50, 0));   // a long tap never turns into a swipe
     hold(0.5);
     harness.touchUp(kStart + Vec2(-50, 0));
