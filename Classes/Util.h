@@ -32,6 +32,13 @@ class StoryData;
 class HorseData;
 class VisitorData;
 
+namespace eng {
+class ActionInterval;
+class HttpClient;
+class HttpResponse;
+class Sprite;
+} // namespace eng
+
 class Util {
 public:
     Util() = delete;
@@ -109,6 +116,8 @@ public:
     static int getPlayEndTime();
     static void setPlayStartTime();
     static void setPlayEndTime();
+    // Reports the minutes between the stored start and end of play to the older game server.
+    static void sendPlayTime();
     static int getLastUpdateTime();
     static int getRemainTime();
     static void setLastUpdateTime(int seconds);
@@ -155,6 +164,116 @@ public:
     static int getScratchBuyNum(int date);
     static void setScratchRemainNum(int count);
     static int getScratchRmainNum();
+
+    // ---- Sound switches and background music -------------------------------------------------
+    static bool isBGM();                       // "bgm", default true
+    static bool isSE();                        // "se", default true
+    static void setBGM(bool on);               // starts or stops nothing by itself
+    static void setSE(bool on);
+    // Changes the music only when another file is wanted: stops the current track, then plays the
+    // file looping when it is not empty and music is on; always records it as the current one.
+    static void setBackgroundMusic(std::string file);
+    static std::string getCurrentBGM();
+    // Disarms the item armed for the current game (the navigation bar calls it before it moves).
+    static void clearDataForChangeScene();
+
+    // ---- Sprite sheets, pictures and the press bounce ----------------------------------------
+    // Adds each sheet to the sprite-frame cache, in list order.
+    static void loadSpriteFrame(std::vector<std::string> sheets);
+    // Empties the whole texture cache, then removes each listed sheet's frames.
+    static void unloadSpriteFrame(std::vector<std::string> sheets);
+    // Gives the sprite the picture of an image file, or of a frame of the loaded sheets; a picture
+    // that cannot be found leaves the sprite as it was.
+    static void replaceSpriteImage(eng::Sprite* sprite, std::string file);
+    static void replaceSpriteImageFromCache(eng::Sprite* sprite, std::string frameName);
+    // A new press bounce: scale to 1.03, 0.97 and 1.0, 0.1 s each.
+    static eng::ActionInterval* buttonScaleAction();
+
+    // ---- Game-mode save state ----------------------------------------------------------------
+    static void setRunHorse(int raceNo, std::vector<int> horseNos);
+    static std::vector<int> getRunHorse(int raceNo);
+    static void clearRunHorse(int raceNo);
+    static void setKeibaPlayCount(int count);
+    static int getKeibaPlayCount();
+
+    static int getCurrentWorkNo();             // 0 = no job
+    static void setCurrentWorkNo(int jobNo);   // a job other than 0 also records its start time
+    static void setWorkStartTime();
+    static void setWorkEndTime(int secondsFromNow);
+    static int getCurrentWorkRemainSec();      // -1 = no job; negative once the end has passed
+    static void setForceWork(bool on);
+    static bool isForceWork();
+    static void setForceWorkEndTime(int secondsFromNow);
+    static int getForceWorkTimeRemainSec();    // -1 = none stored
+
+    static void initKyabaData(int kyabaNo);    // her satisfaction row, once
+    static void setKyabaManzokuRate(int kyabaNo, int rate);
+    static void setKyabaManzokuLevel(int kyabaNo, int level);
+    static int getKyabaManzokuRate(int kyabaNo);    // 0 = no row
+    static int getKyabaManzokuLevel(int kyabaNo);   // -1 = no row
+    static void setLastMistugiDate(int date);
+    static int getLastMistugiDate();
+    static void setLastMistugiGirlNo(int kyabaNo);
+    static int getLastMistugiGirlNo();
+
+    static void setUserItem(int itemNo, int count);   // the complete new count
+    static int getUserItemNum(int itemNo);
+    static void setCurrentUseItemNo(int itemNo);      // 0 disarms
+    static int getCurrentUseItemNo();
+
+    static bool isSlotFeverDay();
+
+    // ---- Server requests ---------------------------------------------------------------------
+    // A form value percent-encoded (every byte but letters, digits and "-._~"); numbers are unchanged.
+    static std::string urlEncode(const std::string& value);
+
+    // ---- Server-time check -------------------------------------------------------------------
+    static void checkServerTime();
+    static void onServerTimeResponse(eng::HttpClient* client, eng::HttpResponse* response);
+    static bool isTimeError();
+    static void setTimeError(bool error);
+    static int getAdMovieRemainTime();
+    static void setAdMovieLastUpdateTime(int seconds);
+    static void setOkusanWork();
+    static bool isOkusanWork();
+    static bool isReview();
+    static void setReview(bool review);
+
+    // ---- Yesterday's cabaret results ---------------------------------------------------------
+    // Refetches both tables when the stored results are older than yesterday. A refresh whose
+    // replies are still due blocks another one.
+    static void checkKyabaData();
+    static void getKyabaYesterdayNo1FromServer();
+    static void getKyabaYesterdayMitsugiInfoFromSerer();
+    static void onYesterdayNo1Response(eng::HttpClient* client, eng::HttpResponse* response);
+    static void onYesterdayGiftInfoResponse(eng::HttpClient* client, eng::HttpResponse* response);
+    static void setKyabaYesterdayNo1(int level, int kyabaNo, int money, int date, int ranking);
+    static void removeKyabaYesterdayNo1();
+    static int getKyabaYesterdayNo1(int level);       // 0 = none
+    static int getDateKyabaYesterdayNo1();            // 0 = no data
+    static void setKyabaYesterdayMitsugiInfo(int date, int level, int kyabaNo);
+    static void removeKyabaYesterdatMitsugiInfo();
+    static std::vector<int> getKyabaYesterdayMitsugiInfo();
+    // Requests of the running refresh whose replies have been neither handled nor dropped (0 when
+    // none runs).
+    static int getKyabaRepliesDue();
+
+    // ---- Cross-promotion app list and download reward ----------------------------------------
+    static void checkInstalledApp();
+    static void onAppListResponse(eng::HttpClient* client, eng::HttpResponse* response);
+    // Seconds from a local time "%04d-%02d-%02d %02d:%02d:%02d" to now: positive once past;
+    // 0 for an empty text or one that is not such a time.
+    static double pastTimeCheck(std::string text);
+    static bool isPushNotification();
+    static void setPushNotification(bool on);
+    static int getSnsPostRemainTime();
+    static void setSnsPostTime();
+
+    // ---- Start-up and resume -----------------------------------------------------------------
+    static void initApp();
+    static void init_db();
+    static void app_resume();
+    static void initUserStatus(int uno, std::string uuid, std::string name);
 
 private:
     // ---- The one access routine every accessor goes through ----------------------------------

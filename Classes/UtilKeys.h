@@ -13,6 +13,21 @@ constexpr const char* kLastAdMovieTime = "last_admovie_time";                   
 constexpr const char* kPlayStartTime = "play_start_time";                        // int, 0
 constexpr const char* kPlayEndTime = "play_end_time";                            // int, 0
 constexpr const char* kLastLifeUpdateTime = "last_life_update_time";             // int, 0
+constexpr const char* kBgm = "bgm";                                              // bool, true
+constexpr const char* kSe = "se";                                                // bool, true
+constexpr const char* kCurrentBgm = "current_bgm";                               // string, ""
+constexpr const char* kCurrentWork = "current_work";                             // int, 0
+constexpr const char* kWorkStartTime = "work_start_time";                        // int, never read
+constexpr const char* kWorkEndTime = "work_end_time";                            // int, -1
+constexpr const char* kIsWifeForceWork = "is_wife_force_work";                   // bool, false
+constexpr const char* kWifeForceWorkEndTime = "wife_force_work_end_time";        // int, -1
+constexpr const char* kUseItemNo = "use_item_no";                                // int, 0
+constexpr const char* kIsTimeError = "is_time_error";                            // bool, false
+constexpr const char* kOkusanWorkTime = "okusan_work_time";                      // int, 0
+constexpr const char* kIsReview = "is_review";                                   // bool, false
+constexpr const char* kIsReward = "isReward";                                    // bool, false
+constexpr const char* kPushNotification = "push_notification";                   // bool, true
+constexpr const char* kLastSnsPostTime = "last_sns_post_time";                   // int, 0
 
 // Integer-key store (user_default_int).
 constexpr const char* kIsSendData = "is_send_data";
