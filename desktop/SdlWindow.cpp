@@ -191,10 +191,10 @@ int runWindow(const Options& options, platform::DesktopJava& java) {
             return 1;
         }
         SdlAudio audio;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && audio.open())
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            eng::log("sound: SDL audio cannot start (%s); playing silently", SDL_GetError());
+        else if (audio.open())
             eng::Audio::setBackend(&audio);
-        else
-            eng::log("sound: no audio device; playing silently");
 
         SDL_Window* handle = window.handle();
         java.setPurchaseHook([handle](const std::string& productId) { askPurchase(handle, productId); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Log.h"
 
@@ -30,6 +31,12 @@ float factor(uint32_t f, int channel, const float src[4], const float dst[4], bo
 uint8_t toByte(float v) {
     v = std::min(1.0f, std::max(0.0f, v));
     return static_cast<uint8_t>(v * 255.0f + 0.5f);
+}
+
+// x / 255 rounded to the nearest, for x in 0..65535, without a division.
+inline uint32_t div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
 }
 
 // First and last pixel index whose centre lies in [lo, hi), clamped to 0..count-1; first > last when none.
@@ -63,8 +70,17 @@ void SoftwareRenderer::beginFrame(const Size& frameSize, const Size& designSize)
             log("SoftwareRenderer: cannot make a frame of %d x %d pixels", w, h);
             _image = Image();
         }
-    } else {
-        _image.fillRect(0, 0, w, h, _clear[0], _clear[1], _clear[2], 255);
+    } else if (w > 0 && h > 0) {
+        // The first row pixel by pixel, the others copied from it.
+        std::vector<uint8_t>& pixels = _image.getData();
+        const size_t row = static_cast<size_t>(w) * 4;
+        for (size_t i = 0; i < row; i += 4) {
+            pixels[i] = _clear[0];
+            pixels[i + 1] = _clear[1];
+            pixels[i + 2] = _clear[2];
+            pixels[i + 3] = 255;
+        }
+        for (int y = 1; y < h; ++y) std::memcpy(&pixels[row * static_cast<size_t>(y)], pixels.data(), row);
     }
     const bool hasDesign = designSize.width > 0 && designSize.height > 0;
     _scaleX = hasDesign ? frameSize.width / designSize.width : 1.0f;
@@ -162,14 +178,20 @@ void SoftwareRenderer::drawQuad(const QuadCommand& quad) {
                 const int ix = std::min(tw - 1, std::max(0, static_cast<int>(std::floor(tx * tw))));
                 const int iy = std::min(th - 1, std::max(0, static_cast<int>(std::floor(ty * th))));
                 const uint8_t* texel = texels + (static_cast<size_t>(iy) * tw + ix) * 4;
-                for (int k = 0; k < 4; ++k) src[k] = (src[k] * texel[k] + 127) / 255;
+                for (int k = 0; k < 4; ++k) src[k] = div255(src[k] * texel[k]);
             }
             if (alphaBlend || premultiplied) {
                 const uint32_t a = src[3], keep = 255 - a;
-                if (alphaBlend && a == 0) continue;
-                for (int k = 0; k < 3; ++k) {
-                    const uint32_t s8 = alphaBlend ? src[k] * a : src[k] * 255;
-                    out[k] = static_cast<uint8_t>(std::min<uint32_t>(255, (s8 + out[k] * keep + 127) / 255));
+                if (a == 255) {
+                    out[0] = static_cast<uint8_t>(src[0]);
+                    out[1] = static_cast<uint8_t>(src[1]);
+                    out[2] = static_cast<uint8_t>(src[2]);
+                } else if (alphaBlend) {
+                    if (a == 0) continue;
+                    for (int k = 0; k < 3; ++k) out[k] = static_cast<uint8_t>(div255(src[k] * a + out[k] * keep));
+                } else {
+                    for (int k = 0; k < 3; ++k)
+                        out[k] = static_cast<uint8_t>(std::min<uint32_t>(255, src[k] + div255(out[k] * keep)));
                 }
             } else if (opaque) {
                 out[0] = static_cast<uint8_t>(src[0]);
