@@ -13,6 +13,7 @@
 #include "Launch.h"
 #include "Log.h"
 #include "Options.h"
+#include "PurchaseConfirm.h"
 #include "SdlAudio.h"
 #include "SoftwareRenderer.h"
 
@@ -28,35 +29,6 @@ float fitScale(int frameW, int frameH) {
     const float availW = static_cast<float>(usable.w) - 16.0f, availH = static_cast<float>(usable.h) - 48.0f;
     float scale = std::min({1.0f, availW / static_cast<float>(frameW), availH / static_cast<float>(frameH)});
     return std::max(0.1f, scale);
-}
-
-// Asks the player to confirm a simulated purchase; the answer reaches the game as the Java part's callback.
-void askPurchase(SDL_Window* window, const std::string& productId) {
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Buy (simulated)"},
-    };
-    const std::string text = "Simulated purchase - no money is involved.\n\nProduct: " + productId +
-                             "\n\nBuy it?";
-    SDL_MessageBoxData box{};
-    box.flags = SDL_MESSAGEBOX_INFORMATION;
-    box.window = window;
-    box.title = "Purchase (desktop simulation)";
-    box.message = text.c_str();
-    box.numbuttons = 2;
-    box.buttons = buttons;
-    int chosen = 0;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
-        eng::log("purchase of %s: cannot ask (%s), cancelled", productId.c_str(), SDL_GetError());
-        chosen = 0;
-    }
-    if (chosen == 1) {
-        eng::log("purchase of %s (simulated): confirmed by the player", productId.c_str());
-        platform::DesktopJava::reportPurchaseSuccess(productId);
-    } else {
-        eng::log("purchase of %s (simulated): cancelled by the player", productId.c_str());
-        platform::DesktopJava::reportPurchaseCancel();
-    }
 }
 
 class Window {
@@ -105,8 +77,6 @@ public:
         SDL_RenderPresent(_renderer);
     }
 
-    SDL_Window* handle() const { return _window; }
-
 private:
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
@@ -119,13 +89,23 @@ void touch(eng::EventTouch::EventCode code, int x, int y) {
         code, {{0, eng::Vec2(static_cast<float>(x), static_cast<float>(y))}});
 }
 
-// Handles one event; false when the program should stop.
-bool handleEvent(const SDL_Event& e, bool& fingerDown, int& lastX, int& lastY) {
+struct InputState {
+    bool fingerDown = false;    // a touch of the game is in progress
+    bool backTaken = false;     // the confirmation took the back key's press, so it takes the release too
+    int lastX = 0, lastY = 0;
+};
+
+// Handles one event; false when the program should stop. While the purchase confirmation is shown it
+// takes the touches that start and the back key.
+bool handleEvent(const SDL_Event& e, InputState& in, PurchaseConfirm& confirm) {
     eng::Director* director = eng::Director::getInstance();
+    bool& fingerDown = in.fingerDown;
+    int& lastX = in.lastX;
+    int& lastY = in.lastY;
     switch (e.type) {
         case SDL_QUIT: return false;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && !fingerDown) {
+            if (e.button.button == SDL_BUTTON_LEFT && !fingerDown && !confirm.touchTaken()) {
                 fingerDown = true;
                 lastX = e.button.x;
                 lastY = e.button.y;
@@ -140,9 +120,13 @@ bool handleEvent(const SDL_Event& e, bool& fingerDown, int& lastX, int& lastY) {
             }
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && fingerDown) {
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            if (fingerDown) {
                 fingerDown = false;
                 touch(eng::EventTouch::EventCode::ENDED, e.button.x, e.button.y);
+            } else {
+                confirm.touchEnded(director->convertToGL(
+                    eng::Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
             }
             break;
         case SDL_WINDOWEVENT:
@@ -155,7 +139,14 @@ bool handleEvent(const SDL_Event& e, bool& fingerDown, int& lastX, int& lastY) {
         case SDL_KEYUP: {
             const bool down = e.type == SDL_KEYDOWN;
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                if (!e.key.repeat) director->handleKey(eng::EventKeyboard::KeyCode::KEY_BACK, down);
+                if (e.key.repeat) break;
+                if (down && confirm.back()) {
+                    in.backTaken = true;
+                } else if (!down && in.backTaken) {
+                    in.backTaken = false;
+                } else {
+                    director->handleKey(eng::EventKeyboard::KeyCode::KEY_BACK, down);
+                }
             } else if (down && e.key.keysym.sym == SDLK_BACKSPACE) {
                 eng::EditBox::deleteBackward();
             } else if (down && !e.key.repeat &&
@@ -172,66 +163,67 @@ bool handleEvent(const SDL_Event& e, bool& fingerDown, int& lastX, int& lastY) {
     return true;
 }
 
+// Everything that needs SDL running; its windows and sounds are gone when it returns.
+int runOpenWindow(platform::DesktopJava& java) {
+    eng::Director* director = eng::Director::getInstance();
+    const eng::Size frame = director->getFrameSize();
+    Window window;
+    if (!window.open(static_cast<int>(frame.width), static_cast<int>(frame.height))) return 1;
+    SdlAudio audio;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        eng::log("sound: SDL audio cannot start (%s); playing silently", SDL_GetError());
+    else if (audio.open())
+        eng::Audio::setBackend(&audio);
+
+    // Asked in the window over the game; the game's purchase request returns at once, as on the phone.
+    PurchaseConfirm confirm;
+    java.setPurchaseHook([&confirm](const std::string& productId) { confirm.ask(productId); });
+
+    eng::SoftwareRenderer renderer;
+    director->setRenderer(&renderer);
+    SDL_StartTextInput();
+    int code = 0;
+    if (!launchGame()) {
+        code = 1;
+    } else {
+        bool running = true;
+        InputState input;
+        const Uint64 frequency = SDL_GetPerformanceFrequency();
+        Uint64 last = SDL_GetPerformanceCounter();
+        while (running && !director->hasEnded()) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (!handleEvent(e, input, confirm)) running = false;
+            }
+            const Uint64 now = SDL_GetPerformanceCounter();
+            const double dt = static_cast<double>(now - last) / static_cast<double>(frequency);
+            last = now;
+            director->mainLoop(static_cast<float>(dt));
+            confirm.draw(renderer);
+            window.present(renderer.getImage());
+            // Without vertical sync, wait out the rest of the frame's interval.
+            const double spent =
+                static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
+            const double left = director->getAnimationInterval() - spent;
+            if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
+        }
+    }
+    SDL_StopTextInput();
+    java.setPurchaseHook(nullptr);
+    director->setRenderer(nullptr);
+    eng::Audio::setBackend(nullptr);
+    return code;
+}
+
 } // namespace
 
-int runWindow(const Options& options, platform::DesktopJava& java) {
-    (void)options;
+int runWindow(const Options&, platform::DesktopJava& java) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         eng::log("window: SDL cannot start (%s); is there a display? (--headless --script FILE runs without)",
                  SDL_GetError());
         return 1;
     }
-    int code = 0;
-    {
-        eng::Director* director = eng::Director::getInstance();
-        const eng::Size frame = director->getFrameSize();
-        Window window;
-        if (!window.open(static_cast<int>(frame.width), static_cast<int>(frame.height))) {
-            SDL_Quit();
-            return 1;
-        }
-        SdlAudio audio;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            eng::log("sound: SDL audio cannot start (%s); playing silently", SDL_GetError());
-        else if (audio.open())
-            eng::Audio::setBackend(&audio);
-
-        SDL_Window* handle = window.handle();
-        java.setPurchaseHook([handle](const std::string& productId) { askPurchase(handle, productId); });
-
-        eng::SoftwareRenderer renderer;
-        director->setRenderer(&renderer);
-        SDL_StartTextInput();
-        if (!launchGame()) {
-            code = 1;
-        } else {
-            bool running = true, fingerDown = false;
-            int lastX = 0, lastY = 0;
-            const Uint64 frequency = SDL_GetPerformanceFrequency();
-            Uint64 last = SDL_GetPerformanceCounter();
-            while (running && !director->hasEnded()) {
-                SDL_Event e;
-                while (SDL_PollEvent(&e)) {
-                    if (!handleEvent(e, fingerDown, lastX, lastY)) running = false;
-                }
-                const Uint64 now = SDL_GetPerformanceCounter();
-                const double dt = static_cast<double>(now - last) / static_cast<double>(frequency);
-                last = now;
-                director->mainLoop(static_cast<float>(dt));
-                window.present(renderer.getImage());
-                // Without vertical sync, wait out the rest of the frame's interval.
-                const double spent =
-                    static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
-                const double left = director->getAnimationInterval() - spent;
-                if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
-            }
-        }
-        SDL_StopTextInput();
-        java.setPurchaseHook(nullptr);
-        director->setRenderer(nullptr);
-        eng::Audio::setBackend(nullptr);
-        audio.close();
-    }
+    const int code = runOpenWindow(java);
     SDL_Quit();
     return code;
 }
