@@ -118,10 +118,9 @@ void AppDelegate::applicationWillEnterForeground() {
     director->replaceScene(TitleScene::createScene());
 }
 
-bool startApplication(float frameWidthPixels, float frameHeightPixels) {
+bool startApplication() {
     static std::unique_ptr<AppDelegate> application;
     if (!AppDelegate::getInstance()) application = std::make_unique<AppDelegate>();
-    eng::Director::getInstance()->setFrameSize(frameWidthPixels, frameHeightPixels);
     AppDelegate* app = AppDelegate::getInstance();
     app->initGLContextAttrs();
     return app->applicationDidFinishLaunching();

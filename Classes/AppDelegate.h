@@ -43,7 +43,7 @@ public:
     virtual void applicationWillEnterForeground();
 };
 
-// The desktop program's start: the device's frame size in pixels, then the GL attributes and the
-// launch hook of the one application object (created on the first call). Returns the launch
-// hook's result.
-bool startApplication(float frameWidthPixels, float frameHeightPixels);
+// The desktop program's start, once the director has the device's frame size: the GL attributes
+// and the launch hook of the one application object (created on the first call). Returns the
+// launch hook's result.
+bool startApplication();

@@ -176,7 +176,7 @@ TEST_F(AppScreenTest, ForegroundAfterAStoreVisitLetsTheLoadingScreenFinishFirst)
 TEST_F(AppScreenTest, NewPlayerFromLaunchThroughConsentAndRegistrationToTheHomeScreen) {
     server.post("/api/create_user.php", "42");
     server.post("/api/getowabi.php", "[]");
-    ASSERT_TRUE(startApplication(640, 1136));
+    ASSERT_TRUE(startApplication());
     harness().step();
     auto* loading = screenOf<LoadingScene>(harness().scene());
     ASSERT_NE(loading, nullptr);
