@@ -4,6 +4,12 @@
 #include "SpriteFrameCache.h"
 #include "LoadingScene.h"
 #include "NotPlayScene.h"
+#if __has_include("RoomScene.h")
+#include "RoomScene.h"
+#endif
+#if __has_include("StoryScene.h")
+#include "StoryScene.h"
+#endif
 #include "TitleScene.h"
 #include "Transition.h"
 #include "UtilKeys.h"
@@ -216,6 +222,21 @@ TEST_F(AppScreenTest, NewPlayerFromLaunchThroughConsentAndRegistrationToTheHomeS
     harness().advance(1.0);
     EXPECT_EQ(screenOf<TitleScene>(harness().scene()), nullptr);
     EXPECT_EQ(Util::getUserDefaultInt(keys::kShowOpening), 1);
+#if __has_include("StoryScene.h")
+    EXPECT_NE(screenOf<StoryScene>(harness().scene()), nullptr);
+#endif
+
+    // The next start: the title's tap leads to the home screen.
+    harness().run(TitleScene::createScene());
+    pump();
+    harness().advance(0.5);
+    harness().tap(eng::Vec2(160, 284));
+    harness().advance(1.0);
+    EXPECT_EQ(Util::getCurrentScene(), scene_id::kRoom);
+    EXPECT_EQ(screenOf<TitleScene>(harness().scene()), nullptr);
+#if __has_include("RoomScene.h")
+    EXPECT_NE(screenOf<RoomScene>(harness().scene()), nullptr);
+#endif
 }
 
 } // namespace
