@@ -3,7 +3,8 @@
 //
 // The home screen, the story screen, the album and the item catalogue are built by their own
 // classes. While one of them is not part of the build yet, an empty scene stands in for it (logged),
-// so that the menus stay usable. Once the class is in the build its header is used instead.
+// so that the menus stay usable. Once the class is in the tree (the build defines
+// DEBTGAME_HAS_<class>) its header is used instead.
 #include "Director.h"
 #include "Log.h"
 #include "Scene.h"
@@ -21,7 +22,7 @@ inline eng::Scene* missingScene(const char* name) {
 } // namespace
 } // namespace app_links
 
-#if __has_include("RoomScene.h")
+#ifdef DEBTGAME_HAS_RoomScene
 #include "RoomScene.h"
 namespace app_links {
 namespace { inline eng::Scene* roomScene() { return RoomScene::createScene(); } } }
@@ -30,7 +31,7 @@ namespace app_links {
 namespace { inline eng::Scene* roomScene() { return missingScene("RoomScene"); } } }
 #endif
 
-#if __has_include("StoryScene.h")
+#ifdef DEBTGAME_HAS_StoryScene
 #include "StoryScene.h"
 namespace app_links {
 namespace { inline eng::Scene* storyScene() { return StoryScene::createScene(); } } }
@@ -39,7 +40,7 @@ namespace app_links {
 namespace { inline eng::Scene* storyScene() { return missingScene("StoryScene"); } } }
 #endif
 
-#if __has_include("AlbumScene.h")
+#ifdef DEBTGAME_HAS_AlbumScene
 #include "AlbumScene.h"
 namespace app_links {
 namespace { inline eng::Scene* albumScene() { return AlbumScene::createScene(); } } }
@@ -48,7 +49,7 @@ namespace app_links {
 namespace { inline eng::Scene* albumScene() { return missingScene("AlbumScene"); } } }
 #endif
 
-#if __has_include("ItemScene.h")
+#ifdef DEBTGAME_HAS_ItemScene
 #include "ItemScene.h"
 namespace app_links {
 namespace { inline eng::Scene* itemScene() { return ItemScene::createScene(); } } }

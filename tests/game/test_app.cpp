@@ -4,10 +4,10 @@
 #include "SpriteFrameCache.h"
 #include "LoadingScene.h"
 #include "NotPlayScene.h"
-#if __has_include("RoomScene.h")
+#ifdef DEBTGAME_HAS_RoomScene
 #include "RoomScene.h"
 #endif
-#if __has_include("StoryScene.h")
+#ifdef DEBTGAME_HAS_StoryScene
 #include "StoryScene.h"
 #endif
 #include "TitleScene.h"
@@ -222,7 +222,7 @@ TEST_F(AppScreenTest, NewPlayerFromLaunchThroughConsentAndRegistrationToTheHomeS
     harness().advance(1.0);
     EXPECT_EQ(screenOf<TitleScene>(harness().scene()), nullptr);
     EXPECT_EQ(Util::getUserDefaultInt(keys::kShowOpening), 1);
-#if __has_include("StoryScene.h")
+#ifdef DEBTGAME_HAS_StoryScene
     EXPECT_NE(screenOf<StoryScene>(harness().scene()), nullptr);
 #endif
 
@@ -234,7 +234,7 @@ TEST_F(AppScreenTest, NewPlayerFromLaunchThroughConsentAndRegistrationToTheHomeS
     harness().advance(1.0);
     EXPECT_EQ(Util::getCurrentScene(), scene_id::kRoom);
     EXPECT_EQ(screenOf<TitleScene>(harness().scene()), nullptr);
-#if __has_include("RoomScene.h")
+#ifdef DEBTGAME_HAS_RoomScene
     EXPECT_NE(screenOf<RoomScene>(harness().scene()), nullptr);
 #endif
 }
