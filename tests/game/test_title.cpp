@@ -214,3 +214,23 @@ TEST_F(TitleTest, FirstTapEverOpensTheStoryLaterTapsTheHome) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TitleTest, CheckingLabelBlinksAndKeepsBlinkingAsTheTapMessage) {
+    Util::create_user_tables();
+    TitleScene* title = open();
+    eng::Node* label = title->getChildByTag(TitleScene::kTagMessage);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getLocalZOrder(), 2);
+    EXPECT_EQ(label->getPosition(), eng::Vec2(160, 284 - 142));
+    harness().advance(0.5);
+    EXPECT_LT(label->getOpacity(), 20);
+    harness().advance(0.5);
+    EXPECT_GT(label->getOpacity(), 235);
+    harness().advance(0.5);
+    EXPECT_EQ(message(title), "點擊熒幕開始遊戲");
+    EXPECT_LT(label->getOpacity(), 20);
+}
+
+} // namespace
