@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "TagPath.h"
+#include "SceneDump.h"
 
 namespace desktop {
 
@@ -88,7 +88,7 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::v
             step.point = eng::Vec2(static_cast<float>(x), static_cast<float>(y));
         } else if (command == "tap-node") {
             step.kind = ScriptStep::Kind::TapNode;
-            if (args.size() != 1 || !parseTagPath(args[0], step.tagPath)) {
+            if (args.size() != 1 || !eng::parseTagPath(args[0], step.tagPath)) {
                 fail("tap-node needs one tag path such as 10/3/2: \"" + line + "\"");
                 continue;
             }

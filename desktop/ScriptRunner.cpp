@@ -13,7 +13,7 @@
 #include "MainThread.h"
 #include "Scene.h"
 #include "SoftwareRenderer.h"
-#include "TagPath.h"
+#include "SceneDump.h"
 
 namespace desktop {
 
@@ -91,13 +91,13 @@ bool ScriptRunner::runStep(const ScriptStep& step, std::string& error) {
             stepFrame();
             return true;
         case ScriptStep::Kind::TapNode: {
-            eng::Node* node = findByTagPath(director->getRunningScene(), step.tagPath);
+            eng::Node* node = eng::findByTagPath(director->getRunningScene(), step.tagPath);
             if (!node) {
                 error = at(step, "no node at the tag path " + step.text);
                 return false;
             }
             float x = 0, y = 0;
-            nodeCentre(node, x, y);
+            eng::nodeCentre(node, x, y);
             events->touchBegan(0, eng::Vec2(x, y));
             events->touchEnded(0, eng::Vec2(x, y));
             stepFrame();
@@ -115,7 +115,7 @@ bool ScriptRunner::runStep(const ScriptStep& step, std::string& error) {
             stepFrame();
             return true;
         case ScriptStep::Kind::Dump:
-            _out << dumpTree(director->getRunningScene());
+            _out << eng::dumpTree(director->getRunningScene());
             _out.flush();
             return true;
         case ScriptStep::Kind::Screenshot:

@@ -23,7 +23,7 @@
 #include "ScriptRunner.h"
 #include "SoftwareRenderer.h"
 #include "SpriteFrameCache.h"
-#include "TagPath.h"
+#include "SceneDump.h"
 
 using desktop::ScriptStep;
 using eng::Vec2;
@@ -281,14 +281,14 @@ TEST(TagPath, FindsAndDumps) {
     a->addChild(b, 2, -3);
     h.run(scene);
     std::vector<int> tags;
-    ASSERT_TRUE(desktop::parseTagPath("10/-3", tags));
-    EXPECT_EQ(b, desktop::findByTagPath(scene, tags));
-    EXPECT_EQ(nullptr, desktop::findByTagPath(scene, {10, 4}));
-    EXPECT_EQ(nullptr, desktop::findByTagPath(nullptr, {10}));
-    EXPECT_FALSE(desktop::parseTagPath("", tags));
-    EXPECT_FALSE(desktop::parseTagPath("10/", tags));
-    EXPECT_FALSE(desktop::parseTagPath("+1", tags));
-    EXPECT_EQ(testing_support::Harness::dump(scene), desktop::dumpTree(scene));   // the same format as the tests use
+    ASSERT_TRUE(eng::parseTagPath("10/-3", tags));
+    EXPECT_EQ(b, eng::findByTagPath(scene, tags));
+    EXPECT_EQ(nullptr, eng::findByTagPath(scene, {10, 4}));
+    EXPECT_EQ(nullptr, eng::findByTagPath(nullptr, {10}));
+    EXPECT_FALSE(eng::parseTagPath("", tags));
+    EXPECT_FALSE(eng::parseTagPath("10/", tags));
+    EXPECT_FALSE(eng::parseTagPath("+1", tags));
+    EXPECT_EQ(testing_support::Harness::dump(scene), eng::dumpTree(scene));   // the same format as the tests use
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "TagPath.h"
+#include "SceneDump.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,7 +14,7 @@
 #include "Sprite.h"
 #include "WebView.h"
 
-namespace desktop {
+namespace eng {
 
 namespace {
 
@@ -104,4 +104,4 @@ std::string dumpTree(const eng::Node* root) {
     return out.str();
 }
 
-} // namespace desktop
+} // namespace eng

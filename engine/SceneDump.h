@@ -1,5 +1,6 @@
 #pragma once
-// Finding nodes by their tags and writing the scene tree as text, for scripted runs.
+// Finding nodes by their tags and writing the scene tree as text: what scripted runs and tests use
+// to reach a node and to show what a screen holds.
 //
 // A tag path is tags separated by "/": "10/3/2" is the child tagged 2 of the child tagged 3 of the
 // root's child tagged 10. Tags are decimal integers (a leading minus allowed).
@@ -7,10 +8,8 @@
 #include <vector>
 
 namespace eng {
-class Node;
-}
 
-namespace desktop {
+class Node;
 
 // False (tags untouched) for an empty path, an empty step or a step that is not an integer.
 bool parseTagPath(const std::string& text, std::vector<int>& tags);
@@ -24,4 +23,4 @@ void nodeCentre(const eng::Node* node, float& x, float& y);
 // "(no scene)" for a null root.
 std::string dumpTree(const eng::Node* root);
 
-} // namespace desktop
+} // namespace eng
