@@ -1177,6 +1177,23 @@ bool parseTimeText(const std::string& text, struct tm* out) {
 // Server-time check
 // =================================================================================================
 
+void Util::sendPlayTime() {
+    int start = getPlayStartTime();
+    int end = getPlayEndTime();
+    if (start == 0 || end == 0) return;
+    eng::log("send play time");
+    int64_t minutes = (static_cast<int64_t>(end) - static_cast<int64_t>(start)) / 60;
+    std::string body = "uno=" + urlEncode(std::to_string(getUserNo())) +
+                       "&m=" + urlEncode(std::to_string(minutes));
+    sendRequest(platform::AppConfig::current().oldGameServer() + "/api/do_upload.php",
+                eng::HttpRequest::Type::POST, body, "send score",
+                [](eng::HttpClient*, eng::HttpResponse* response) {
+                    eng::log("send play time reply: %s %d", response->isSucceed() ? "ok" : "failed",
+                             static_cast<int>(response->getResponseCode()));
+                },
+                true);
+}
+
 void Util::checkServerTime() {
     sendRequest(gameServerUrl("/api/gettime.php"), eng::HttpRequest::Type::GET, "", "check time",
                 &Util::onServerTimeResponse, false);

@@ -116,6 +116,8 @@ public:
     static int getPlayEndTime();
     static void setPlayStartTime();
     static void setPlayEndTime();
+    // Reports the minutes between the stored start and end of play to the older game server.
+    static void sendPlayTime();
     static int getLastUpdateTime();
     static int getRemainTime();
     static void setLastUpdateTime(int seconds);

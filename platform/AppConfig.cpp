@@ -12,6 +12,7 @@ namespace platform {
 namespace {
 const char kGameServer[] = "DEBTGAME_GAME_SERVER";
 const char kSupportSite[] = "DEBTGAME_SUPPORT_SITE";
+const char kOldGameServer[] = "DEBTGAME_OLD_GAME_SERVER";
 const char kPromoServer[] = "DEBTGAME_PROMO_SERVER";
 const char kPromoKey[] = "DEBTGAME_PROMO_KEY";
 const char kPushAppId[] = "DEBTGAME_PUSH_APP_ID";
@@ -31,7 +32,7 @@ std::string trim(const std::string& s) {
 }
 
 bool isAddress(const std::string& name) {
-    return name == kGameServer || name == kSupportSite || name == kPromoServer;
+    return name == kGameServer || name == kSupportSite || name == kPromoServer || name == kOldGameServer;
 }
 
 // What the code does with a value as it is read in.
@@ -115,7 +116,7 @@ AppConfig::Environment AppConfig::processEnvironment() {
 const std::vector<std::string>& AppConfig::names() {
     static const std::vector<std::string> n = {kGameServer, kSupportSite, kPromoServer, kPromoKey,
                                                kPushAppId,  kPushKey,     kPushSenderId, kSigningKey,
-                                               kTextureKey, kInstalledApps};
+                                               kTextureKey, kInstalledApps, kOldGameServer};
     return n;
 }
 
@@ -223,6 +224,7 @@ std::string AppConfig::required(const char* name) const {
 
 std::string AppConfig::gameServer() const { return required(kGameServer); }
 std::string AppConfig::supportSite() const { return required(kSupportSite); }
+std::string AppConfig::oldGameServer() const { return required(kOldGameServer); }
 std::string AppConfig::promoServer() const { return required(kPromoServer); }
 std::string AppConfig::promoKey() const { return required(kPromoKey); }
 std::string AppConfig::pushAppId() const { return required(kPushAppId); }

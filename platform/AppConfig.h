@@ -9,6 +9,7 @@
 //
 //   DEBTGAME_GAME_SERVER     game server base address            (a trailing "/" is dropped)
 //   DEBTGAME_SUPPORT_SITE    support site base address           (a trailing "/" is dropped)
+//   DEBTGAME_OLD_GAME_SERVER older game server base address    (a trailing "/" is dropped)
 //   DEBTGAME_PROMO_SERVER    cross-promotion base address        (a trailing "/" is dropped)
 //   DEBTGAME_PROMO_KEY       cross-promotion access key          secret
 //   DEBTGAME_PUSH_APP_ID     push service application id
@@ -56,6 +57,8 @@ public:
 
     std::string gameServer() const;
     std::string supportSite() const;
+    // The older game server that took play-time reports.
+    std::string oldGameServer() const;
     std::string promoServer() const;
     std::string promoKey() const;
     std::string pushAppId() const;
