@@ -12,11 +12,13 @@
 #include "FileUtils.h"
 #include "HeaderMenuLayer.h"
 #include "ItemScene.h"
+#include "MessageLayer.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "RoomScene.h"
 #include "ScratchCardLayer.h"
 #include "ShopScene.h"
+#include "Sprite.h"
 #include "StoryScene.h"
 #include "Transition.h"
 
@@ -217,6 +219,26 @@ TEST_P(NeighboursTest, CatalogueAndAlbumPopBackToThePushingScreen) {
     EXPECT_EQ(Util::getUserDefaultInt("tutorial25"), 0);
     harness.advance(0.15);
     EXPECT_EQ(Util::getUserDefaultInt("tutorial25"), 1);
+    auto window = [album]() -> MessageLayer* {
+        for (eng::Node* child : album->getChildren()) {
+            if (auto* m = dynamic_cast<MessageLayer*>(child)) return m;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(window(), nullptr);
+    for (int i = 0; i < 20 && window(); ++i) {
+        harness.advance(0.8);
+        if (!window()) break;
+        eng::Node* picture = nullptr;
+        for (eng::Node* part : window()->getChildren()) {
+            auto* sprite = dynamic_cast<eng::Sprite*>(part);
+            if (sprite && sprite->getResourceName() == "ending_pop.png") picture = sprite;
+        }
+        ASSERT_NE(picture, nullptr);
+        harness.tap(picture);
+    }
+    harness.step();
+    ASSERT_EQ(window(), nullptr);
     menu = dynamic_cast<eng::Menu*>(album->getChildByTag(AlbumScene::kTagReturnMenu));
     ASSERT_TRUE(harness.tap(menu->getChildren()[0]));
     harness.step();
