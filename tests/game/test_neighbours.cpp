@@ -12,12 +12,14 @@
 #include "FileUtils.h"
 #include "HeaderMenuLayer.h"
 #include "ItemScene.h"
+#include "KyabaFloorScene.h"
 #include "MessageLayer.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "RoomScene.h"
 #include "ScratchCardLayer.h"
 #include "ShopScene.h"
+#include "SlotPlayScene.h"
 #include "Sprite.h"
 #include "StoryScene.h"
 #include "Transition.h"
@@ -243,6 +245,32 @@ TEST_P(NeighboursTest, CatalogueAndAlbumPopBackToThePushingScreen) {
     ASSERT_TRUE(harness.tap(menu->getChildren()[0]));
     harness.step();
     EXPECT_EQ(harness.scene()->getChildByTag(bars_test::kHostTag), host);
+}
+
+} // namespace
+
+namespace {
+
+template <typename T>
+void checkQuietShareDelegate(testing_support::Harness& harness) {
+    harness.run(T::createScene());
+    T* screen = dynamic_cast<T*>(harness.scene()->getChildren()[0]);
+    ASSERT_NE(screen, nullptr);
+    AppPlatform::snsPost(screen, 1, "text", "https://game.example/store.php", "");
+    ASSERT_EQ(AppPlatform::getShareDelegate(), static_cast<ShareDelegate*>(screen));
+    Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_shareOK();
+    Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_shareCancel();
+    EXPECT_EQ(Util::getMoney(), 15000);
+    EXPECT_EQ(Util::getGoldWing(), 1);
+    harness.run(ItemScene::createScene());
+    harness.step();
+    EXPECT_EQ(AppPlatform::getShareDelegate(), nullptr);
+    Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_shareOK();   // no delegate: nothing happens
+}
+
+TEST_P(NeighboursTest, SlotMachineAndHostessFloorTakeShareResultsQuietlyAndUnregister) {
+    checkQuietShareDelegate<SlotPlayScene>(harness);
+    checkQuietShareDelegate<KyabaFloorScene>(harness);
 }
 
 } // namespace
