@@ -19,6 +19,11 @@
 #include "Transition.h"
 #include "UtilKeys.h"
 
+#if __has_include("SettingLayer.h")
+#include "SettingLayer.h"
+#define TEST_HAS_SETTING_LAYER 1
+#endif
+
 using bars_test::BarsTest;
 using bars_test::kBarTag;
 using bars_test::kHostTag;
@@ -321,6 +326,25 @@ TEST_P(HeaderTest, ShopButtonBlocksBouncesTwiceAndOpensTheShopOnTheHost) {
     harness.tap(ownButton);
     EXPECT_EQ(shopBar->getChildByTag(7), nullptr);
     EXPECT_EQ(effectsPlayed(), 1);
+}
+
+TEST_P(HeaderTest, StatusButtonOpensTheStatusPopupOnTheHostAfterTheBounce) {
+    HeaderMenuLayer* bar = showBar(4);
+    ASSERT_TRUE(harness.tap(bars_test::findButton(bar, "button_other1_02.png")));
+    EXPECT_EQ(effectsPlayed(), 1);
+    ASSERT_NE(dynamic_cast<ModalLayer*>(bar->getChildByTag(7)), nullptr);
+    harness.advance(0.55);
+    EXPECT_NE(bar->getChildByTag(7), nullptr);
+    harness.advance(0.1);
+    EXPECT_EQ(bar->getChildByTag(7), nullptr);
+#ifdef TEST_HAS_SETTING_LAYER
+    SettingLayer* status = nullptr;
+    for (eng::Node* child : host->getChildren()) {
+        if (auto* s = dynamic_cast<SettingLayer*>(child)) status = s;
+    }
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->getLocalZOrder(), 999);
+#endif
 }
 
 TEST_P(HeaderTest, ShopAndStatusButtonsRefuseWhileATutorialGatesAnotherButton) {
