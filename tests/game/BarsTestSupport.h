@@ -50,7 +50,7 @@ protected:
         noon.tm_hour = 12;
         clock.setSeconds(static_cast<int64_t>(timegm(&noon)));
         eng::clock::setWallClock(&clock);
-        for (const char* sheet : {"parts1.plist", "parts2.plist", "parts3.plist"}) {
+        for (const char* sheet : {"parts1.plist", "parts2.plist", "parts3.plist", "oyaji1.plist"}) {
             ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
         }
         std::filesystem::copy_file(std::string(DEBTGAME_RESOURCES_DIR) + "/data.db",

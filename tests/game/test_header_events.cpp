@@ -280,6 +280,8 @@ TEST_P(EventsTest, TimeErrorStopsTheCardAndTheMessageButNotTheRewards) {
 }
 
 TEST_P(EventsTest, DailyCardSlidesInOnAnyOrdinaryScreen) {
+    Util::setLastMistugiGirlNo(1);   // a hostess message would wait behind the card
+    Util::setLastMistugiDate(20240301);
     for (int id : {4, 7, 1}) {
         store()->setIntegerForKey("last_scratch_day", kYesterday);
         showBar(id);
