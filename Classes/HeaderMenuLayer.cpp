@@ -701,10 +701,6 @@ void HeaderMenuLayer::showGoldWingMessage(std::string title, int count) {
 
     eng::MenuItemSprite* close = imageButton("button4.png", [this, panel](eng::Ref*) {
         playButtonSound();
-        if (panel->getNumberOfRunningActions() > 0 && panel->getParent() &&
-            panel->getPositionY() > panel->getParent()->getContentSize().height) {
-            return;   // already leaving
-        }
         slideOutAndRemove(panel, nullptr);
     });
     eng::Menu* menu = eng::Menu::create({close});
@@ -773,7 +769,6 @@ void HeaderMenuLayer::shareOK() {
     reward->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height / 2);
     panel->addChild(reward);
     Util::setMoney(addCapped(Util::getMoney(), kShareReward));
-    panel->stopAllActions();
     panel->runAction(eng::Sequence::create(eng::DelayTime::create(0.75f), eng::CallFuncN::create([this](eng::Node* node) {
         slideOutAndRemove(node, [](bool wasThere) {
             if (wasThere) AppPlatform::requestReview();

@@ -258,6 +258,8 @@ TEST_P(EventsTest, DownloadRewardAndStreakBonusOpenTwoPopupsAndEachCloseKeepsToI
     EXPECT_EQ(Util::getGoldWing(), 3);
     eng::Node* top = childrenTagged(bar, 7)[1];
     ASSERT_TRUE(harness.tap(findButton(top, "button4.png")));
+    harness.step(3);
+    ASSERT_TRUE(harness.tap(findButton(top, "button4.png")));   // it stays enabled while leaving
     harness.advance(0.55);
     EXPECT_EQ(popupTitles(7), (std::vector<std::string>{"感謝下載遊戲"}));
 }
