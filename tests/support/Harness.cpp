@@ -14,6 +14,7 @@
 #include "Label.h"
 #include "MainThread.h"
 #include "ParticleSystem.h"
+#include "SceneDump.h"
 #include "Ref.h"
 #include "Scale9Sprite.h"
 #include "Scene.h"
@@ -38,38 +39,6 @@ void resetEngine() {
     eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
     eng::TextureCache::getInstance()->removeAllTextures();
     eng::AutoreleasePool::drainCurrent();
-}
-
-std::string number(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
-    return buf;
-}
-
-void dumpNode(const Node* node, int depth, std::ostringstream& out) {
-    out << std::string(static_cast<size_t>(depth) * 2, ' ') << node->getDescription();
-    if (node->getTag() != Node::INVALID_TAG) out << " tag=" << node->getTag();
-    out << " z=" << node->getLocalZOrder();
-    out << " pos=(" << number(node->getPosition().x) << "," << number(node->getPosition().y) << ")";
-    out << " size=(" << number(node->getContentSize().width) << "," << number(node->getContentSize().height)
-        << ")";
-    out << " visible=" << (node->isVisible() ? 1 : 0);
-    out << " opacity=" << static_cast<int>(node->getOpacity());
-    if (auto* label = dynamic_cast<const eng::Label*>(node)) out << " text=\"" << label->getString() << "\"";
-    if (auto* box = dynamic_cast<const eng::EditBox*>(node)) out << " text=\"" << box->getText() << "\"";
-    if (auto* sprite = dynamic_cast<const eng::Sprite*>(node)) {
-        if (!sprite->getResourceName().empty())
-            out << (sprite->isFromSpriteFrame() ? " frame=\"" : " file=\"") << sprite->getResourceName() << "\"";
-    }
-    if (auto* nine = dynamic_cast<const eng::Scale9Sprite*>(node)) {
-        if (!nine->getResourceName().empty()) out << " frame=\"" << nine->getResourceName() << "\"";
-    }
-    if (auto* particle = dynamic_cast<const eng::ParticleSystem*>(node))
-        out << " file=\"" << particle->getFileName() << "\"";
-    if (auto* web = dynamic_cast<const eng::WebView*>(node)) out << " url=\"" << web->getURL() << "\"";
-    out << "\n";
-    // Children in draw order; a box's own display label is shown as any child.
-    for (const Node* child : node->getChildren()) dumpNode(child, depth + 1, out);
 }
 
 void collectTexts(const Node* node, std::vector<std::string>& out) {
@@ -235,12 +204,7 @@ Node* Harness::find(std::initializer_list<int> tagPath) const {
 }
 
 Node* Harness::find(const Node* root, const std::vector<int>& tagPath) {
-    const Node* node = root;
-    for (int tag : tagPath) {
-        if (!node) return nullptr;
-        node = node->getChildByTag(tag);
-    }
-    return const_cast<Node*>(node);
+    return eng::findByTagPath(root, tagPath);
 }
 
 std::string Harness::labelText(const Node* node) {
@@ -257,12 +221,7 @@ std::vector<std::string> Harness::allLabelTexts(const Node* root) {
 
 std::string Harness::dump() const { return dump(scene()); }
 
-std::string Harness::dump(const Node* root) {
-    if (!root) return "(no scene)\n";
-    std::ostringstream out;
-    dumpNode(root, 0, out);
-    return out.str();
-}
+std::string Harness::dump(const Node* root) { return eng::dumpTree(root); }
 
 bool Harness::pumpHttp(double timeoutSeconds) {
     using Clock = std::chrono::steady_clock;

@@ -1,0 +1,34 @@
+#pragma once
+// The steps of a scripted run, one a line:
+//   wait SECONDS          let the game run (frames of 1/60 s); SECONDS >= 0, decimals allowed
+//   tap X Y               a touch down and up at a point in design points (origin bottom left)
+//   tap-node TAG/TAG/...  the same at the centre of the node found by its tag path from the running scene
+//   type TEXT             TEXT (the rest of the line, as written) typed into the focused edit box
+//   back                  the back key
+//   dump                  the running scene's tree to standard output
+//   screenshot FILE.png   the last drawn frame as PNG
+// Blank lines and lines starting with "#" (after spaces) are skipped. Words are separated by spaces or tabs.
+#include <string>
+#include <vector>
+
+#include "Geometry.h"
+
+namespace desktop {
+
+struct ScriptStep {
+    enum class Kind { Wait, Tap, TapNode, Type, Back, Dump, Screenshot };
+    Kind kind = Kind::Wait;
+    int line = 0;               // 1-based line in the script
+    double seconds = 0;         // Wait
+    eng::Vec2 point;            // Tap
+    std::vector<int> tagPath;   // TapNode
+    std::string text;           // Type: the text; TapNode: the path as written; Screenshot: the file
+};
+
+// Parses a whole script. Every faulty line adds one message "line N: ..." to errors; false when there
+// is any (steps then holds the lines that parsed).
+bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::vector<std::string>& errors);
+// Reads and parses a file; an unreadable file is one error naming it.
+bool loadScript(const std::string& path, std::vector<ScriptStep>& steps, std::vector<std::string>& errors);
+
+} // namespace desktop

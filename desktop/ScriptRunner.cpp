@@ -1,0 +1,133 @@
+#include "ScriptRunner.h"
+
+#include <chrono>
+#include <cmath>
+#include <ostream>
+#include <thread>
+
+#include "Director.h"
+#include "EditBox.h"
+#include "EventDispatcher.h"
+#include "HttpClient.h"
+#include "Log.h"
+#include "MainThread.h"
+#include "Scene.h"
+#include "SoftwareRenderer.h"
+#include "SceneDump.h"
+
+namespace desktop {
+
+namespace {
+
+std::string at(const ScriptStep& step, const std::string& message) {
+    return "line " + std::to_string(step.line) + ": " + message;
+}
+
+} // namespace
+
+ScriptRunner::ScriptRunner(eng::SoftwareRenderer& renderer, std::ostream& out)
+    : _renderer(renderer), _out(out), _clock(eng::clock::unixMicros()) {
+    eng::clock::setWallClock(&_clock);
+    eng::Director::getInstance()->setRenderer(&_renderer);
+}
+
+ScriptRunner::~ScriptRunner() {
+    eng::Director::getInstance()->setRenderer(nullptr);
+    eng::clock::setWallClock(nullptr);
+}
+
+void ScriptRunner::waitForReplies() {
+    eng::HttpClient* client = eng::HttpClient::getInstance();
+    if (client->pendingCount() == 0 || eng::mainthread::pendingCount() > 0) return;
+    using Steady = std::chrono::steady_clock;
+    const auto limit = client->getTotalTimeout() + std::chrono::seconds(5);
+    const auto deadline = Steady::now() + limit;
+    while (client->pendingCount() > 0 && eng::mainthread::pendingCount() == 0) {
+        if (Steady::now() >= deadline) {
+            eng::log("script: no HTTP reply within %lld ms, going on", static_cast<long long>(limit.count()));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void ScriptRunner::stepFrame() {
+    waitForReplies();
+    ++_frames;
+    _clock.setFrames(_frames);
+    eng::Director::getInstance()->mainLoop(static_cast<float>(kScriptFrameSeconds));
+}
+
+bool ScriptRunner::run(const std::vector<ScriptStep>& steps, std::string& error) {
+    eng::Director* director = eng::Director::getInstance();
+    stepFrame();
+    for (const ScriptStep& step : steps) {
+        if (director->hasEnded()) {
+            error = at(step, "the game ended before this step");
+            eng::log("script: %s", error.c_str());
+            return false;
+        }
+        if (!runStep(step, error)) {
+            eng::log("script: %s", error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ScriptRunner::runStep(const ScriptStep& step, std::string& error) {
+    eng::Director* director = eng::Director::getInstance();
+    eng::EventDispatcher* events = director->getEventDispatcher();
+    switch (step.kind) {
+        case ScriptStep::Kind::Wait: {
+            long long frames = std::llround(step.seconds / kScriptFrameSeconds);
+            if (frames < 1 && step.seconds > 0) frames = 1;
+            for (long long i = 0; i < frames && !director->hasEnded(); ++i) stepFrame();
+            return true;
+        }
+        case ScriptStep::Kind::Tap:
+            events->touchBegan(0, step.point);
+            events->touchEnded(0, step.point);
+            stepFrame();
+            return true;
+        case ScriptStep::Kind::TapNode: {
+            eng::Node* node = eng::findByTagPath(director->getRunningScene(), step.tagPath);
+            if (!node) {
+                error = at(step, "no node at the tag path " + step.text);
+                return false;
+            }
+            float x = 0, y = 0;
+            eng::nodeCentre(node, x, y);
+            events->touchBegan(0, eng::Vec2(x, y));
+            events->touchEnded(0, eng::Vec2(x, y));
+            stepFrame();
+            return true;
+        }
+        case ScriptStep::Kind::Type:
+            if (!eng::EditBox::typeText(step.text)) {
+                error = at(step, "no edit box has the focus to type into");
+                return false;
+            }
+            stepFrame();
+            return true;
+        case ScriptStep::Kind::Back:
+            events->keyPressAndRelease(eng::EventKeyboard::KeyCode::KEY_BACK);
+            stepFrame();
+            return true;
+        case ScriptStep::Kind::Dump:
+            _out << eng::dumpTree(director->getRunningScene());
+            _out.flush();
+            return true;
+        case ScriptStep::Kind::Screenshot:
+            if (!_renderer.saveToFile(step.text)) {
+                error = at(step, "cannot write the screenshot " + step.text);
+                return false;
+            }
+            eng::log("script: screenshot %s", step.text.c_str());
+            return true;
+    }
+    error = at(step, "unknown step");
+    return false;
+}
+
+} // namespace desktop

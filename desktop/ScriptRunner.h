@@ -1,0 +1,67 @@
+#pragma once
+// Runs script steps against the director in fixed frames of 1/60 s, drawing every frame into a
+// software renderer, without a display.
+//
+// Time: while a runner exists it installs a frame clock as the wall clock: it starts at the system time
+// and advances exactly 1/60 s before every frame, so timers measured on the wall clock (a simulated
+// video, a countdown) keep pace with the frames however fast they run. Network replies: before a frame,
+// while an HTTP request is in flight and no reply is waiting for the main thread, the runner waits for
+// one (at most the client's total time-out), so a reply arrives in the frame after its request.
+//
+// The run starts with one frame (the first scene on screen). tap, tap-node, type and back are each
+// followed by one frame. A failing step (no node at the path, no focused edit box, a screenshot that
+// cannot be written) stops the run with "line N: ..."; so does a step left over after the game ended.
+#include <atomic>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "Clock.h"
+#include "Script.h"
+
+namespace eng {
+class SoftwareRenderer;
+}
+
+namespace desktop {
+
+constexpr double kScriptFrameSeconds = 1.0 / 60.0;
+
+class FrameClock : public eng::WallClock {
+public:
+    explicit FrameClock(int64_t startMicros) : _start(startMicros), _micros(startMicros) {}
+    int64_t nowMicros() const override { return _micros.load(); }
+    void setFrames(uint64_t frames) {
+        _micros.store(_start + static_cast<int64_t>(static_cast<double>(frames) * 1e6 * kScriptFrameSeconds + 0.5));
+    }
+
+private:
+    int64_t _start;
+    std::atomic<int64_t> _micros;
+};
+
+class ScriptRunner {
+public:
+    // The renderer is installed into the director for the runner's life; dumps go to out.
+    ScriptRunner(eng::SoftwareRenderer& renderer, std::ostream& out);
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+
+    // True when every step ran; else false with the reason in error (also logged).
+    bool run(const std::vector<ScriptStep>& steps, std::string& error);
+    void stepFrame();
+    uint64_t frames() const { return _frames; }
+
+private:
+    bool runStep(const ScriptStep& step, std::string& error);
+    void waitForReplies();
+
+    eng::SoftwareRenderer& _renderer;
+    std::ostream& _out;
+    FrameClock _clock;
+    uint64_t _frames = 0;
+};
+
+} // namespace desktop
