@@ -1,6 +1,12 @@
 // The title screen: the apology-gift query and its replies, crediting each gift number once, the
 // gift popup, the tap message and the first tap ever against later ones.
 #include "SpriteFrameCache.h"
+#ifdef DEBTGAME_HAS_RoomScene
+#include "RoomScene.h"
+#endif
+#ifdef DEBTGAME_HAS_StoryScene
+#include "StoryScene.h"
+#endif
 #include "TitleScene.h"
 #include "Transition.h"
 #include "UtilKeys.h"
@@ -195,7 +201,6 @@ TEST_F(TitleTest, FirstTapEverOpensTheStoryLaterTapsTheHome) {
     visit();
     tapScreen();
     tapScreen();   // a second tap is ignored
-    EXPECT_TRUE(app_test::settingBool("isOpening"));
     EXPECT_EQ(Util::getUserDefaultInt(keys::kShowOpening), 1);
     EXPECT_EQ(Util::getCurrentScene(), scene_id::kRoom);
     ASSERT_TRUE(leftTitle());
@@ -203,6 +208,15 @@ TEST_F(TitleTest, FirstTapEverOpensTheStoryLaterTapsTheHome) {
     EXPECT_EQ(audio->callsNamed("playEffect").size(), 1u);
     EXPECT_EQ(rec.commands().arguments("show_adview").size(), 1u);
     harness().advance(1);
+#ifdef DEBTGAME_HAS_StoryScene
+    // The story screen took the opening flag when it was built.
+    auto* story = screenOf<StoryScene>(harness().scene());
+    ASSERT_NE(story, nullptr);
+    EXPECT_TRUE(story->isOpening());
+    EXPECT_FALSE(app_test::settingBool("isOpening", true));
+#else
+    EXPECT_TRUE(app_test::settingBool("isOpening"));
+#endif
 
     eng::UserDefault::getInstance()->setBoolForKey("isOpening", false);
     Util::setCurrentScene(0);
@@ -211,6 +225,10 @@ TEST_F(TitleTest, FirstTapEverOpensTheStoryLaterTapsTheHome) {
     EXPECT_FALSE(app_test::settingBool("isOpening"));
     EXPECT_EQ(Util::getCurrentScene(), scene_id::kRoom);
     EXPECT_TRUE(leftTitle());
+#ifdef DEBTGAME_HAS_RoomScene
+    harness().advance(1);
+    EXPECT_NE(screenOf<RoomScene>(harness().scene()), nullptr);
+#endif
 }
 
 } // namespace
