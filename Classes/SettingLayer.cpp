@@ -5,14 +5,16 @@
 #include "ActionEase.h"
 #include "ActionInstant.h"
 #include "ActionInterval.h"
-#include "AppSceneLinks.h"
+#include "AlbumScene.h"
 #include "Audio.h"
 #include "Director.h"
 #include "EventDispatcher.h"
 #include "EventListenerTouch.h"
+#include "ItemScene.h"
 #include "Label.h"
 #include "Menu.h"
 #include "MenuItem.h"
+#include "ModalLayer.h"
 #include "OtherScene.h"
 #include "Scale9Sprite.h"
 #include "Sprite.h"
@@ -180,13 +182,13 @@ void SettingLayer::showStatusLayer() {
 
 void SettingLayer::onItemListButton(eng::Ref*) {
     playClick();
-    Director::getInstance()->pushScene(app_links::itemScene());
+    Director::getInstance()->pushScene(ItemScene::createScene());
 }
 
 void SettingLayer::onAlbumButton(eng::Ref*) {
     if (!Util::isClear()) return;
     playClick();
-    Director::getInstance()->pushScene(app_links::albumScene());
+    Director::getInstance()->pushScene(AlbumScene::createScene());
 }
 
 void SettingLayer::onOtherButton(eng::Ref*) {

@@ -9,7 +9,6 @@
 #include "ActionInterval.h"
 #include "AppConfig.h"
 #include "AppPlatform.h"
-#include "AppSceneLinks.h"
 #include "Audio.h"
 #include "Director.h"
 #include "EventDispatcher.h"
@@ -17,9 +16,12 @@
 #include "HttpClient.h"
 #include "Label.h"
 #include "Log.h"
+#include "ModalLayer.h"
+#include "RoomScene.h"
 #include "Scale9Sprite.h"
 #include "Scene.h"
 #include "Sprite.h"
+#include "StoryScene.h"
 #include "Transition.h"
 #include "UserDefault.h"
 #include "Util.h"
@@ -221,10 +223,10 @@ void TitleScene::onTitleTouch(eng::Touch*, eng::Event*) {
         settings->setBoolForKey("isOpening", true);
         settings->flush();
         Util::setCurrentScene(scene_id::kRoom);
-        director->replaceScene(eng::TransitionFade::create(0.75f, app_links::storyScene()));
+        director->replaceScene(eng::TransitionFade::create(0.75f, StoryScene::createScene()));
         Util::setUserDefaultInt(keys::kShowOpening, 1);
     } else {
         Util::setCurrentScene(scene_id::kRoom);
-        director->replaceScene(eng::TransitionFade::create(0.75f, app_links::roomScene()));
+        director->replaceScene(eng::TransitionFade::create(0.75f, RoomScene::createScene()));
     }
 }

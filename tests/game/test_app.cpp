@@ -4,12 +4,8 @@
 #include "SpriteFrameCache.h"
 #include "LoadingScene.h"
 #include "NotPlayScene.h"
-#ifdef DEBTGAME_HAS_RoomScene
 #include "RoomScene.h"
-#endif
-#ifdef DEBTGAME_HAS_StoryScene
 #include "StoryScene.h"
-#endif
 #include "TitleScene.h"
 #include "Transition.h"
 #include "UtilKeys.h"
@@ -222,9 +218,7 @@ TEST_F(AppScreenTest, NewPlayerFromLaunchThroughConsentAndRegistrationToTheHomeS
     harness().advance(1.0);
     EXPECT_EQ(screenOf<TitleScene>(harness().scene()), nullptr);
     EXPECT_EQ(Util::getUserDefaultInt(keys::kShowOpening), 1);
-#ifdef DEBTGAME_HAS_StoryScene
     EXPECT_NE(screenOf<StoryScene>(harness().scene()), nullptr);
-#endif
 
     // The next start: the title's tap leads to the home screen.
     harness().run(TitleScene::createScene());
@@ -234,9 +228,7 @@ TEST_F(AppScreenTest, NewPlayerFromLaunchThroughConsentAndRegistrationToTheHomeS
     harness().advance(1.0);
     EXPECT_EQ(Util::getCurrentScene(), scene_id::kRoom);
     EXPECT_EQ(screenOf<TitleScene>(harness().scene()), nullptr);
-#ifdef DEBTGAME_HAS_RoomScene
     EXPECT_NE(screenOf<RoomScene>(harness().scene()), nullptr);
-#endif
 }
 
 } // namespace

@@ -1,12 +1,8 @@
 // The title screen: the apology-gift query and its replies, crediting each gift number once, the
 // gift popup, the tap message and the first tap ever against later ones.
 #include "SpriteFrameCache.h"
-#ifdef DEBTGAME_HAS_RoomScene
 #include "RoomScene.h"
-#endif
-#ifdef DEBTGAME_HAS_StoryScene
 #include "StoryScene.h"
-#endif
 #include "TitleScene.h"
 #include "Transition.h"
 #include "UtilKeys.h"
@@ -208,15 +204,11 @@ TEST_F(TitleTest, FirstTapEverOpensTheStoryLaterTapsTheHome) {
     EXPECT_EQ(audio->callsNamed("playEffect").size(), 1u);
     EXPECT_EQ(rec.commands().arguments("show_adview").size(), 1u);
     harness().advance(1);
-#ifdef DEBTGAME_HAS_StoryScene
     // The story screen took the opening flag when it was built.
     auto* story = screenOf<StoryScene>(harness().scene());
     ASSERT_NE(story, nullptr);
     EXPECT_TRUE(story->isOpening());
     EXPECT_FALSE(app_test::settingBool("isOpening", true));
-#else
-    EXPECT_TRUE(app_test::settingBool("isOpening"));
-#endif
 
     eng::UserDefault::getInstance()->setBoolForKey("isOpening", false);
     Util::setCurrentScene(0);
@@ -225,10 +217,8 @@ TEST_F(TitleTest, FirstTapEverOpensTheStoryLaterTapsTheHome) {
     EXPECT_FALSE(app_test::settingBool("isOpening"));
     EXPECT_EQ(Util::getCurrentScene(), scene_id::kRoom);
     EXPECT_TRUE(leftTitle());
-#ifdef DEBTGAME_HAS_RoomScene
     harness().advance(1);
     EXPECT_NE(screenOf<RoomScene>(harness().scene()), nullptr);
-#endif
 }
 
 } // namespace
