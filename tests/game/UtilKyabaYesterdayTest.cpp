@@ -185,10 +185,14 @@ TEST_F(KyabaYesterdayTest, RepliesDroppedWithTheClientDoNotBlockTheNextRefresh) 
     eng::HttpClient::destroyInstance();   // both replies are dropped, whether performed or not
     eng::mainthread::runPending();
     EXPECT_EQ(Util::getKyabaRepliesDue(), 0);
+    EXPECT_NE(Util::getKyabaYesterdayNo1(2), 14);   // nothing of the dropped replies was stored
 
+    // A request that was in flight when the client went may still reach the server afterwards, so the
+    // server's count cannot tell the two refreshes apart; what the second one stored can.
     server.clearRequests();
     refresh();
-    EXPECT_EQ(server.requestCount(), 2u);
+    EXPECT_GE(requestsTo("/api/kyaba_getYesterdayNo1.php"), 1u);
+    EXPECT_GE(requestsTo("/api/kyaba_getYesterdayInfo.php"), 1u);
     EXPECT_EQ(Util::getKyabaYesterdayNo1(2), 14);
     EXPECT_EQ(Util::getKyabaRepliesDue(), 0);
 }
