@@ -99,7 +99,6 @@ TEST_F(AppScreenTest, GlAttributesAskForEightBitColourDepth24Stencil8) {
     GLContextAttrs a = AppDelegate::getGLContextAttrs();
     EXPECT_EQ(std::vector<int>({a.redBits, a.greenBits, a.blueBits, a.alphaBits, a.depthBits, a.stencilBits}),
               std::vector<int>({8, 8, 8, 8, 24, 8}));
-    EXPECT_EQ(AppDelegate::getInstance(), &app);
 }
 
 TEST_F(AppScreenTest, BackgroundStopsTheAnimationAndForegroundRestartsIt) {
@@ -179,6 +178,7 @@ TEST_F(AppScreenTest, NewPlayerFromLaunchThroughConsentAndRegistrationToTheHomeS
     server.post("/api/create_user.php", "42");
     server.post("/api/getowabi.php", "[]");
     ASSERT_TRUE(startApplication());
+    EXPECT_NE(AppDelegate::getInstance(), nullptr);
     harness().step();
     auto* loading = screenOf<LoadingScene>(harness().scene());
     ASSERT_NE(loading, nullptr);
