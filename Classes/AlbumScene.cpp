@@ -13,10 +13,7 @@
 #include "Sprite.h"
 #include "Util.h"
 
-#if __has_include("MessageLayer.h")
 #include "MessageLayer.h"
-#define ALBUM_HAS_MESSAGE_LAYER 1
-#endif
 
 eng::Scene* AlbumScene::createScene() {
     eng::Scene* scene = eng::Scene::create();
@@ -47,15 +44,11 @@ bool AlbumScene::init() {
     if (Util::getUserDefaultInt("tutorial25") == 0) {
         runAction(eng::Sequence::create(eng::DelayTime::create(0.1f), eng::CallFunc::create([this] {
             Util::setUserDefaultInt("tutorial25", 1);
-#ifdef ALBUM_HAS_MESSAGE_LAYER
             MessageLayer* message = MessageLayer::create();
             if (message) {
                 message->setTutorial("tutorial25");
                 addChild(message, 1000);
             }
-#else
-            eng::log("AlbumScene: tutorial 25 has no message window to show in");
-#endif
         })));
     }
     return true;

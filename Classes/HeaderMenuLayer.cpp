@@ -34,10 +34,7 @@
 #include "Util.h"
 #include "UtilKeys.h"
 
-#if __has_include("SettingLayer.h")
 #include "SettingLayer.h"
-#define HEADER_HAS_SETTING_LAYER 1
-#endif
 
 namespace {
 
@@ -410,11 +407,7 @@ void HeaderMenuLayer::blockAndOpen(eng::Node* item, int openWhat) {
         if (openWhat == 1) {
             overlay = ShopScene::create();
         } else {
-#ifdef HEADER_HAS_SETTING_LAYER
             overlay = SettingLayer::create();
-#else
-            eng::log("HeaderMenuLayer: the status popup is not available");
-#endif
         }
         if (overlay && host) {
             overlay->setPosition(centre);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AppConfig.h"
 #include "DesktopJava.h"
 #include "DesktopPush.h"
 #include "Director.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     eng::log("resources: %s", files->getResourceRoot().c_str());
     eng::log("save data: %s", files->getWritablePath().c_str());
 
+    platform::AppConfig::loadCurrent();
     platform::DesktopJava java;
     platform::DesktopPush push;
     platform::installDesktopPlatform(java, push);

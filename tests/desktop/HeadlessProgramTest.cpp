@@ -52,7 +52,7 @@ TEST_F(HeadlessProgramTest, RunsTheStepsAndSavesTheScreenshot) {
     ProgramRun r = run("wait 0.5\ndump\nscreenshot shot.png\nback\n", "--small");
     ASSERT_EQ(0, r.exitCode) << r.err;
     EXPECT_EQ(0u, r.out.rfind("Scene", 0)) << r.out;
-    EXPECT_NE(std::string::npos, r.out.find("Label tag=2")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("LoadingScene")) << r.out;   // the game's first screen
     eng::Image shot;
     ASSERT_TRUE(shot.initWithImageFile(dir.file("shot.png")));
     EXPECT_EQ(640, shot.getWidth());

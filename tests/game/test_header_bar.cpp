@@ -19,10 +19,7 @@
 #include "Transition.h"
 #include "UtilKeys.h"
 
-#if __has_include("SettingLayer.h")
 #include "SettingLayer.h"
-#define TEST_HAS_SETTING_LAYER 1
-#endif
 
 using bars_test::BarsTest;
 using bars_test::kBarTag;
@@ -337,14 +334,12 @@ TEST_P(HeaderTest, StatusButtonOpensTheStatusPopupOnTheHostAfterTheBounce) {
     EXPECT_NE(bar->getChildByTag(7), nullptr);
     harness.advance(0.1);
     EXPECT_EQ(bar->getChildByTag(7), nullptr);
-#ifdef TEST_HAS_SETTING_LAYER
     SettingLayer* status = nullptr;
     for (eng::Node* child : host->getChildren()) {
         if (auto* s = dynamic_cast<SettingLayer*>(child)) status = s;
     }
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->getLocalZOrder(), 999);
-#endif
 }
 
 TEST_P(HeaderTest, ShopAndStatusButtonsRefuseWhileATutorialGatesAnotherButton) {
