@@ -279,21 +279,15 @@ void LoadingScene::registUser(const std::string& nickname) {
         setStatus("UUID Error");
         return;
     }
-    auto* request = new eng::HttpRequest();
-    request->setUrl(platform::AppConfig::current().gameServer() + "/api/create_user.php");
-    request->setRequestType(eng::HttpRequest::Type::POST);
-    request->setResponseCallback([this, nickname](eng::HttpClient*, eng::HttpResponse* response) {
-        onCreateUserResponse(nickname, response);
-    });
-    request->setOwner(_lifeline);
-    request->setRequestData("uuid=" + Util::urlEncode(uuid) + "&name=" + Util::urlEncode(nickname) +
-                            "&o=" + Util::urlEncode("Android"));
-    request->setTag("send id");
+    const std::string body = "uuid=" + Util::urlEncode(uuid) + "&name=" + Util::urlEncode(nickname) +
+                             "&o=" + Util::urlEncode("Android");
     setStatus("發送信息中...");
-    eng::HttpClient* client = eng::HttpClient::getInstance();
-    client->enableCookies();
-    client->send(request);
-    request->release();
+    Util::sendRequest(platform::AppConfig::current().gameServer() + "/api/create_user.php",
+                      eng::HttpRequest::Type::POST, body, "send id",
+                      [this, nickname](eng::HttpClient*, eng::HttpResponse* response) {
+                          onCreateUserResponse(nickname, response);
+                      },
+                      true, _lifeline.handle());
 }
 
 int LoadingScene::parseUserNo(const std::string& body) {

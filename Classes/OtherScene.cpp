@@ -357,20 +357,15 @@ void OtherScene::checkInput() {
 }
 
 void OtherScene::registUser(const std::string& name) {
-    auto* request = new eng::HttpRequest();
-    request->setUrl(platform::AppConfig::current().gameServer() + "/api/change_user.php");
-    request->setRequestType(eng::HttpRequest::Type::POST);
-    request->setRequestData("uu=" + std::to_string(Util::getUserNo()) + "&name=" + Util::urlEncode(name));
     // No owner: an accepted change must be saved even after the screen has gone.
     eng::LifelineHandle screen = _lifeline.handle();
-    request->setResponseCallback([screen, self = this, name](eng::HttpClient*, eng::HttpResponse* response) {
-        onChangeUserResponse(screen, self, name, response);
-    });
-    request->setTag("send id");
-    eng::HttpClient* client = eng::HttpClient::getInstance();
-    client->enableCookies();
-    client->send(request);
-    request->release();
+    Util::sendRequest(platform::AppConfig::current().gameServer() + "/api/change_user.php",
+                      eng::HttpRequest::Type::POST,
+                      "uu=" + std::to_string(Util::getUserNo()) + "&name=" + Util::urlEncode(name), "send id",
+                      [screen, self = this, name](eng::HttpClient*, eng::HttpResponse* response) {
+                          onChangeUserResponse(screen, self, name, response);
+                      },
+                      true);
 }
 
 void OtherScene::onChangeUserResponse(eng::LifelineHandle screen, OtherScene* self, const std::string& name,

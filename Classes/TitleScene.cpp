@@ -97,16 +97,10 @@ void TitleScene::owabi_check() {
         checkEnded = true;
         return;
     }
-    auto* request = new eng::HttpRequest();
-    request->setUrl(platform::AppConfig::current().gameServer() + "/api/getowabi.php");
-    request->setRequestType(eng::HttpRequest::Type::POST);
-    request->setRequestData("uno=" + std::to_string(uno));
-    request->setResponseCallback(
-        [this](eng::HttpClient* client, eng::HttpResponse* response) { onOwabiResponse(client, response); });
-    request->setOwner(_lifeline);
-    request->setTag("check time");
-    eng::HttpClient::getInstance()->send(request);
-    request->release();
+    Util::sendRequest(platform::AppConfig::current().gameServer() + "/api/getowabi.php",
+                      eng::HttpRequest::Type::POST, "uno=" + std::to_string(uno), "check time",
+                      [this](eng::HttpClient* client, eng::HttpResponse* response) { onOwabiResponse(client, response); },
+                      false, _lifeline.handle());
 }
 
 namespace {
@@ -176,14 +170,9 @@ void TitleScene::onOwabiResponse(eng::HttpClient*, eng::HttpResponse* response) 
 
 void TitleScene::sendOwabiReturn(int uno, int owabiNo) {
     const std::string body = "uno=" + std::to_string(uno) + "&ono=" + std::to_string(owabiNo);
-    auto* request = new eng::HttpRequest();
-    request->setUrl(platform::AppConfig::current().gameServer() + "/api/retowabi.php");
-    request->setRequestType(eng::HttpRequest::Type::POST);
-    request->setRequestData(body);
-    request->setResponseCallback([](eng::HttpClient*, eng::HttpResponse*) {});
-    request->setTag("ret owabi");
-    eng::HttpClient::getInstance()->send(request);
-    request->release();
+    Util::sendRequest(platform::AppConfig::current().gameServer() + "/api/retowabi.php",
+                      eng::HttpRequest::Type::POST, body, "ret owabi", [](eng::HttpClient*, eng::HttpResponse*) {},
+                      false);
     eng::log("post datea=>%s", body.c_str());
 }
 

@@ -1090,28 +1090,24 @@ std::string Util::urlEncode(const std::string& value) {
     return out;
 }
 
-namespace {
-
-// Queues one request to the engine's client, which keeps it until its reply has been handled.
-// When `keep` is given the request is also retained there, so the sender can tell when the client has
-// let it go (its reply handled or dropped).
-void sendRequest(const std::string& url, eng::HttpRequest::Type type, const std::string& body, const char* tag,
-                 eng::HttpResponseCallback callback, bool cookies, std::vector<eng::HttpRequest*>* keep = nullptr) {
+eng::HttpRequest* Util::sendRequest(const std::string& url, eng::HttpRequest::Type type, const std::string& body,
+                                    const char* tag, eng::HttpResponseCallback callback, bool cookies,
+                                    const eng::LifelineHandle& owner) {
     auto* request = new eng::HttpRequest();
-    if (keep) {
-        request->retain();
-        keep->push_back(request);
-    }
     request->setUrl(url);
     request->setRequestType(type);
     request->setResponseCallback(std::move(callback));
     if (type == eng::HttpRequest::Type::POST) request->setRequestData(body.data(), body.size());
     request->setTag(tag);
+    request->setOwner(owner);
     eng::HttpClient* client = eng::HttpClient::getInstance();
     if (cookies) client->enableCookies();
     client->send(request);
     request->release();
+    return request;
 }
+
+namespace {
 
 std::string gameServerUrl(const char* path) { return platform::AppConfig::current().gameServer() + path; }
 
@@ -1274,6 +1270,11 @@ namespace {
 // done: its reply was handled, or dropped when the client was shut down.
 std::vector<eng::HttpRequest*> g_kyabaRequests;
 
+void followKyabaRequest(eng::HttpRequest* request) {
+    request->retain();
+    g_kyabaRequests.push_back(request);
+}
+
 int kyabaRequestsDue() {
     auto done = [](eng::HttpRequest* request) {
         if (request->getReferenceCount() > 1) return false;
@@ -1342,15 +1343,15 @@ int Util::getKyabaRepliesDue() { return kyabaRequestsDue(); }
 
 void Util::getKyabaYesterdayNo1FromServer() {
     eng::log("check kyagaNo1 Data from server");
-    sendRequest(gameServerUrl("/api/kyaba_getYesterdayNo1.php"), eng::HttpRequest::Type::POST, "",
-                "get yesterday no1", &Util::onYesterdayNo1Response, true, &g_kyabaRequests);
+    followKyabaRequest(sendRequest(gameServerUrl("/api/kyaba_getYesterdayNo1.php"), eng::HttpRequest::Type::POST,
+                                   "", "get yesterday no1", &Util::onYesterdayNo1Response, true));
 }
 
 void Util::getKyabaYesterdayMitsugiInfoFromSerer() {
     eng::log("check kyaga Mitsugi Data from server");
     std::string body = "uno=" + urlEncode(std::to_string(getUserNo()));
-    sendRequest(gameServerUrl("/api/kyaba_getYesterdayInfo.php"), eng::HttpRequest::Type::POST, body,
-                "get yesterday no1", &Util::onYesterdayGiftInfoResponse, true, &g_kyabaRequests);
+    followKyabaRequest(sendRequest(gameServerUrl("/api/kyaba_getYesterdayInfo.php"), eng::HttpRequest::Type::POST,
+                                   body, "get yesterday no1", &Util::onYesterdayGiftInfoResponse, true));
 }
 
 void Util::onYesterdayNo1Response(eng::HttpClient*, eng::HttpResponse* response) {

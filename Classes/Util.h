@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "HttpRequest.h"
 #include "KujiInfo.h"
+#include "Lifeline.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -226,6 +228,12 @@ public:
     // ---- Server requests ---------------------------------------------------------------------
     // A form value percent-encoded (every byte but letters, digits and "-._~"); numbers are unchanged.
     static std::string urlEncode(const std::string& value);
+    // Creates a request (a POST sends `body` as it is; a GET sends none), hands it to the engine's client
+    // and lets it go: the client keeps it until its reply has been handled (or dropped when `owner` has
+    // expired by then). Returns the request, still held by the client, for a sender that wants to follow it.
+    static eng::HttpRequest* sendRequest(const std::string& url, eng::HttpRequest::Type type, const std::string& body,
+                                         const char* tag, eng::HttpResponseCallback callback, bool cookies,
+                                         const eng::LifelineHandle& owner = eng::LifelineHandle());
 
     // ---- Server-time check -------------------------------------------------------------------
     static void checkServerTime();
