@@ -36,6 +36,19 @@ std::string number(float v) {
     return buf;
 }
 
+// A text kept on its node's line: a line break is written \n, a carriage return \r, a backslash \\.
+std::string oneLine(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\') line += "\\\\";
+        else if (c == '\n') line += "\\n";
+        else if (c == '\r') line += "\\r";
+        else line += c;
+    }
+    return line;
+}
+
 void dumpNode(const eng::Node* node, int depth, std::ostringstream& out) {
     out << std::string(static_cast<size_t>(depth) * 2, ' ') << node->getDescription();
     if (node->getTag() != eng::Node::INVALID_TAG) out << " tag=" << node->getTag();
@@ -45,8 +58,8 @@ void dumpNode(const eng::Node* node, int depth, std::ostringstream& out) {
         << ")";
     out << " visible=" << (node->isVisible() ? 1 : 0);
     out << " opacity=" << static_cast<int>(node->getOpacity());
-    if (auto* label = dynamic_cast<const eng::Label*>(node)) out << " text=\"" << label->getString() << "\"";
-    if (auto* box = dynamic_cast<const eng::EditBox*>(node)) out << " text=\"" << box->getText() << "\"";
+    if (auto* label = dynamic_cast<const eng::Label*>(node)) out << " text=\"" << oneLine(label->getString()) << "\"";
+    if (auto* box = dynamic_cast<const eng::EditBox*>(node)) out << " text=\"" << oneLine(box->getText()) << "\"";
     if (auto* sprite = dynamic_cast<const eng::Sprite*>(node)) {
         if (!sprite->getResourceName().empty())
             out << (sprite->isFromSpriteFrame() ? " frame=\"" : " file=\"") << sprite->getResourceName() << "\"";
