@@ -145,7 +145,7 @@ void FooterMenuLayer::onButton(int index, eng::Node* item) {
     if (highlights(index, Util::getCurrentScene())) return;
     if (!Util::isOnlyButton(button.onlyButton)) return;
     if (!isMove()) return;
-    if (Util::isSE()) eng::Audio::playEffect("infl.mp3");
+    Util::playSE("infl.mp3");
     Util::setCurrentScene(button.target);
     Util::clearDataForChangeScene();
     if (ModalLayer* blocker = ModalLayer::create()) {

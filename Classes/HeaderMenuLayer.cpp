@@ -72,7 +72,7 @@ std::vector<HeaderMenuLayer*>& activeBars() {
 }
 
 void playButtonSound() {
-    if (Util::isSE()) eng::Audio::playEffect("infl.mp3");
+    Util::playSE("infl.mp3");
 }
 
 std::string format(const char* pattern, int value) {

@@ -27,7 +27,7 @@ bool ItemScene::init() {
     if (!pressed) pressed = eng::Sprite::create();
     pressed->setColor(eng::Color3B(100, 100, 100));
     eng::MenuItemSprite* back = eng::MenuItemSprite::create(normal, pressed, [](eng::Ref* sender) {
-        if (Util::isSE()) eng::Audio::playEffect("infl.mp3");
+        Util::playSE("infl.mp3");
         if (auto* item = dynamic_cast<eng::MenuItem*>(sender)) item->setEnabled(false);
         eng::Director::getInstance()->popScene();
     });

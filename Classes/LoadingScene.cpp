@@ -234,7 +234,7 @@ void LoadingScene::inputNickname() {
 
     Sprite* normal = frameSprite("pre_button_ok.png");
     MenuItemSprite* ok = MenuItemSprite::create(normal, frameSprite("pre_button_ok.png", true), [this](eng::Ref*) {
-        if (Util::isSE()) eng::Audio::playEffect("infl.mp3");
+        Util::playSE("infl.mp3");
         checkInput();
     });
     Menu* menu = Menu::create({ok});

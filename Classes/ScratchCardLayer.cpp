@@ -73,7 +73,7 @@ void ScratchCardLayer::showResult() {
     if (!pressed) pressed = eng::Sprite::create();
     pressed->setColor(eng::Color3B(100, 100, 100));
     eng::MenuItemSprite* close = eng::MenuItemSprite::create(normal, pressed, [](eng::Ref* sender) {
-        if (Util::isSE()) eng::Audio::playEffect("infl.mp3");
+        Util::playSE("infl.mp3");
         if (auto* item = dynamic_cast<eng::MenuItem*>(sender)) item->setEnabled(false);
         eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, RoomScene::createScene()));
     });

@@ -36,7 +36,7 @@ namespace {
 const Color3B kPressedTint(100, 100, 100);
 
 void playClick() {
-    if (Util::isSE()) eng::Audio::playEffect("infl.mp3");
+    Util::playSE("infl.mp3");
 }
 
 Sprite* frameSprite(const std::string& frame, bool tinted = false) {

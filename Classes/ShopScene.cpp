@@ -41,7 +41,7 @@ bool ShopScene::init() {
 }
 
 void ShopScene::close() {
-    if (Util::isSE()) eng::Audio::playEffect("infl.mp3");
+    Util::playSE("infl.mp3");
     Util::setCurrentScene(previousScene);
     if (previousScene == scene_id::kRoom) {
         if (auto* room = dynamic_cast<RoomScene*>(getParent())) room->updateItem();

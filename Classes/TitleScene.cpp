@@ -204,7 +204,7 @@ void TitleScene::showOwabiPopup(std::string title, std::string message) {
 void TitleScene::onTitleTouch(eng::Touch*, eng::Event*) {
     if (!checkEnded || tapped) return;
     tapped = true;
-    if (Util::isSE()) eng::Audio::playEffect("infl.mp3");
+    Util::playSE("infl.mp3");
     AppPlatform::showBannerAd();
     eng::Director* director = eng::Director::getInstance();
     if (Util::getUserDefaultInt(keys::kShowOpening) == 0) {

@@ -903,6 +903,9 @@ int cappedDifference(int64_t a, int64_t b) {
 
 bool Util::isBGM() { return settings()->getBoolForKey(keys::kBgm, true); }
 bool Util::isSE() { return settings()->getBoolForKey(keys::kSe, true); }
+void Util::playSE(const std::string& file) {
+    if (isSE()) eng::Audio::playEffect(file);
+}
 void Util::setBGM(bool on) { storeBool(keys::kBgm, on); }
 void Util::setSE(bool on) { storeBool(keys::kSe, on); }
 std::string Util::getCurrentBGM() { return settings()->getStringForKey(keys::kCurrentBgm, ""); }

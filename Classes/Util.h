@@ -170,6 +170,8 @@ public:
     // ---- Sound switches and background music -------------------------------------------------
     static bool isBGM();                       // "bgm", default true
     static bool isSE();                        // "se", default true
+    // Plays a sound effect when sound effects are on (buttons play "infl.mp3").
+    static void playSE(const std::string& file);
     static void setBGM(bool on);               // starts or stops nothing by itself
     static void setSE(bool on);
     // Changes the music only when another file is wanted: stops the current track, then plays the
