@@ -165,10 +165,11 @@ const char* const kFirstStart =
     "dump\n"
     "screenshot story.png\n";
 
+// Past the time the consent would have come: a known player goes straight to loading.
 const char* const kSecondStart =
-    "wait 0.2\n"
+    "wait 2.6\n"
     "dump\n"
-    "wait 3.9\n"
+    "wait 1.5\n"
     "dump\n"
     "tap 160 284\n"
     "wait 1\n"
@@ -238,6 +239,7 @@ TEST_F(FirstStartTest, NewPlayerRegistersAndSeesTheOpeningThenTheNextStartOpensT
     EXPECT_TRUE(contains(second.dumps[0], "  LoadingScene ")) << second.dumps[0];
     EXPECT_FALSE(contains(second.dumps[0], "ModalLayer")) << second.dumps[0];
     EXPECT_FALSE(contains(second.dumps[0], "EditBox")) << second.dumps[0];
+    EXPECT_TRUE(contains(second.dumps[0], "frame=\"gauge_frame.png\"")) << second.dumps[0];
     EXPECT_TRUE(contains(second.dumps[1], "text=\"點擊熒幕開始遊戲\"")) << second.dumps[1];
     EXPECT_TRUE(contains(second.dumps[2], "  RoomScene ")) << second.dumps[2];
     EXPECT_FALSE(contains(second.dumps[2], "StoryScene")) << second.dumps[2];
