@@ -1271,7 +1271,12 @@ void Util::setReview(bool review) { storeBool(keys::kIsReview, review); }
 namespace {
 // The requests of the running refresh, each also held here. One that only this list still holds is
 // done: its reply was handled, or dropped when the client was shut down.
-std::vector<eng::HttpRequest*> g_kyabaRequests;
+struct FollowedRequests : std::vector<eng::HttpRequest*> {
+    ~FollowedRequests() {
+        for (eng::HttpRequest* request : *this) request->release();
+    }
+};
+FollowedRequests g_kyabaRequests;
 
 void followKyabaRequest(eng::HttpRequest* request) {
     request->retain();

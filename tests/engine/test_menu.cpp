@@ -180,9 +180,11 @@ TEST_F(MenuTest, ChildrenOfAnImageShowAndHideWithIt) {
 
 TEST_F(MenuTest, ReplacedImageKeepsTheItemWorking) {
     auto* other = box(60, 30);
+    normal->retain();   // the item lets its old image go
     item->setNormalImage(other);
     EXPECT_EQ(other, item->getNormalImage());
     EXPECT_EQ(nullptr, normal->getParent());
+    normal->release();
     EXPECT_FLOAT_EQ(60, item->getContentSize().width);
     h.tap(Vec2(129, 100));   // inside the wider item: 70..130
     EXPECT_EQ(1u, fired.size());
