@@ -5,6 +5,10 @@
 
 namespace eng {
 
+// The bottom pool, made on first use and never destroyed (the frame loop drains it); kept in a
+// global so that it stays reachable to the end.
+AutoreleasePool* g_bottomPool = nullptr;
+
 namespace {
 std::vector<AutoreleasePool*>& poolStack() {
     static std::vector<AutoreleasePool*> stack;
@@ -29,10 +33,9 @@ Ref* Ref::autorelease() {
 
 AutoreleasePool& AutoreleasePool::current() {
     auto& stack = poolStack();
-    if (stack.empty()) {
+    if (stack.empty() && !g_bottomPool) {
         // The process-wide bottom pool lives as long as the program.
-        static AutoreleasePool* bottom = new AutoreleasePool();
-        (void)bottom;
+        g_bottomPool = new AutoreleasePool();
     }
     return *stack.back();
 }
