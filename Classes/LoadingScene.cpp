@@ -46,16 +46,9 @@ using eng::Vec2;
 
 namespace {
 
-const Color3B kPressedTint(100, 100, 100);
 
 // The characters a nickname may not hold (each one byte).
 const char kRefusedCharacters[] = "%;:'\"?&!,)(";
-
-Sprite* frameSprite(const std::string& frame, bool pressed = false) {
-    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
-    if (sprite && pressed) sprite->setColor(kPressedTint);
-    return sprite;
-}
 
 void addSheets(std::initializer_list<const char*> sheets) {
     eng::SpriteFrameCache* cache = eng::SpriteFrameCache::getInstance();
@@ -165,8 +158,8 @@ void LoadingScene::showOptinPopup() {
     text->setPosition(pw / 2, ph / 2 + textHeight / 2);
     panel->addChild(text);
 
-    Sprite* normal = frameSprite("button14.png");
-    MenuItemSprite* ok = MenuItemSprite::create(normal, frameSprite("button14.png", true),
+    Sprite* normal = Util::createFrameSprite("button14.png");
+    MenuItemSprite* ok = MenuItemSprite::create(normal, Util::createFrameSprite("button14.png", true),
                                                 [this](eng::Ref*) { onOptinOk(); });
     Menu* menu = Menu::create({ok});
     menu->setPosition(pw / 2, normal ? normal->getContentSize().height : 0);
@@ -201,7 +194,7 @@ void LoadingScene::onOptinOk() {
 
 void LoadingScene::inputNickname() {
     const Size visible = Director::getInstance()->getVisibleSize();
-    Sprite* panel = frameSprite("pre_popup.png");
+    Sprite* panel = Util::createFrameSprite("pre_popup.png");
     if (!panel) return;
     const float pw = panel->getContentSize().width;
     const float ph = panel->getContentSize().height;
@@ -232,8 +225,8 @@ void LoadingScene::inputNickname() {
         panel->addChild(box, 2, kTagNicknameBox);
     }
 
-    Sprite* normal = frameSprite("pre_button_ok.png");
-    MenuItemSprite* ok = MenuItemSprite::create(normal, frameSprite("pre_button_ok.png", true), [this](eng::Ref*) {
+    Sprite* normal = Util::createFrameSprite("pre_button_ok.png");
+    MenuItemSprite* ok = MenuItemSprite::create(normal, Util::createFrameSprite("pre_button_ok.png", true), [this](eng::Ref*) {
         Util::playSE("infl.mp3");
         checkInput();
     });
@@ -332,7 +325,7 @@ void LoadingScene::onCreateUserResponse(const std::string& nickname, eng::HttpRe
 void LoadingScene::startLoadingData() {
     setStatus("讀取資料中...");
     Node* status = getChildByTag(kTagStatus);
-    Sprite* frame = frameSprite("gauge_frame.png");
+    Sprite* frame = Util::createFrameSprite("gauge_frame.png");
     if (status && frame) {
         const float fh = frame->getContentSize().height;
         frame->setPosition(status->getPositionX(),

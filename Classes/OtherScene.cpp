@@ -41,12 +41,6 @@ void playClick() {
     Util::playSE("infl.mp3");
 }
 
-Sprite* frameSprite(const std::string& frame, bool pressed = false) {
-    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
-    if (sprite && pressed) sprite->setColor(kPressedTint);
-    return sprite;
-}
-
 Label* blackLabel(const std::string& text, const char* font, float size) {
     Label* label = Label::createWithSystemFont(text, font, size);
     label->setTextColor(Color4B(0, 0, 0, 255));
@@ -85,7 +79,7 @@ bool OtherScene::init() {
     previousScene = Util::getCurrentScene();
     Util::setCurrentScene(scene_id::kBuyOrSettings);
 
-    Sprite* titleBar = frameSprite("titlebar.png");
+    Sprite* titleBar = Util::createFrameSprite("titlebar.png");
     if (!titleBar) return false;
     titleBar->setPosition(
         background->convertToNodeSpace(Vec2(visible.width / 2, visible.height - titleBar->getContentSize().height)));
@@ -113,8 +107,8 @@ bool OtherScene::init() {
     menu->alignItemsVerticallyWithPadding(10);
     background->addChild(menu);
 
-    Sprite* returnNormal = frameSprite("button_return.png");
-    Sprite* returnPressed = frameSprite("button_return.png", true);
+    Sprite* returnNormal = Util::createFrameSprite("button_return.png");
+    Sprite* returnPressed = Util::createFrameSprite("button_return.png", true);
     if (!returnNormal || !returnPressed) return false;
     MenuItemSprite* returnItem = MenuItemSprite::create(returnNormal, returnPressed, [this](eng::Ref* sender) {
         playClick();
@@ -134,7 +128,7 @@ bool OtherScene::init() {
 }
 
 Sprite* OtherScene::createMenuItem(const std::string& text) {
-    Sprite* bar = frameSprite("baitobar.png");
+    Sprite* bar = Util::createFrameSprite("baitobar.png");
     if (!bar) bar = Sprite::create();
     Label* label = blackLabel(text, "HiraKakuProN-W6", 16);
     label->setPosition(bar->getContentSize().width / 2, bar->getContentSize().height / 2);
@@ -179,7 +173,7 @@ void OtherScene::showSupportPopup() {
     MenuItemSprite* page = barItem("支援網站", [](eng::Ref*) {
         AppPlatform::openURL(platform::AppConfig::current().supportSite() + "/support_cnt.html");
     });
-    MenuItemSprite* close = MenuItemSprite::create(frameSprite("button4.png"), frameSprite("button4.png", true),
+    MenuItemSprite* close = MenuItemSprite::create(Util::createFrameSprite("button4.png"), Util::createFrameSprite("button4.png", true),
                                                    [this](eng::Ref*) {
                                                        playClick();
                                                        Node* bg = getChildByTag(kTagBackground);
@@ -240,8 +234,8 @@ void OtherScene::showSettingLayer() {
                                      message->getContentSize().height / 2 - 10);
     panel->addChild(message, 2, kTagMessage);
 
-    Sprite* okNormal = frameSprite("pre_button_ok.png");
-    MenuItemSprite* ok = MenuItemSprite::create(okNormal, frameSprite("pre_button_ok.png", true), [this](eng::Ref*) {
+    Sprite* okNormal = Util::createFrameSprite("pre_button_ok.png");
+    MenuItemSprite* ok = MenuItemSprite::create(okNormal, Util::createFrameSprite("pre_button_ok.png", true), [this](eng::Ref*) {
         playClick();
         checkInput();
     });
@@ -255,11 +249,11 @@ void OtherScene::showSettingLayer() {
     playerId->setPosition(pw / 2, okMenu->getPositionY() - okHeight / 2 - playerId->getContentSize().height / 2 - 10);
     panel->addChild(playerId, 2);
 
-    Sprite* probe = frameSprite("setteion.png");
+    Sprite* probe = Util::createFrameSprite("setteion.png");
     const float s = probe ? probe->getContentSize().height : 0;
     auto makeSwitch = [&](bool on, float x, const char* caption, eng::MenuCallback action) {
         const char* picture = on ? "setteion.png" : "setteioff.png";
-        MenuItemSprite* item = MenuItemSprite::create(frameSprite(picture), frameSprite(picture, true), std::move(action));
+        MenuItemSprite* item = MenuItemSprite::create(Util::createFrameSprite(picture), Util::createFrameSprite(picture, true), std::move(action));
         Menu* menu = Menu::create({item});
         menu->setPosition(x, s / 2 + 20);
         panel->addChild(menu);
@@ -272,7 +266,7 @@ void OtherScene::showSettingLayer() {
     makeSwitch(Util::isPushNotification(), pw / 2 + pw / 4, "推送通知",
                [this](eng::Ref* sender) { onPushSwitch(sender); });
 
-    MenuItemSprite* close = MenuItemSprite::create(frameSprite("close.png"), frameSprite("close.png", true),
+    MenuItemSprite* close = MenuItemSprite::create(Util::createFrameSprite("close.png"), Util::createFrameSprite("close.png", true),
                                                    [this](eng::Ref*) { closeSettingLayer(); });
     Menu* closeMenu = Menu::create({close});
     closeMenu->setPosition(pw, ph);
@@ -283,8 +277,8 @@ namespace {
 void setSwitchPicture(eng::Ref* sender, const char* picture) {
     auto* item = dynamic_cast<MenuItemSprite*>(sender);
     if (!item) return;
-    if (Sprite* normal = frameSprite(picture)) item->setNormalImage(normal);
-    if (Sprite* pressed = frameSprite(picture, true)) item->setSelectedImage(pressed);
+    if (Sprite* normal = Util::createFrameSprite(picture)) item->setNormalImage(normal);
+    if (Sprite* pressed = Util::createFrameSprite(picture, true)) item->setSelectedImage(pressed);
 }
 } // namespace
 

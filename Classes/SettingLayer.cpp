@@ -33,16 +33,9 @@ using eng::Vec2;
 
 namespace {
 
-const Color3B kPressedTint(100, 100, 100);
 
 void playClick() {
     Util::playSE("infl.mp3");
-}
-
-Sprite* frameSprite(const std::string& frame, bool tinted = false) {
-    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
-    if (sprite && tinted) sprite->setColor(kPressedTint);
-    return sprite;
 }
 
 Label* statusLabel(const std::string& text, float size) {
@@ -52,7 +45,7 @@ Label* statusLabel(const std::string& text, float size) {
 }
 
 void addBadge(Node* picture) {
-    Sprite* badge = frameSprite("budge.png");
+    Sprite* badge = Util::createFrameSprite("budge.png");
     if (!picture || !badge) return;
     const Size button = picture->getContentSize();
     const Size size = badge->getContentSize();
@@ -121,7 +114,7 @@ void SettingLayer::showStatusLayer() {
         scaleY = ph / 2 + s.height / 4 + 23;
         scale->setPosition(pw / 2, scaleY);
         panel->addChild(scale);
-        if (Sprite* marker = frameSprite("statusicon.png")) {
+        if (Sprite* marker = Util::createFrameSprite("statusicon.png")) {
             const float mh = marker->getContentSize().height;
             marker->setPosition(s.width / 2, mh / 2 + static_cast<float>(level - 1) * mh);
             scale->addChild(marker);
@@ -152,20 +145,20 @@ void SettingLayer::showStatusLayer() {
                                    clear->getContentSize().height / 2 - 3);
     panel->addChild(clear);
 
-    Sprite* itemNormal = frameSprite("button_status1.png");
-    MenuItemSprite* item = MenuItemSprite::create(itemNormal, frameSprite("button_status1.png", true),
+    Sprite* itemNormal = Util::createFrameSprite("button_status1.png");
+    MenuItemSprite* item = MenuItemSprite::create(itemNormal, Util::createFrameSprite("button_status1.png", true),
                                                   [this](eng::Ref* sender) { onItemListButton(sender); });
     const bool cleared = Util::isClear();
-    Sprite* albumNormal = frameSprite("button_status3.png", !cleared);
-    Sprite* albumPressed = frameSprite("button_status3.png", true);
+    Sprite* albumNormal = Util::createFrameSprite("button_status3.png", !cleared);
+    Sprite* albumPressed = Util::createFrameSprite("button_status3.png", true);
     if (cleared && Util::getUserDefaultInt("tutorial25") == 0) {
         addBadge(albumNormal);
         addBadge(albumPressed);
     }
     MenuItemSprite* album =
         MenuItemSprite::create(albumNormal, albumPressed, [this](eng::Ref* sender) { onAlbumButton(sender); });
-    MenuItemSprite* other = MenuItemSprite::create(frameSprite("button_status2.png"),
-                                                   frameSprite("button_status2.png", true),
+    MenuItemSprite* other = MenuItemSprite::create(Util::createFrameSprite("button_status2.png"),
+                                                   Util::createFrameSprite("button_status2.png", true),
                                                    [this](eng::Ref* sender) { onOtherButton(sender); });
     eng::Menu* buttons = eng::Menu::create({item, album, other});
     buttons->alignItemsHorizontallyWithPadding(10);
@@ -173,7 +166,7 @@ void SettingLayer::showStatusLayer() {
     buttons->setPosition(pw / 2, bh * 0.5f + 12);
     panel->addChild(buttons);
 
-    MenuItemSprite* close = MenuItemSprite::create(frameSprite("close.png"), frameSprite("close.png", true),
+    MenuItemSprite* close = MenuItemSprite::create(Util::createFrameSprite("close.png"), Util::createFrameSprite("close.png", true),
                                                    [this](eng::Ref* sender) { onStatusCloseButton(sender); });
     eng::Menu* closeMenu = eng::Menu::create({close});
     closeMenu->setPosition(pw, ph);

@@ -941,6 +941,12 @@ void Util::unloadSpriteFrame(std::vector<std::string> sheets) {
     for (const std::string& sheet : sheets) eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
 }
 
+eng::Sprite* Util::createFrameSprite(const std::string& frameName, bool pressed) {
+    eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frameName);
+    if (sprite && pressed) sprite->setColor(eng::Color3B(100, 100, 100));
+    return sprite;
+}
+
 void Util::replaceSpriteImage(eng::Sprite* sprite, std::string file) {
     if (!sprite) return;
     eng::Sprite* picture = eng::Sprite::create(file);   // autoreleased: not kept

@@ -190,6 +190,9 @@ public:
     // that cannot be found leaves the sprite as it was.
     static void replaceSpriteImage(eng::Sprite* sprite, std::string file);
     static void replaceSpriteImageFromCache(eng::Sprite* sprite, std::string frameName);
+    // A sprite of a cached frame (null when the frame is missing); `pressed` darkens it to (100, 100, 100),
+    // the look of a button's pressed image.
+    static eng::Sprite* createFrameSprite(const std::string& frameName, bool pressed = false);
     // A new press bounce: scale to 1.03, 0.97 and 1.0, 0.1 s each.
     static eng::ActionInterval* buttonScaleAction();
 
