@@ -1,6 +1,6 @@
 #include "Launch.h"
 
-#include "AppDelegate.h"
+#include "start/AppDelegate.h"
 
 namespace desktop {
 

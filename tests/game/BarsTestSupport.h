@@ -18,7 +18,7 @@
 #include "Scene.h"
 #include "SpriteFrameCache.h"
 #include "UserDefault.h"
-#include "Util.h"
+#include "core/Util.h"
 
 namespace bars_test {
 

@@ -14,7 +14,7 @@
 #include "Log.h"
 #include "TempDir.h"
 #include "UserDefault.h"
-#include "Util.h"
+#include "core/Util.h"
 
 namespace game_test {
 

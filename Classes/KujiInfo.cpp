@@ -1,3 +1,0 @@
-#include "KujiInfo.h"
-
-KujiInfo::KujiInfo(int kujiNo_, int status_) : kujiNo(kujiNo_), status(status_) {}

@@ -1,0 +1,3 @@
+#include "core/KujiInfo.h"
+
+KujiInfo::KujiInfo(int kujiNo_, int status_) : kujiNo(kujiNo_), status(status_) {}

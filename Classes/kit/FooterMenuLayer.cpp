@@ -1,0 +1,161 @@
+#include "kit/FooterMenuLayer.h"
+
+#include <cstdio>
+#include <new>
+
+#include "ActionInstant.h"
+#include "ActionInterval.h"
+#include "Audio.h"
+#include "casino/CasinoScene.h"
+#include "Director.h"
+#include "cabaret/KyabaScene.h"
+#include "Menu.h"
+#include "MenuItem.h"
+#include "kit/ModalLayer.h"
+#include "home/RoomScene.h"
+#include "Scene.h"
+#include "Sprite.h"
+#include "core/Util.h"
+#include "core/UtilKeys.h"
+#include "home/WorkScene.h"
+
+namespace {
+
+struct Button {
+    const char* art;
+    int tag;
+    int onlyButton;
+    int target;
+    eng::Scene* (*createScene)();
+};
+
+const Button kButtons[] = {
+    {"button_main1_%d.png", FooterMenuLayer::kTagCasino, button_id::kFooterCasino, scene_id::kCasino,
+     &CasinoScene::createScene},
+    {"button_main2_%d.png", FooterMenuLayer::kTagKyaba, button_id::kFooterKyaba, scene_id::kKyaba,
+     &KyabaScene::createScene},
+    {"button_main4_%d.png", FooterMenuLayer::kTagWork, button_id::kFooterWork, scene_id::kWork,
+     &WorkScene::createScene},
+    {"button_main5_%d.png", FooterMenuLayer::kTagHome, button_id::kFooterHome, scene_id::kRoom,
+     &RoomScene::createScene},
+};
+
+const eng::Color3B kPressedColor(100, 100, 100);
+const eng::Color3B kHighlightColor(255, 255, 135);
+
+bool highlights(int index, int sceneId) {
+    switch (index) {
+    case 0: return sceneId == scene_id::kCasino || sceneId == scene_id::kKeiba || sceneId == scene_id::kSlot;
+    case 1: return sceneId == scene_id::kKyaba;
+    case 2: return sceneId == scene_id::kWork;
+    default: return sceneId == scene_id::kRoom;
+    }
+}
+
+bool hasBadge(int index) {
+    if (index == 0) return !Util::getWaitKuji().empty() || Util::getScratchRmainNum() >= 1;
+    if (index == 2) {
+        return !Util::isTimeError() && Util::getCurrentWorkNo() != 0 && !Util::isForceWork() &&
+               Util::getCurrentWorkRemainSec() <= 0;
+    }
+    return false;
+}
+
+int artNumberForLevel(int level) {
+    switch (level) {
+    case 1: case 2: return 3;
+    case 3: case 4: case 5: return 2;
+    case 6: case 7: case 8: return 4;
+    case 9: case 10: return 1;
+    default: return 2;
+    }
+}
+
+eng::Sprite* frameSprite(const std::string& name) {
+    eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(name);
+    return sprite ? sprite : eng::Sprite::create();
+}
+
+void putBadge(eng::Node* image) {
+    eng::Sprite* badge = frameSprite("budge.png");
+    const eng::Size& i = image->getContentSize();
+    const eng::Size& b = badge->getContentSize();
+    badge->setPosition(i.width - b.width / 4, i.height - b.height / 4);
+    image->addChild(badge);
+}
+
+} // namespace
+
+FooterMenuLayer* FooterMenuLayer::create() {
+    return eng::createWith(new (std::nothrow) FooterMenuLayer(), &FooterMenuLayer::init);
+}
+
+bool FooterMenuLayer::init() {
+    if (!initWithColor(eng::Color4B(120, 0, 0, 0))) return false;
+    setIgnoreAnchorPointForPosition(false);
+    setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    const eng::Size window = eng::Director::getInstance()->getWinSize();
+    const float h = frameSprite("button_main1_1.png")->getContentSize().height;
+    setContentSize(eng::Size(window.width, h));
+    if (window.height > 480) {
+        setPosition(window.width / 2, h / 2 + 60);
+    } else {
+        setPosition(window.width / 2, h / 2);
+    }
+    return true;
+}
+
+bool FooterMenuLayer::isMove() { return Util::getCurrentScene() != scene_id::kRoomHensai; }
+
+eng::ActionInterval* FooterMenuLayer::createScaleAction() {
+    return eng::Repeat::create(eng::Sequence::create(eng::ScaleTo::create(0.1f, 1.03f), eng::ScaleTo::create(0.1f, 0.97f),
+                                                     eng::ScaleTo::create(0.1f, 1.0f)),
+                               2);
+}
+
+void FooterMenuLayer::setMenu(int) {
+    const int sceneId = Util::getCurrentScene();
+    const int art = artNumberForLevel(Util::getLevel());
+    eng::Menu* menu = eng::Menu::create();
+    for (int i = 0; i < 4; ++i) {
+        char name[48];
+        std::snprintf(name, sizeof(name), kButtons[i].art, art);
+        eng::Sprite* normal = frameSprite(name);
+        eng::Sprite* pressed = frameSprite(name);
+        pressed->setColor(kPressedColor);
+        if (highlights(i, sceneId)) {
+            normal->setColor(kHighlightColor);
+            pressed->setColor(kHighlightColor);
+        } else if (hasBadge(i)) {
+            putBadge(normal);
+            putBadge(pressed);
+        }
+        eng::MenuItemSprite* item = eng::MenuItemSprite::create(normal, pressed, [this, i](eng::Ref* sender) {
+            onButton(i, dynamic_cast<eng::Node*>(sender));
+        });
+        menu->addChild(item, 0, kButtons[i].tag);
+    }
+    menu->alignItemsHorizontallyWithPadding(5);
+    addChild(menu, 0, kTagMenu);
+    menu->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+}
+
+void FooterMenuLayer::onButton(int index, eng::Node* item) {
+    const Button& button = kButtons[index];
+    if (highlights(index, Util::getCurrentScene())) return;
+    if (!Util::isOnlyButton(button.onlyButton)) return;
+    if (!isMove()) return;
+    Util::playSE("infl.mp3");
+    Util::setCurrentScene(button.target);
+    Util::clearDataForChangeScene();
+    if (ModalLayer* blocker = ModalLayer::create()) {
+        blocker->setBackgroundOpacity(0);
+        addChild(blocker);
+    }
+    if (!item) return;
+    eng::Scene* (*createScene)() = button.createScene;
+    item->runAction(eng::Sequence::create(createScaleAction(), eng::CallFunc::create([createScene] {
+        eng::Scene* next = createScene();
+        if (next) eng::Director::getInstance()->replaceScene(next);
+    })));
+}

@@ -1,0 +1,39 @@
+#include "shop/ItemScene.h"
+
+#include <new>
+
+#include "Audio.h"
+#include "Director.h"
+#include "Menu.h"
+#include "MenuItem.h"
+#include "Scene.h"
+#include "Sprite.h"
+#include "core/Util.h"
+
+eng::Scene* ItemScene::createScene() {
+    eng::Scene* scene = eng::Scene::create();
+    ItemScene* layer = ItemScene::create();
+    if (scene && layer) scene->addChild(layer);
+    return scene;
+}
+
+ItemScene* ItemScene::create() { return eng::createWith(new (std::nothrow) ItemScene(), &ItemScene::init); }
+
+bool ItemScene::init() {
+    if (!eng::Layer::init()) return false;
+    eng::Sprite* normal = eng::Sprite::createWithSpriteFrameName("button_return.png");
+    eng::Sprite* pressed = eng::Sprite::createWithSpriteFrameName("button_return.png");
+    if (!normal) normal = eng::Sprite::create();
+    if (!pressed) pressed = eng::Sprite::create();
+    pressed->setColor(eng::Color3B(100, 100, 100));
+    eng::MenuItemSprite* back = eng::MenuItemSprite::create(normal, pressed, [](eng::Ref* sender) {
+        Util::playSE("infl.mp3");
+        if (auto* item = dynamic_cast<eng::MenuItem*>(sender)) item->setEnabled(false);
+        eng::Director::getInstance()->popScene();
+    });
+    eng::Menu* menu = eng::Menu::create({back});
+    const eng::Size size = getContentSize();
+    menu->setPosition(normal->getContentSize().width / 2 + 10, size.height - normal->getContentSize().height / 2 - 10);
+    addChild(menu, 1, kTagReturnMenu);
+    return true;
+}

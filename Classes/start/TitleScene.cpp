@@ -1,0 +1,221 @@
+#include "start/TitleScene.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+#include <picojson.h>
+
+#include "ActionInterval.h"
+#include "AppConfig.h"
+#include "core/AppPlatform.h"
+#include "Audio.h"
+#include "Director.h"
+#include "EventDispatcher.h"
+#include "EventListenerTouch.h"
+#include "HttpClient.h"
+#include "Label.h"
+#include "Log.h"
+#include "kit/ModalLayer.h"
+#include "home/RoomScene.h"
+#include "Scale9Sprite.h"
+#include "Scene.h"
+#include "Sprite.h"
+#include "home/StoryScene.h"
+#include "Transition.h"
+#include "UserDefault.h"
+#include "core/Util.h"
+#include "core/UtilKeys.h"
+
+using eng::Color4B;
+using eng::Label;
+using eng::Size;
+
+TitleScene* TitleScene::create() { return eng::createWith(new (std::nothrow) TitleScene(), &TitleScene::init); }
+
+eng::Scene* TitleScene::createScene() {
+    eng::Scene* scene = eng::Scene::create();
+    if (TitleScene* layer = TitleScene::create()) scene->addChild(layer);
+    return scene;
+}
+
+TitleScene::~TitleScene() = default;
+
+std::string TitleScene::creditedKey(int owabiNo) { return "owabi_credited_" + std::to_string(owabiNo); }
+
+bool TitleScene::init() {
+    if (!eng::Layer::init()) return false;
+    checkEnded = false;
+    tapped = false;
+    owabi_check();
+    Util::checkInstalledApp();
+
+    const Size visible = eng::Director::getInstance()->getVisibleSize();
+    const float w = visible.width;
+    const float h = visible.height;
+
+    if (eng::Sprite* background = eng::Sprite::create("title.png")) {
+        background->setPosition(w / 2, h / 2);
+        addChild(background, 0);
+    }
+
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
+    listener->onTouchEnded = [this](eng::Touch* touch, eng::Event* event) { onTitleTouch(touch, event); };
+    listener->onTouchCancelled = [](eng::Touch*, eng::Event*) {};
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+
+    Label* version = Label::createWithSystemFont("ver." + AppPlatform::getAppVer(), "Helvetica-Bold", 15);
+    version->setTextColor(Color4B(0, 0, 0, 255));
+    version->setAlignment(eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
+    version->setPosition(w - version->getContentSize().width / 2 - 5, 60);
+    addChild(version, 5, kTagVersion);
+
+    Label* message = Label::createWithSystemFont("檢查資料中", "HiraKakuProN-W6", 20);
+    message->setTextColor(Color4B(0, 0, 0, 255));
+    message->setPosition(w / 2, h / 2 - h / 4);
+    addChild(message, 2, kTagMessage);
+    eng::FadeOut* fade = eng::FadeOut::create(0.5f);
+    message->runAction(eng::RepeatForever::create(eng::Sequence::create(fade, fade->reverse())));
+
+    schedule(&TitleScene::showTapMessageTimer, 0.5f);
+    return true;
+}
+
+void TitleScene::showTapMessageTimer(float) {
+    if (!checkEnded) return;
+    auto* label = dynamic_cast<Label*>(getChildByTag(kTagMessage));
+    if (!label) return;
+    unschedule(&TitleScene::showTapMessageTimer);
+    label->setString("點擊熒幕開始遊戲");
+}
+
+void TitleScene::owabi_check() {
+    eng::log("check owabi");
+    const int uno = Util::getUserNo();
+    if (uno == 0) {
+        checkEnded = true;
+        return;
+    }
+    Util::sendRequest(platform::AppConfig::current().gameServer() + "/api/getowabi.php",
+                      eng::HttpRequest::Type::POST, "uno=" + std::to_string(uno), "check time",
+                      [this](eng::HttpClient* client, eng::HttpResponse* response) { onOwabiResponse(client, response); },
+                      false, _lifeline.handle());
+}
+
+namespace {
+
+// Gift members are texts holding decimal numbers; like atoi, but a value beyond int gives its bound.
+int leadingInt(const std::string& text) {
+    long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+bool stringMember(const picojson::object& object, const char* name, std::string* out) {
+    auto it = object.find(name);
+    if (it == object.end() || !it->second.is<std::string>()) return false;
+    *out = it->second.get<std::string>();
+    return true;
+}
+
+} // namespace
+
+void TitleScene::onOwabiResponse(eng::HttpClient*, eng::HttpResponse* response) {
+    if (!response || !response->isSucceed()) {
+        checkEnded = true;
+        return;
+    }
+    const std::string text = response->getResponseDataString();
+    if (text == "-999") {
+        eng::log("now maintenance");
+        checkEnded = true;
+        return;
+    }
+    picojson::value value;
+    const std::string error = picojson::parse(value, text);
+    std::string owabiNo, title, message, addpoint;
+    bool gift = error.empty() && value.is<picojson::array>() && !value.get<picojson::array>().empty();
+    if (gift) {
+        const picojson::value& first = value.get<picojson::array>().front();
+        gift = first.is<picojson::object>();
+        if (gift) {
+            const picojson::object& object = first.get<picojson::object>();
+            gift = stringMember(object, "owabi_no", &owabiNo) && stringMember(object, "title", &title) &&
+                   stringMember(object, "message", &message) && stringMember(object, "addpoint", &addpoint);
+        }
+    }
+    if (!gift) {
+        eng::log("no owabi");
+        checkEnded = true;
+        return;
+    }
+
+    const int uno = Util::getUserNo();
+    const int number = leadingInt(owabiNo);
+    const std::string key = creditedKey(number);
+    const bool creditedBefore = Util::getUserDefaultInt(key) != 0;
+    if (!creditedBefore) {
+        const long long sum = static_cast<long long>(Util::getGoldWing()) + leadingInt(addpoint);
+        Util::setGoldWing(sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : static_cast<int>(sum)));
+        Util::setUserDefaultInt(key, 1);
+    } else {
+        eng::log("owabi %d was credited before: only acknowledged again", number);
+    }
+    sendOwabiReturn(uno, number);
+    if (!creditedBefore) showOwabiPopup(title, message);
+    checkEnded = true;
+}
+
+void TitleScene::sendOwabiReturn(int uno, int owabiNo) {
+    const std::string body = "uno=" + std::to_string(uno) + "&ono=" + std::to_string(owabiNo);
+    Util::sendRequest(platform::AppConfig::current().gameServer() + "/api/retowabi.php",
+                      eng::HttpRequest::Type::POST, body, "ret owabi", [](eng::HttpClient*, eng::HttpResponse*) {},
+                      false);
+    eng::log("post datea=>%s", body.c_str());
+}
+
+void TitleScene::showOwabiPopup(std::string title, std::string message) {
+    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("popup.png");
+    if (!panel) return;
+    panel->setContentSize(Size(300, 350));
+    ModalLayer* modal = ModalLayer::create();
+    addChild(modal);
+    panel->setPosition(modal->getContentSize().width / 2, modal->getContentSize().height / 2);
+    modal->addChild(panel);
+
+    Label* titleLabel = Label::createWithSystemFont(title, "Helvetica-Bold", 15, Size(250, 0),
+                                                    eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
+    titleLabel->setTextColor(Color4B(0, 0, 0, 255));
+    titleLabel->setPosition(150, 350 - titleLabel->getContentSize().height / 2 - 50);
+    panel->addChild(titleLabel);
+
+    Label* messageLabel = Label::createWithSystemFont(message, "Helvetica-Bold", 15, Size(260, 0));
+    messageLabel->setTextColor(Color4B(0, 0, 0, 255));
+    messageLabel->setPosition(150, titleLabel->getPositionY() - titleLabel->getContentSize().height / 2 -
+                                       messageLabel->getContentSize().height / 2 - 40);
+    messageLabel->setAlignment(eng::TextHAlignment::LEFT, eng::TextVAlignment::CENTER);
+    panel->addChild(messageLabel);
+
+    modal->setTouchRemove(true);
+}
+
+void TitleScene::onTitleTouch(eng::Touch*, eng::Event*) {
+    if (!checkEnded || tapped) return;
+    tapped = true;
+    Util::playSE("infl.mp3");
+    AppPlatform::showBannerAd();
+    eng::Director* director = eng::Director::getInstance();
+    if (Util::getUserDefaultInt(keys::kShowOpening) == 0) {
+        eng::UserDefault* settings = eng::UserDefault::getInstance();
+        settings->setBoolForKey("isOpening", true);
+        settings->flush();
+        Util::setCurrentScene(scene_id::kRoom);
+        director->replaceScene(eng::TransitionFade::create(0.75f, StoryScene::createScene()));
+        Util::setUserDefaultInt(keys::kShowOpening, 1);
+    } else {
+        Util::setCurrentScene(scene_id::kRoom);
+        director->replaceScene(eng::TransitionFade::create(0.75f, RoomScene::createScene()));
+    }
+}

@@ -1,0 +1,162 @@
+// The status popup: its values, the level marker, the album button before and after a first clear,
+// the pushes of its buttons and the current-scene id it restores.
+#include "Menu.h"
+#include "start/OtherScene.h"
+#include "start/SettingLayer.h"
+#include "core/UtilKeys.h"
+#include "test_app_fixture.h"
+
+using app_test::AppScreenTest;
+using app_test::hasLabel;
+using app_test::itemWithFrame;
+using app_test::screenOf;
+using eng::Director;
+
+namespace {
+
+class SettingTest : public AppScreenTest {
+protected:
+    void SetUp() override {
+        AppScreenTest::SetUp();
+        Util::loadSpriteFrame({"pre_parts.plist", "parts1.plist"});
+        makePlayer();
+        host = eng::Scene::create();
+        harness().run(host);
+    }
+    // Opened the way the status bar does it: in the middle of the visible area, at z 999.
+    SettingLayer* openPopup() {
+        SettingLayer* layer = SettingLayer::create();
+        eng::Size visible = Director::getInstance()->getVisibleSize();
+        layer->setPosition(visible.width / 2, visible.height / 2);
+        host->addChild(layer, 999);
+        harness().advance(0.6);
+        return layer;
+    }
+    eng::Node* panel(SettingLayer* layer) {
+        eng::Node* modal = layer->getChildByTag(SettingLayer::kTagModal);
+        return modal ? modal->getChildByTag(SettingLayer::kTagPanel) : nullptr;
+    }
+    eng::Scene* host = nullptr;
+};
+
+TEST_F(SettingTest, ShowsLevelStreakTotalAndClears) {
+    Util::setLevel(3);
+    Util::setRenzokuHensai(4);
+    Util::setTotalReturnMoney(1234567);
+    Util::setClearCount(2);
+    SettingLayer* layer = openPopup();
+    eng::Node* p = panel(layer);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(hasLabel(p, "狀態"));
+    EXPECT_TRUE(hasLabel(p, "等級3：" + Util::getLifeLevelName(3)));
+    EXPECT_TRUE(hasLabel(p, "連續成功還債　4次"));
+    EXPECT_TRUE(hasLabel(p, "至今已經還了　1,234,567元"));
+    EXPECT_TRUE(hasLabel(p, "還清債務　2次"));
+    eng::Size win = Director::getInstance()->getWinSize();
+    EXPECT_NEAR(p->getPositionY(), win.height / 2 - 30, 0.01);
+}
+
+TEST_F(SettingTest, LevelMarkerClimbsOneMarkerPerLevel) {
+    for (int level : {1, 10}) {
+        Util::setLevel(level);
+        SettingLayer* layer = openPopup();
+        eng::Sprite* marker = nullptr;
+        eng::Node* p = panel(layer);
+        ASSERT_NE(p, nullptr);
+        for (eng::Node* child : p->getChildren()) {
+            auto* scale = dynamic_cast<eng::Sprite*>(child);
+            if (!scale || scale->getResourceName() != "statuskalevel.png") continue;
+            ASSERT_FALSE(scale->getChildren().empty());
+            marker = dynamic_cast<eng::Sprite*>(scale->getChildren().front());
+        }
+        ASSERT_NE(marker, nullptr);
+        const float mh = marker->getContentSize().height;
+        EXPECT_FLOAT_EQ(marker->getPositionY(), mh / 2 + (level - 1) * mh) << level;
+        layer->removeFromParent();
+    }
+}
+
+TEST_F(SettingTest, IdIsElevenWhileOpenAndRestoredOnClose) {
+    Util::setCurrentScene(scene_id::kRoom);
+    SettingLayer* layer = openPopup();
+    EXPECT_EQ(Util::getCurrentScene(), scene_id::kStatus);
+
+    ASSERT_TRUE(harness().tap(itemWithFrame(layer, "button_status1.png")));   // the item catalogue
+    harness().step();
+    EXPECT_EQ(Director::getInstance()->getSceneCount(), 2u);
+    EXPECT_EQ(Util::getCurrentScene(), scene_id::kStatus);
+    Director::getInstance()->popScene();
+    harness().step();
+    EXPECT_EQ(harness().scene(), host);
+
+    audio->clear();
+    ASSERT_TRUE(harness().tap(itemWithFrame(layer, "close.png")));
+    EXPECT_EQ(Util::getCurrentScene(), scene_id::kRoom);
+    EXPECT_EQ(audio->callsNamed("playEffect").size(), 1u);
+    harness().advance(0.6);
+    EXPECT_EQ(screenOf<SettingLayer>(host), nullptr);
+}
+
+TEST_F(SettingTest, TapsBelowThePopupDoNothing) {
+    int taps = 0;
+    auto* below = eng::MenuItemSprite::create(eng::Sprite::createWithSpriteFrameName("button1.png"), nullptr,
+                                              [&](eng::Ref*) { ++taps; });
+    eng::Menu* menu = eng::Menu::create({below});
+    menu->setPosition(40, 40);
+    host->addChild(menu);
+    openPopup();
+    harness().tap(below);
+    EXPECT_EQ(taps, 0);
+}
+
+TEST_F(SettingTest, AlbumLooksDisabledAndDoesNothingBeforeTheFirstClear) {
+    SettingLayer* layer = openPopup();
+    eng::MenuItemSprite* album = itemWithFrame(layer, "button_status3.png");
+    ASSERT_NE(album, nullptr);
+    EXPECT_EQ(album->getNormalImage()->getColor(), eng::Color3B(100, 100, 100));
+    EXPECT_TRUE(album->getNormalImage()->getChildren().empty());
+    audio->clear();
+    harness().tap(album);
+    harness().step();
+    EXPECT_EQ(Director::getInstance()->getSceneCount(), 1u);
+    EXPECT_TRUE(audio->callsNamed("playEffect").empty());
+}
+
+TEST_F(SettingTest, AlbumAfterAClearShowsTheBadgeUntilSeenAndOpens) {
+    Util::setClearLevel(1);
+    SettingLayer* layer = openPopup();
+    eng::MenuItemSprite* album = itemWithFrame(layer, "button_status3.png");
+    ASSERT_NE(album, nullptr);
+    EXPECT_EQ(album->getNormalImage()->getColor(), eng::Color3B::WHITE);
+    ASSERT_EQ(album->getNormalImage()->getChildren().size(), 1u);
+    EXPECT_EQ(album->getSelectedImage()->getChildren().size(), 1u);
+    harness().tap(album);
+    harness().step();
+    EXPECT_EQ(Director::getInstance()->getSceneCount(), 2u);
+    Director::getInstance()->popScene();
+    harness().step();
+    layer->removeFromParent();
+
+    Util::setUserDefaultInt("tutorial25", 1);
+    SettingLayer* again = openPopup();
+    album = itemWithFrame(again, "button_status3.png");
+    ASSERT_NE(album, nullptr);
+    EXPECT_TRUE(album->getNormalImage()->getChildren().empty());
+}
+
+TEST_F(SettingTest, OtherSettingsArePushedAndGiveBackElevenOnReturn) {
+    Util::setCurrentScene(scene_id::kRoom);
+    SettingLayer* layer = openPopup();
+    ASSERT_TRUE(harness().tap(itemWithFrame(layer, "button_status2.png")));
+    harness().step();
+    auto* other = screenOf<OtherScene>(harness().scene());
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Util::getCurrentScene(), scene_id::kBuyOrSettings);
+    ASSERT_TRUE(harness().tap(itemWithFrame(other, "button_return.png")));
+    harness().advance(0.4);
+    EXPECT_EQ(harness().scene(), host);
+    EXPECT_EQ(Util::getCurrentScene(), scene_id::kStatus);
+    EXPECT_NE(screenOf<SettingLayer>(host), nullptr);
+}
+
+} // namespace
