@@ -209,7 +209,8 @@ void Director::setRunning(Scene* next) {
     bool previousStays = previous && std::find(_stack.begin(), _stack.end(), previous) != _stack.end();
 
     if (next && next->isTransition()) {
-        // The transition takes the outgoing scene over: it exits it at the half-way point.
+        // The transition takes the outgoing scene over and enters the incoming one now; it exits the
+        // outgoing scene at its end.
         next->retain();
         _runningScene = next;
         if (previous) _eventDispatcher->cancelAllTouches();

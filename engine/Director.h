@@ -13,8 +13,9 @@
 // Scene changes take effect at the next frame, in the order they were asked for. The scene that leaves
 // gets onExitTransitionDidStart and onExit; a replaced or popped scene is then cleaned up and released
 // (so its destructor runs once nothing else holds it); a scene under a pushed one is only paused and resumes
-// unchanged when it comes back on top. Popping the last scene ends the director. While a transition runs,
-// further changes wait until it has finished.
+// unchanged when it comes back on top. Popping the last scene ends the director. Through a fade
+// (TransitionFade) the incoming scene enters when the fade takes over and the outgoing one leaves when it
+// ends (see Transition.h). While a transition runs, further changes wait until it has finished.
 //
 // Geometry: the frame size is the window in pixels. The design resolution is the size in points the game
 // lays out in; with the exact-fit policy it fills the frame (each axis scaled on its own). Until a design
