@@ -270,14 +270,17 @@ TEST_F(DirectorTest, AFadeEntersTheIncomingSceneAtItsStartShowsItFromTheHalfAndE
     EXPECT_TRUE(director()->isInTransition());
     EXPECT_TRUE(out->isRunning());
     EXPECT_EQ(in->transitionFinished, 0);
-    step();   // 1.0 s
+    out->retain();   // to look at it after the fade has let it go
+    step();          // 1.0 s
     EXPECT_FALSE(director()->isInTransition());
     EXPECT_FALSE(out->isRunning());
     EXPECT_EQ(out->exits, 1);
+    EXPECT_EQ(outDestroyed, 0);
+    out->release();
+    EXPECT_EQ(outDestroyed, 1);
     EXPECT_EQ(director()->getRunningScene(), in);
     EXPECT_EQ(in->enters, 1);
     EXPECT_EQ(in->transitionFinished, 1);
-    EXPECT_EQ(outDestroyed, 1);
     EXPECT_EQ(director()->getSceneCount(), 1u);
     EXPECT_EQ(ticks, 1);
 }

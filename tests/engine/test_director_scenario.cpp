@@ -132,8 +132,8 @@ TEST_F(DirectorScenarioTest, ButtonPopupAndFadeAtExactTimes) {
     EXPECT_EQ(firstDestroyed, 0);
     advance(0.5 - 1.0 / 60.0);
     EXPECT_TRUE(first->isRunning());
-    step();   // 1 s: the first screen leaves
-    EXPECT_FALSE(first->isRunning());
+    EXPECT_EQ(firstDestroyed, 0);
+    step();   // 1 s: the first screen leaves and goes
     EXPECT_EQ(director()->getRunningScene(), second);
     EXPECT_EQ(second->transitionFinished, 1);
     EXPECT_EQ(firstDestroyed, 1);
