@@ -52,12 +52,18 @@ void pixelSpan(float lo, float hi, int count, int& first, int& last) {
 
 // ---- pixman's fast paths ----------------------------------------------------------------------------------
 
+// Every operation used is done channel by channel, so red and blue may trade places as long as frame,
+// textures and colours agree: the frame's R, G, B, A bytes are handed to pixman as its a8r8g8b8 (B, G, R,
+// A in memory), whose fast paths are the most complete, and plain colours give their red as pixman's blue.
+constexpr pixman_format_code_t kPixmanFormat = PIXMAN_a8r8g8b8;
+
 struct SoftwareRenderer::Fast {
     struct Copy {
         uint64_t version = 0;
         uint64_t lastFrame = 0;
         std::vector<uint32_t> pixels;   // premultiplied, in the frame's byte order
         pixman_image_t* image = nullptr;
+        bool opaque = false;            // every texel's alpha is 255
     };
     pixman_image_t* frame = nullptr;
     const uint8_t* frameData = nullptr;
@@ -78,36 +84,43 @@ struct SoftwareRenderer::Fast {
             frameW = image.getWidth();
             frameH = image.getHeight();
             frameData = data.data();
-            frame = pixman_image_create_bits(PIXMAN_a8b8g8r8, frameW, frameH,
+            frame = pixman_image_create_bits(kPixmanFormat, frameW, frameH,
                                              reinterpret_cast<uint32_t*>(data.data()), frameW * 4);
         }
         return frame;
     }
 
     // The premultiplied copy of a texture's pixels, made again when they changed.
-    pixman_image_t* premultiplied(const TextureSource& texture, uint64_t frameNo) {
+    pixman_image_t* premultiplied(const TextureSource& texture, uint64_t frameNo, bool& opaque) {
         Copy& copy = copies[texture.getSourceId()];
+        opaque = false;
         copy.lastFrame = frameNo;
         const uint64_t version = texture.getPixelsVersion();
         const int w = texture.getPixelsWide(), h = texture.getPixelsHigh();
         if (copy.image && copy.version == version && pixman_image_get_width(copy.image) == w &&
-            pixman_image_get_height(copy.image) == h)
+            pixman_image_get_height(copy.image) == h) {
+            opaque = copy.opaque;
             return copy.image;
+        }
         const uint8_t* texels = texture.getRGBAPixels();
         if (!texels) return nullptr;
         if (copy.image) pixman_image_unref(copy.image);
         const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
         copy.pixels.resize(count);
         uint8_t* out = reinterpret_cast<uint8_t*>(copy.pixels.data());
+        uint32_t allAlpha = 255;
         for (size_t i = 0; i < count * 4; i += 4) {
             const uint32_t a = texels[i + 3];
+            allAlpha &= a;
             out[i] = static_cast<uint8_t>(div255(texels[i] * a));
             out[i + 1] = static_cast<uint8_t>(div255(texels[i + 1] * a));
             out[i + 2] = static_cast<uint8_t>(div255(texels[i + 2] * a));
             out[i + 3] = static_cast<uint8_t>(a);
         }
         copy.version = version;
-        copy.image = pixman_image_create_bits(PIXMAN_a8b8g8r8, w, h, copy.pixels.data(), w * 4);
+        copy.opaque = allAlpha == 255;
+        opaque = copy.opaque;
+        copy.image = pixman_image_create_bits(kPixmanFormat, w, h, copy.pixels.data(), w * 4);
         if (copy.image) {
             pixman_image_set_filter(copy.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
             pixman_image_set_repeat(copy.image, PIXMAN_REPEAT_PAD);
@@ -232,12 +245,13 @@ void SoftwareRenderer::drawQuad(const QuadCommand& quad) {
     pixelSpan(minY, maxY, height, y0, y1);
     if (x0 > x1 || y0 > y1) return;
 
-    if (uy == 0.0f && vx == 0.0f && drawAxisAligned(quad, px, py, x0, x1, y0, y1)) return;
+    if (_fastPaths && uy == 0.0f && vx == 0.0f && drawAxisAligned(quad, px, py, x0, x1, y0, y1)) return;
     drawGeneral(quad, px, py, x0, x1, y0, y1);
 }
 
 SoftwareRenderer::SoftwareRenderer() : _fast(std::make_unique<Fast>()) {}
 SoftwareRenderer::~SoftwareRenderer() = default;
+size_t SoftwareRenderer::getCachedTextureCount() const { return _fast->copies.size(); }
 
 bool SoftwareRenderer::drawAxisAligned(const QuadCommand& quad, const float px[4], const float py[4], int x0,
                                        int x1, int y0, int y1) {
@@ -258,9 +272,9 @@ bool SoftwareRenderer::drawAxisAligned(const QuadCommand& quad, const float px[4
         const bool scale = straight || additive;
         const uint32_t r = scale ? div255(c.r * a) : c.r, g = scale ? div255(c.g * a) : c.g,
                        b = scale ? div255(c.b * a) : c.b;
-        pixman_color_t colour{static_cast<uint16_t>(std::min<uint32_t>(255, r) * 257),
+        pixman_color_t colour{static_cast<uint16_t>(std::min<uint32_t>(255, b) * 257),
                               static_cast<uint16_t>(std::min<uint32_t>(255, g) * 257),
-                              static_cast<uint16_t>(std::min<uint32_t>(255, b) * 257),
+                              static_cast<uint16_t>(std::min<uint32_t>(255, r) * 257),
                               static_cast<uint16_t>(a * 257)};
         pixman_image_t* fill = pixman_image_create_solid_fill(&colour);
         if (!fill) return false;
@@ -274,10 +288,10 @@ bool SoftwareRenderer::drawAxisAligned(const QuadCommand& quad, const float px[4
     const TextureSource& texture = *quad.texture;
     const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
     pixman_image_t* source = nullptr;
-    bool wrapped = false;
+    bool wrapped = false, opaque = false;
     if (premultipliedBlend) {
         // The texels are taken as premultiplied already: drawn as they are.
-        source = pixman_image_create_bits(PIXMAN_a8b8g8r8, tw, th,
+        source = pixman_image_create_bits(kPixmanFormat, tw, th,
                                           reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(texture.getRGBAPixels())),
                                           tw * 4);
         if (source) {
@@ -286,7 +300,7 @@ bool SoftwareRenderer::drawAxisAligned(const QuadCommand& quad, const float px[4
         }
         wrapped = true;
     } else {
-        source = _fast->premultiplied(texture, _frames);
+        source = _fast->premultiplied(texture, _frames, opaque);
     }
     if (!source) return false;
 
@@ -303,24 +317,40 @@ bool SoftwareRenderer::drawAxisAligned(const QuadCommand& quad, const float px[4
     f.m[1][0] = th * tcS.y / ux;
     f.m[1][1] = th * tcT.y / vy;
     f.m[1][2] = th * (tc0.y - tcS.y * px[0] / ux - tcT.y * py[0] / vy);
-    f.m[2][0] = 0;
-    f.m[2][1] = 0;
-    f.m[2][2] = 1;
-    pixman_transform t;
-    bool ok = pixman_transform_from_pixman_f_transform(&t, &f) && pixman_image_set_transform(source, &t);
+    // An opaque texture drawn fully opaque replaces what is under it.
+    pixman_op_t textureOp = op;
+    if (op == PIXMAN_OP_OVER && opaque && c.a == 255) textureOp = PIXMAN_OP_SRC;
     pixman_image_t* mask = nullptr;
-    if (ok && c.a != 255) {
+    bool ok = true;
+    if (c.a != 255) {
         pixman_color_t opacity{0, 0, 0, static_cast<uint16_t>(c.a * 257)};
         mask = pixman_image_create_solid_fill(&opacity);
         ok = mask != nullptr;
     }
-    if (ok) pixman_image_composite32(op, source, mask, frame, x0, y0, 0, 0, x0, y0, w, h);
-    if (mask) pixman_image_unref(mask);
-    if (wrapped) {
-        pixman_image_unref(source);
-    } else {
-        pixman_image_set_transform(source, nullptr);
+    // One texel a pixel, unturned: a plain copy from an offset (pixman's fastest paths).
+    const double offX = f.m[0][2], offY = f.m[1][2];
+    const bool oneToOne = std::fabs(f.m[0][0] - 1) < 1e-6 && std::fabs(f.m[1][1] - 1) < 1e-6 &&
+                          std::fabs(f.m[0][1]) < 1e-9 && std::fabs(f.m[1][0]) < 1e-9;
+    const double roundX = std::floor(offX + 0.5), roundY = std::floor(offY + 0.5);
+    if (ok && oneToOne && std::fabs(offX - roundX) < 1e-3 && std::fabs(offY - roundY) < 1e-3 &&
+        x0 + roundX >= 0 && y0 + roundY >= 0 && x0 + roundX + w <= tw && y0 + roundY + h <= th) {
+        pixman_image_composite32(textureOp, source, mask, frame, x0 + static_cast<int>(roundX),
+                                 y0 + static_cast<int>(roundY), 0, 0, x0, y0, w, h);
+    } else if (ok) {
+        // pixman's nearest sample takes the texel below a point that falls exactly on a texel edge; the
+        // general loop takes the one above. One fixed-point step makes them agree.
+        f.m[0][2] += 1.0 / 65536.0;
+        f.m[1][2] += 1.0 / 65536.0;
+        f.m[2][0] = 0;
+        f.m[2][1] = 0;
+        f.m[2][2] = 1;
+        pixman_transform t;
+        ok = pixman_transform_from_pixman_f_transform(&t, &f) && pixman_image_set_transform(source, &t);
+        if (ok) pixman_image_composite32(textureOp, source, mask, frame, x0, y0, 0, 0, x0, y0, w, h);
+        if (!wrapped) pixman_image_set_transform(source, nullptr);
     }
+    if (mask) pixman_image_unref(mask);
+    if (wrapped) pixman_image_unref(source);
     return ok;
 }
 

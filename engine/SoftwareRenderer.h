@@ -55,6 +55,10 @@ public:
     uint64_t getFrameCount() const { return _frames; }
     int getClipDepth() const { return static_cast<int>(_clips.size()); }
 
+    // Off: every quad goes through the general loop (tests compare the two ways of drawing).
+    void setFastPaths(bool on) { _fastPaths = on; }
+    size_t getCachedTextureCount() const;   // premultiplied copies held
+
 private:
     struct PixelRect {
         float x0, y0, x1, y1;   // pixel coordinates, y down; a pixel centre c is inside when x0 <= c < x1
@@ -71,6 +75,7 @@ private:
     std::vector<PixelRect> _clips;          // each already cut by the ones below it
     uint8_t _clear[3] = {0, 0, 0};
     uint64_t _frames = 0;
+    bool _fastPaths = true;
     std::unique_ptr<Fast> _fast;
 };
 
