@@ -97,15 +97,14 @@ void Director::mainLoop(float dt) {
         if (!_ended) {
             mainthread::runPending();
             _scheduler->update(dt);
-            drawScene();
+            if (_renderer) drawFrame(*_renderer);
             ++_totalFrames;
         }
     }
     AutoreleasePool::drainCurrent();
 }
 
-void Director::drawScene() {
-    Renderer& renderer = *getRenderer();
+void Director::drawFrame(Renderer& renderer) {
     renderer.beginFrame(_frameSize, getDesignResolutionSize());
     if (_runningScene) _runningScene->visit(renderer, AffineTransform::IDENTITY);
     renderer.endFrame();
