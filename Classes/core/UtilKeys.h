@@ -88,6 +88,9 @@ constexpr const char* kTutorial36 = "tutorial36";
 // cabaret
 
 // shop (shop, gold wings, item picker, catalogue)
+// Integer key formed with an item number ("item101"): 1 once a hostess has given that item, read by
+// the catalogue to show the item in colour.
+constexpr const char* kItemObtainedFormat = "item%d";
 
 
 } // namespace keys

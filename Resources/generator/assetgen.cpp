@@ -113,6 +113,7 @@ bool readManifest(const std::string& path, Manifest& m) {
     std::string line;
     int number = 0;
     std::set<std::string> written;
+    size_t currentSheet = 0;   // the sheet that takes the next frames (an index into m.sheets)
     auto claim = [&](const std::string& folder, const std::string& name) {
         const std::string key = folder + "/" + name;
         if (!safeRelative(folder) || !safeRelative(name)) {
@@ -139,8 +140,16 @@ bool readManifest(const std::string& path, Manifest& m) {
                 continue;
             }
             for (const std::string& name : expand(b)) {
+                auto known = std::find_if(m.sheets.begin(), m.sheets.end(), [&](const SheetEntry& sheet) {
+                    return sheet.folder == a && sheet.name == name;
+                });
+                if (known != m.sheets.end()) {   // named again: its further frames follow
+                    currentSheet = static_cast<size_t>(known - m.sheets.begin());
+                    continue;
+                }
                 if (!claim(a, name) || !claim(a, name.substr(0, name.size() - 6) + ".png")) continue;
                 m.sheets.push_back({a, name, {}});
+                currentSheet = m.sheets.size() - 1;
             }
         } else if (kind == "frame") {
             int w = 0, h = 0;
@@ -154,7 +163,7 @@ bool readManifest(const std::string& path, Manifest& m) {
             }
             for (const std::string& name : expand(a)) {
                 if (!claim("frames", name)) continue;
-                m.sheets.back().frames.push_back({name, w, h});
+                m.sheets[currentSheet].frames.push_back({name, w, h});
             }
         } else if (kind == "picture") {
             int w = 0, h = 0;
