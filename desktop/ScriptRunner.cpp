@@ -112,6 +112,10 @@ bool ScriptRunner::runStep(const ScriptStep& step, std::string& error) {
             events->keyPressAndRelease(eng::EventKeyboard::KeyCode::KEY_BACK);
             stepFrame();
             return true;
+        case ScriptStep::Kind::Pass:
+            _clock.pass(static_cast<int64_t>(std::llround(step.seconds * 1e6)));
+            eng::log("script: the clock moves %.0f s forward", step.seconds);
+            return true;
         case ScriptStep::Kind::Dump:
             _out << eng::dumpTree(director->getRunningScene());
             _out.flush();
