@@ -80,6 +80,12 @@ constexpr const char* kTutorial36 = "tutorial36";
 
 // ---- keys shared by the screens of one area and its neighbours, one section an area ----
 // home (home screen, repayment, house move, roulette, stories, album, work)
+// Story hand-over, settings store: the opener sets one flag (and flushes) just before it builds the
+// story screen, which reads and clears them.
+constexpr const char* kIsOpening = "isOpening";     // bool, one-shot: the opening (title's first tap)
+constexpr const char* kIsGameOver = "isGameOver";   // bool, one-shot: a game-over story (result screen)
+constexpr const char* kIsAlbum = "isAlbum";         // bool, one-shot: an album replay ...
+constexpr const char* kAlbumLevel = "level";        // int, one-shot: ... of this house level's ending
 
 // casino (hub, slot machine, horse racing)
 constexpr const char* kSlotNo = "slot_no";                                  // int, one-shot: the chosen stake
