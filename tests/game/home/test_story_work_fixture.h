@@ -96,7 +96,7 @@ protected:
         const time_t t = static_cast<time_t>(clock.nowMicros() / 1000000 - deviceAheadSeconds);
         struct tm utc = {};
         gmtime_r(&t, &utc);
-        char text[32];
+        char text[80];
         std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", utc.tm_year + 1900, utc.tm_mon + 1,
                       utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
         reply(text);
