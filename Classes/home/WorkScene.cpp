@@ -360,6 +360,41 @@ void WorkScene::showPopup(std::string title, std::string message) {
 // The job in progress
 // =================================================================================================
 
+// The information panel of the job and forced-labour views: the panel (tag 16) at a third of the
+// visible height, its heading at its top, the gauge frame (tag 5) 5 points below the heading and the
+// bar (tag 6) in the frame.
+WorkScene::InfoPanel WorkScene::addInfoPanel(eng::Node* background, const std::string& heading, int headingTag) {
+    const eng::Size visible = visibleSize();
+    InfoPanel info;
+    info.panel = StoryWorkParts::nineSlice("menuuebg.png", eng::Size(visible.width - 20, 60));
+    info.panel->setContentSize(eng::Size(visible.width - 20, info.panel->getContentSize().height * 1.5f));
+    info.panel->setOpacity(150);
+    addAt(background, info.panel, Vec2(visible.width / 2, visible.height / 3), 2, kTagPanel);
+    const eng::Size p = info.panel->getContentSize();
+    const Vec2 at = info.panel->getPosition();
+
+    float headingBottom = at.y + p.height / 2;
+    if (eng::Label* label = StoryWorkParts::label(heading, 16, kBlack)) {
+        const float h = label->getContentSize().height;
+        addAt(background, label, Vec2(at.x, at.y + p.height / 2 - h), 7, headingTag);
+        headingBottom = label->getPositionY() - h / 2;
+    }
+    info.frame = StoryWorkParts::frame("gauge_frame.png", eng::Size(220, 20));
+    addAt(background, info.frame, Vec2(at.x, headingBottom - info.frame->getContentSize().height / 2 - 5), 8,
+          kTagGaugeFrame);
+    info.bar = StoryWorkParts::nineSlice("gauge.png", eng::Size(20, 14));
+    info.frame->addChild(info.bar, 8, kTagGaugeBar);
+    return info;
+}
+
+// The gauge of a time that is over: the bar full and centred, the frame (with the bar) hidden.
+void WorkScene::showEndedGauge(eng::Node* frame, eng::Node* bar) {
+    const eng::Size f = frame->getContentSize();
+    bar->setContentSize(eng::Size(f.width, bar->getContentSize().height));
+    bar->setPosition(f.width / 2, f.height / 2);
+    frame->setVisible(false);
+}
+
 void WorkScene::showWork() {
     WorkData* job = Util::getWorkData(Util::getCurrentWorkNo());
     if (!job) {
@@ -374,7 +409,6 @@ void WorkScene::showWork() {
     std::string timeText = getRemainString(r);
     eng::Node* background = getChildByTag(kTagBackground);
     if (!background) return;
-    const eng::Size visible = visibleSize();
     const eng::Size bg = background->getContentSize();
     const int total = minutes * 60;
     // A job without a positive length counts as finished: it has no time to fill the gauge with.
@@ -389,34 +423,16 @@ void WorkScene::showWork() {
         addAt(background, wife, Vec2(bg.width / 2, bg.height / 2), 1, kTagWife);
     }
 
-    eng::Node* panel = StoryWorkParts::nineSlice("menuuebg.png", eng::Size(visible.width - 20, 60));
-    panel->setContentSize(eng::Size(visible.width - 20, panel->getContentSize().height * 1.5f));
-    panel->setOpacity(150);
-    addAt(background, panel, Vec2(visible.width / 2, visible.height / 3), 2, kTagPanel);
-    const eng::Size p = panel->getContentSize();
-
     char text[256];
     std::snprintf(text, sizeof text, "%s(%s元/%d分鐘)", name.c_str(), Util::formatNumber(getWorkPay(level)).c_str(),
                   minutes);
-    eng::Label* jobLabel = StoryWorkParts::label(text, 16, kBlack);
-    float labelBottom = panel->getPositionY() + p.height / 2;
-    if (jobLabel) {
-        const float h = jobLabel->getContentSize().height;
-        addAt(background, jobLabel, Vec2(panel->getPositionX(), panel->getPositionY() + p.height / 2 - h), 7,
-              kTagJobLabel);
-        labelBottom = jobLabel->getPositionY() - h / 2;
-    }
-
-    eng::Sprite* frame = StoryWorkParts::frame("gauge_frame.png", eng::Size(220, 20));
+    const InfoPanel info = addInfoPanel(background, text, kTagJobLabel);
+    eng::Node *panel = info.panel, *frame = info.frame, *bar = info.bar;
+    const eng::Size p = panel->getContentSize();
     const eng::Size f = frame->getContentSize();
-    addAt(background, frame, Vec2(panel->getPositionX(), labelBottom - f.height / 2 - 5), 8, kTagGaugeFrame);
-    eng::Node* bar = StoryWorkParts::nineSlice("gauge.png", eng::Size(20, 14));
-    frame->addChild(bar, 8, kTagGaugeBar);
     if (finished) {
         timeText = kWorkEnded;
-        bar->setContentSize(eng::Size(f.width, bar->getContentSize().height));
-        bar->setPosition(f.width / 2, f.height / 2);
-        frame->setVisible(false);
+        showEndedGauge(frame, bar);
     } else {
         const float w = std::max(1.0f, (f.width - 6) * (total - r) / static_cast<float>(total));
         bar->setContentSize(eng::Size(w, bar->getContentSize().height));
@@ -807,7 +823,6 @@ void WorkScene::showForceWork() {
     std::string timeText = getRemainString(remain);
     eng::Node* background = getChildByTag(kTagBackground);
     if (!background) return;
-    const eng::Size visible = visibleSize();
     const eng::Size bg = background->getContentSize();
 
     background->setColor(kBlack);
@@ -823,30 +838,13 @@ void WorkScene::showForceWork() {
         addAt(balloon, fixedLabel(taunt, 16, kBlack, eng::TextHAlignment::CENTER), Vec2(b.width / 2, b.height / 2));
     }
 
-    eng::Node* panel = StoryWorkParts::nineSlice("menuuebg.png", eng::Size(visible.width - 20, 60));
-    panel->setContentSize(eng::Size(visible.width - 20, panel->getContentSize().height * 1.5f));
-    panel->setOpacity(150);
-    addAt(background, panel, Vec2(visible.width / 2, visible.height / 3), 2, kTagPanel);
-    const eng::Size p = panel->getContentSize();
-
-    float headingBottom = panel->getPositionY() + p.height / 2;
-    if (eng::Label* heading = StoryWorkParts::label("正在強制勞動", 16, kBlack)) {
-        const float h = heading->getContentSize().height;
-        addAt(background, heading, Vec2(panel->getPositionX(), panel->getPositionY() + p.height / 2 - h), 7);
-        headingBottom = heading->getPositionY() - h / 2;
-    }
-
-    eng::Sprite* frame = StoryWorkParts::frame("gauge_frame.png", eng::Size(220, 20));
+    const InfoPanel info = addInfoPanel(background, "正在強制勞動", eng::Node::INVALID_TAG);
+    eng::Node *panel = info.panel, *frame = info.frame, *bar = info.bar;
     const eng::Size f = frame->getContentSize();
-    addAt(background, frame, Vec2(panel->getPositionX(), headingBottom - f.height / 2 - 5), 8, kTagGaugeFrame);
-    eng::Node* bar = StoryWorkParts::nineSlice("gauge.png", eng::Size(20, 14));
-    frame->addChild(bar, 8, kTagGaugeBar);
     const bool over = remain < 1;
     if (over) {
         timeText = kForceWorkEnded;
-        bar->setContentSize(eng::Size(f.width, bar->getContentSize().height));
-        bar->setPosition(f.width / 2, f.height / 2);
-        frame->setVisible(false);
+        showEndedGauge(frame, bar);
     } else {
         const float w = std::max(1.0f, f.width * (kForceWorkSeconds - remain) / kForceWorkSeconds);
         bar->setContentSize(eng::Size(w, bar->getContentSize().height));

@@ -124,6 +124,13 @@ private:
         eng::Label* label = nullptr;
     };
     bool findGauge(Gauge* gauge) const;
+    struct InfoPanel {
+        eng::Node* panel = nullptr;
+        eng::Node* frame = nullptr;
+        eng::Node* bar = nullptr;
+    };
+    InfoPanel addInfoPanel(eng::Node* background, const std::string& heading, int headingTag);
+    static void showEndedGauge(eng::Node* frame, eng::Node* bar);
     void refuseTime(const char* log, const std::string& message);
     void onWifeTap(eng::Touch* touch);
     void onStart();
