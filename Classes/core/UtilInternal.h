@@ -1,0 +1,43 @@
+#pragma once
+// What the Util*.cpp files share and nothing else includes: column readers, the settings store and
+// the capped sums. The one access routine itself is Util's private part (Util.h).
+#include <cstdint>
+#include <string>
+
+struct sqlite3_stmt;
+
+namespace eng {
+class UserDefault;
+}
+
+namespace util_internal {
+
+int columnInt(sqlite3_stmt* stmt, int column);
+std::string columnText(sqlite3_stmt* stmt, int column);   // "" for NULL
+// A master-data text in which every "/" stands for a line break.
+std::string columnLines(sqlite3_stmt* stmt, int column);
+
+eng::UserDefault* settings();
+// Each stores one settings value and flushes the store.
+void storeInt(const char* key, int value);
+void storeBool(const char* key, bool value);
+void storeString(const char* key, const std::string& value);
+
+// Writable path + name.
+std::string databasePath(const char* name);
+
+// a + b and a - b without signed overflow: held at the ends of int.
+int cappedAdd(int a, int b);
+int cappedDifference(int64_t a, int64_t b);
+
+// One 32-bit value from the device's random source (the clock when there is none).
+uint32_t deviceRandom32();
+
+// Releases the record held so far and keeps the next one.
+template <typename T>
+void replaceRecord(T*& current, T* next) {
+    if (current) current->release();
+    current = next;
+}
+
+} // namespace util_internal
