@@ -9,6 +9,7 @@
 #include "Scene.h"
 #include "UserDefault.h"
 #include "Value.h"
+#include "core/UtilKeys.h"
 
 eng::Scene* CasinoScene::createScene() {
     eng::Scene* scene = eng::Scene::create();
@@ -46,7 +47,7 @@ bool CasinoScene::onStoreIntent(const platform::PushMessage& message) {
         eng::log("Ops!");
     }
     AppPlatform::openURL(text("url"));
-    eng::UserDefault::getInstance()->setBoolForKey("isAppDL", true);
+    eng::UserDefault::getInstance()->setBoolForKey(keys::kIsAppDL, true);
     eng::UserDefault::getInstance()->flush();
     return true;
 }

@@ -118,7 +118,7 @@ int Util::getCurrentUseItemNo() { return settings()->getIntegerForKey(keys::kUse
 
 bool Util::isSlotFeverDay() {
     int count = getActionCount();
-    if (getUserDefaultInt("tutorial9") == 0) return false;
+    if (getUserDefaultInt(keys::kTutorial9) == 0) return false;
     if (!AppPlatform::isAdMovie()) return false;
     if (count == 0) return false;
     return count % 3 == 0;

@@ -12,6 +12,7 @@
 #include "Scene.h"
 #include "Sprite.h"
 #include "core/Util.h"
+#include "core/UtilKeys.h"
 
 #include "kit/MessageLayer.h"
 
@@ -41,12 +42,12 @@ bool AlbumScene::init() {
     menu->setPosition(normal->getContentSize().width / 2 + 10, size.height - normal->getContentSize().height / 2 - 10);
     addChild(menu, 1, kTagReturnMenu);
 
-    if (Util::getUserDefaultInt("tutorial25") == 0) {
+    if (Util::getUserDefaultInt(keys::kTutorial25) == 0) {
         runAction(eng::Sequence::create(eng::DelayTime::create(0.1f), eng::CallFunc::create([this] {
-            Util::setUserDefaultInt("tutorial25", 1);
+            Util::setUserDefaultInt(keys::kTutorial25, 1);
             MessageLayer* message = MessageLayer::create();
             if (message) {
-                message->setTutorial("tutorial25");
+                message->setTutorial(keys::kTutorial25);
                 addChild(message, 1000);
             }
         })));

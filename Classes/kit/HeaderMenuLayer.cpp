@@ -335,7 +335,7 @@ void HeaderMenuLayer::startCollectors() {
             second->runAction(eng::Sequence::create(
                 eng::EaseBackInOut::create(eng::MoveTo::create(0.75f, eng::Vec2(s.width / 2, second->getPositionY()))),
                 eng::DelayTime::create(3.0f), eng::CallFunc::create([] {
-                    eng::UserDefault::getInstance()->setBoolForKey("isHensai", true);
+                    eng::UserDefault::getInstance()->setBoolForKey(keys::kIsHensai, true);
                     eng::UserDefault::getInstance()->flush();
                     eng::Director::getInstance()->replaceScene(
                         eng::TransitionFade::create(2.5f, RoomScene::createScene()));
@@ -368,7 +368,7 @@ void HeaderMenuLayer::setMenu(bool) {
     eng::MenuItemSprite* status = imageButton(name, [this](eng::Ref* sender) {
         onStatusButton(dynamic_cast<eng::Node*>(sender));
     });
-    if (Util::isClear() && Util::getUserDefaultInt("tutorial25") == 0) {
+    if (Util::isClear() && Util::getUserDefaultInt(keys::kTutorial25) == 0) {
         putBadge(status->getNormalImage());
         putBadge(status->getSelectedImage());
     }
@@ -535,10 +535,10 @@ void HeaderMenuLayer::showConfirmExit() {
 void HeaderMenuLayer::eventCheck() {
     eng::UserDefault* store = eng::UserDefault::getInstance();
 
-    if (store->getBoolForKey("goRoomFromClear", false)) {
-        store->setBoolForKey("goRoomFromClear", false);
-        int amount = store->getIntegerForKey("kurikoshi_money", 0);
-        store->setIntegerForKey("kurikoshi_money", 0);
+    if (store->getBoolForKey(keys::kGoRoomFromClear, false)) {
+        store->setBoolForKey(keys::kGoRoomFromClear, false);
+        int amount = store->getIntegerForKey(keys::kKurikoshiMoney, 0);
+        store->setIntegerForKey(keys::kKurikoshiMoney, 0);
         store->flush();
         if (amount > 0) Util::setMoney(addCapped(Util::getMoney(), amount));
         showConfirmShare(amount);
@@ -561,10 +561,10 @@ void HeaderMenuLayer::eventCheck() {
 
     if (Util::isTimeError()) return;
 
-    int lastScratch = store->getIntegerForKey("last_scratch_day", 0);
+    int lastScratch = store->getIntegerForKey(keys::kLastScratchDay, 0);
     int today = Util::getDateInteger(0);
     if (lastScratch < today) {
-        if (lastScratch == 0 && Util::getUserDefaultInt("tutorial20") != 1) return;
+        if (lastScratch == 0 && Util::getUserDefaultInt(keys::kTutorial20) != 1) return;
         ScratchCardLayer* card = ScratchCardLayer::create();
         if (!card) return;
         eng::Size v = eng::Director::getInstance()->getVisibleSize();
@@ -584,7 +584,7 @@ void HeaderMenuLayer::eventCheck() {
 void HeaderMenuLayer::checkLime() {
     Util::checkKyabaData();
     eng::UserDefault* store = eng::UserDefault::getInstance();
-    if (Util::getDateInteger(0) <= store->getIntegerForKey("last_lime_check_day", 0)) return;
+    if (Util::getDateInteger(0) <= store->getIntegerForKey(keys::kLastLimeCheckDay, 0)) return;
 
     std::vector<int> receivers = Util::getKyabaYesterdayMitsugiInfo();
     for (int club = 3; club >= 1 && no1GirlNo == 0; --club) {
@@ -649,7 +649,7 @@ void HeaderMenuLayer::showLimeMessage(int girlNo) {
 
     eng::MenuItemSprite* close = imageButton("button4.png", [this, panel](eng::Ref* sender) {
         if (auto* item = dynamic_cast<eng::MenuItem*>(sender)) item->setEnabled(false);
-        eng::UserDefault::getInstance()->setIntegerForKey("last_lime_check_day", Util::getDateInteger(0));
+        eng::UserDefault::getInstance()->setIntegerForKey(keys::kLastLimeCheckDay, Util::getDateInteger(0));
         eng::UserDefault::getInstance()->flush();
         playButtonSound();
         slideOutAndRemove(panel, [this](bool) {

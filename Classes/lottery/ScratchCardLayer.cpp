@@ -15,6 +15,7 @@
 #include "Transition.h"
 #include "UserDefault.h"
 #include "core/Util.h"
+#include "core/UtilKeys.h"
 
 namespace {
 eng::Node* frameNode(const std::string& name) {
@@ -46,7 +47,7 @@ bool ScratchCardLayer::init() {
         eng::Node* c = getChildByTag(kTagCard);
         if (!c || !c->getBoundingBox().containsPoint(convertTouchToNodeSpace(touch))) return;
         scratched = true;
-        eng::UserDefault::getInstance()->setIntegerForKey("last_scratch_day", Util::getDateInteger(0));
+        eng::UserDefault::getInstance()->setIntegerForKey(keys::kLastScratchDay, Util::getDateInteger(0));
         eng::UserDefault::getInstance()->flush();
     };
     listener->onTouchEnded = [this](eng::Touch*, eng::Event*) {
@@ -54,7 +55,7 @@ bool ScratchCardLayer::init() {
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
-    int stored = eng::UserDefault::getInstance()->getIntegerForKey("last_scratch_day", 0);
+    int stored = eng::UserDefault::getInstance()->getIntegerForKey(keys::kLastScratchDay, 0);
     if (stored >= Util::getDateInteger(0)) {
         scratched = true;
         showResult();

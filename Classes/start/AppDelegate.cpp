@@ -16,6 +16,7 @@
 #include "start/TitleScene.h"
 #include "UserDefault.h"
 #include "core/Util.h"
+#include "core/UtilKeys.h"
 
 namespace {
 
@@ -108,8 +109,8 @@ void AppDelegate::applicationWillEnterForeground() {
     Util::app_resume();
 
     eng::UserDefault* settings = eng::UserDefault::getInstance();
-    if (!settings->getBoolForKey("isAppDL", false)) return;
-    settings->setBoolForKey("isAppDL", false);
+    if (!settings->getBoolForKey(keys::kIsAppDL, false)) return;
+    settings->setBoolForKey(keys::kIsAppDL, false);
     settings->flush();
     if (loadingScreenShown(director->getRunningScene())) {
         eng::log("back from the store while loading: the loading screen opens the title when it is done");

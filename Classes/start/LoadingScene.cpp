@@ -31,6 +31,7 @@
 #include "start/TitleScene.h"
 #include "UserDefault.h"
 #include "core/Util.h"
+#include "core/UtilKeys.h"
 
 using eng::Color3B;
 using eng::Color4B;
@@ -77,7 +78,7 @@ bool LoadingScene::init() {
     Util::initApp();
 
     eng::UserDefault* settings = eng::UserDefault::getInstance();
-    settings->setBoolForKey("isLaunch", true);
+    settings->setBoolForKey(keys::kIsLaunch, true);
     settings->flush();
 
     if (Sprite* background = Sprite::create("title.png")) {
@@ -265,7 +266,7 @@ void LoadingScene::checkInput() {
 void LoadingScene::registUser(const std::string& nickname) {
     const std::string uuid = AppPlatform::getUUID();
     eng::UserDefault* settings = eng::UserDefault::getInstance();
-    settings->setStringForKey("uuid", uuid);
+    settings->setStringForKey(keys::kUuid, uuid);
     settings->flush();
     setStatus("設置玩家信息中...");
     if (uuid.empty()) {
@@ -310,12 +311,12 @@ void LoadingScene::onCreateUserResponse(const std::string& nickname, eng::HttpRe
         return;
     }
     eng::UserDefault* settings = eng::UserDefault::getInstance();
-    Util::initUserStatus(uno, settings->getStringForKey("uuid", ""), nickname);
+    Util::initUserStatus(uno, settings->getStringForKey(keys::kUuid, ""), nickname);
     Util::setLevel(5);
     Util::setMoney(15000);
     Util::setSyakin(50000);
     Util::setGoldWing(1);
-    settings->setIntegerForKey("last_lime_check_day", Util::getDateInteger(0));
+    settings->setIntegerForKey(keys::kLastLimeCheckDay, Util::getDateInteger(0));
     settings->flush();
     startLoadingData();
 }

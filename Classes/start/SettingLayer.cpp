@@ -151,7 +151,7 @@ void SettingLayer::showStatusLayer() {
     const bool cleared = Util::isClear();
     Sprite* albumNormal = Util::createFrameSprite("button_status3.png", !cleared);
     Sprite* albumPressed = Util::createFrameSprite("button_status3.png", true);
-    if (cleared && Util::getUserDefaultInt("tutorial25") == 0) {
+    if (cleared && Util::getUserDefaultInt(keys::kTutorial25) == 0) {
         addBadge(albumNormal);
         addBadge(albumPressed);
     }

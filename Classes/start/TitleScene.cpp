@@ -209,7 +209,7 @@ void TitleScene::onTitleTouch(eng::Touch*, eng::Event*) {
     eng::Director* director = eng::Director::getInstance();
     if (Util::getUserDefaultInt(keys::kShowOpening) == 0) {
         eng::UserDefault* settings = eng::UserDefault::getInstance();
-        settings->setBoolForKey("isOpening", true);
+        settings->setBoolForKey(keys::kIsOpening, true);
         settings->flush();
         Util::setCurrentScene(scene_id::kRoom);
         director->replaceScene(eng::TransitionFade::create(0.75f, StoryScene::createScene()));

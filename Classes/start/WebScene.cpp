@@ -9,6 +9,7 @@
 #include "Sprite.h"
 #include "UserDefault.h"
 #include "WebView.h"
+#include "core/UtilKeys.h"
 
 WebScene* WebScene::create() { return eng::createWith(new (std::nothrow) WebScene(), &WebScene::init); }
 
@@ -23,8 +24,8 @@ bool WebScene::init() {
     const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
 
     eng::UserDefault* settings = eng::UserDefault::getInstance();
-    const int pageNo = settings->getIntegerForKey("page_no", 1);
-    settings->setIntegerForKey("page_no", 0);
+    const int pageNo = settings->getIntegerForKey(keys::kPageNo, 1);
+    settings->setIntegerForKey(keys::kPageNo, 0);
     settings->flush();
 
     const std::string base = platform::AppConfig::current().gameServer();
