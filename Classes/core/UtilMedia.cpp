@@ -4,6 +4,9 @@
 #include "ActionInterval.h"
 #include "Audio.h"
 #include "Log.h"
+#include "MenuItem.h"
+#include "Scale9Sprite.h"
+#include "Scene.h"
 #include "Sprite.h"
 #include "SpriteFrameCache.h"
 #include "TextureCache.h"
@@ -59,9 +62,40 @@ void Util::unloadSpriteFrame(std::vector<std::string> sheets) {
 }
 
 eng::Sprite* Util::createFrameSprite(const std::string& frameName, bool pressed) {
+    // The engine logs a frame it cannot find.
     eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frameName);
+    if (!sprite) sprite = eng::Sprite::create();
     if (sprite && pressed) sprite->setColor(eng::Color3B(100, 100, 100));
     return sprite;
+}
+
+eng::Node* Util::createFrameNineSlice(const std::string& frameName) {
+    if (eng::Scale9Sprite* picture = eng::Scale9Sprite::createWithSpriteFrameName(frameName)) return picture;
+    return eng::Sprite::create();   // the engine has logged the missing frame
+}
+
+eng::MenuItemSprite* Util::createFrameButton(const std::string& frameName,
+                                             const std::function<void(eng::Ref*)>& callback) {
+    return eng::MenuItemSprite::create(createFrameSprite(frameName), createFrameSprite(frameName, true), callback);
+}
+
+void Util::addBadge(eng::Node* picture) {
+    if (!picture) return;
+    eng::Sprite* badge = createFrameSprite("budge.png");
+    const eng::Size& button = picture->getContentSize();
+    const eng::Size& size = badge->getContentSize();
+    badge->setPosition(button.width - size.width / 4, button.height - size.height / 4);
+    picture->addChild(badge);
+}
+
+int Util::getLevelArtNumber(int level) {
+    switch (level) {
+    case 1: case 2: return 3;
+    case 3: case 4: case 5: return 2;
+    case 6: case 7: case 8: return 4;
+    case 9: case 10: return 1;
+    default: return 2;
+    }
 }
 
 void Util::replaceSpriteImage(eng::Sprite* sprite, std::string file) {
@@ -77,6 +111,16 @@ void Util::replaceSpriteImageFromCache(eng::Sprite* sprite, std::string frameNam
     eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
     if (!frame) return;
     showFrame(sprite, frame);
+}
+
+eng::Scene* Util::createSceneWith(eng::Node* layer, const char* screenName) {
+    if (!layer) {
+        eng::log("%s could not be built: it is not shown", screenName ? screenName : "a screen");
+        return nullptr;
+    }
+    eng::Scene* scene = eng::Scene::create();
+    if (scene) scene->addChild(layer);
+    return scene;
 }
 
 eng::ActionInterval* Util::buttonScaleAction() {

@@ -1,5 +1,6 @@
 #include "kit/MessageLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr float kLineLockSeconds = 0.75f;
 constexpr float kCloseSeconds = 0.5f;
+constexpr float kDropSeconds = 0.5f;
 constexpr float kStandardHeight = 480.0f;
 constexpr int kZPortrait = 2;
 constexpr int kZArrow = 3;
@@ -28,14 +30,6 @@ constexpr int kZText = 4;
 constexpr const char* kPortraitName = "MessageLayer.portrait";
 
 // A sprite of a loaded sheet frame, or null (logged) when no sheet has it.
-eng::Sprite* frameSprite(const std::string& name) {
-    if (!eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
-        eng::log("MessageLayer: no sprite frame \"%s\"", name.c_str());
-        return nullptr;
-    }
-    return eng::Sprite::createWithSpriteFrameName(name);
-}
-
 float screenHeight() { return eng::Director::getInstance()->getWinSize().height; }
 
 } // namespace
@@ -251,17 +245,15 @@ bool MessageLayer::init() {
 
     scheduleUpdate();
 
-    if (eng::Sprite* window = frameSprite("ending_pop.png")) {
-        const eng::Size size = window->getContentSize();
-        setContentSize(size);
-        window->setPosition(eng::Vec2(size.width / 2, size.height / 2));
-        addChild(window);
-        window->setTag(kTagWindow);
-        if (eng::Sprite* arrow = frameSprite("tap_arrow_down.png")) {
-            arrow->setPosition(eng::Vec2(size.width / 2, arrow->getContentSize().height));
-            window->addChild(arrow, kZArrow, kTagArrow);
-        }
-    }
+    eng::Sprite* window = Util::createFrameSprite("ending_pop.png");
+    const eng::Size size = window->getContentSize();
+    setContentSize(size);
+    window->setPosition(eng::Vec2(size.width / 2, size.height / 2));
+    addChild(window);
+    window->setTag(kTagWindow);
+    eng::Sprite* arrow = Util::createFrameSprite("tap_arrow_down.png");
+    arrow->setPosition(eng::Vec2(size.width / 2, arrow->getContentSize().height));
+    window->addChild(arrow, kZArrow, kTagArrow);
     return true;
 }
 
@@ -289,6 +281,14 @@ void MessageLayer::setTutorial(std::string key) {
         closeWhenEmpty = true;
     }
     showNextMessage();
+}
+
+void MessageLayer::dropIn(eng::Node* parent, int z, float x, float top) {
+    if (!parent) return;
+    setPosition(eng::Vec2(x, top + getContentSize().height));
+    parent->addChild(this, z);
+    const float middle = eng::Director::getInstance()->getVisibleSize().height / 2;
+    runAction(eng::EaseBackInOut::create(eng::MoveTo::create(kDropSeconds, eng::Vec2(x, middle))));
 }
 
 void MessageLayer::showNextMessage() {
@@ -320,16 +320,15 @@ void MessageLayer::showNextMessage() {
         if (eng::Node* old = window->getChildByName(kPortraitName)) {
             old->removeFromParentAndCleanup(true);
         }
-        if (eng::Sprite* portrait = frameSprite(name)) {
-            const eng::Size p = portrait->getContentSize();
-            portrait->setScale(0.8f);
-            portrait->setPosition(eng::Vec2(size.width - p.width / 2, p.height * 0.8f / 2 + 2));
-            window->addChild(portrait, kZPortrait, kPortraitName);
-        }
+        eng::Sprite* portrait = Util::createFrameSprite(name);
+        const eng::Size p = portrait->getContentSize();
+        portrait->setScale(0.8f);
+        portrait->setPosition(eng::Vec2(size.width - p.width / 2, p.height * 0.8f / 2 + 2));
+        window->addChild(portrait, kZPortrait, kPortraitName);
 
         window->removeChildByTag(kTagText, true);
         eng::Label* label = eng::Label::createWithSystemFont(line, "HiraKakuProN-W6", 16,
-                                                             eng::Size(size.width - 20, 0),
+                                                             eng::Size(std::max(size.width - 20, 0.0f), 0),
                                                              eng::TextHAlignment::LEFT, eng::TextVAlignment::TOP);
         if (label) {
             label->setTextColor(eng::Color4B(0, 0, 0, 255));
@@ -365,7 +364,8 @@ void MessageLayer::onTouchEnded(eng::Touch* touch) {
         return;
     }
     eng::Node* window = getChildByTag(kTagWindow);
-    if (screenHeight() > kStandardHeight && window) {
+    const bool aimable = window && window->getContentSize().width > 0 && window->getContentSize().height > 0;
+    if (screenHeight() > kStandardHeight && aimable) {
         const eng::Vec2 point = convertToNodeSpace(touch->getLocation());
         if (window->getBoundingBox().containsPoint(point)) {
             showNextMessage();

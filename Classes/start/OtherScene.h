@@ -3,6 +3,7 @@
 // switch for music and effects, the push switch, the player ID), the support popup (support mail and
 // page) and the credits page. While it is open the current-scene id is 15; its return button puts
 // back the id that was current before and pops the screen.
+#include <functional>
 #include <string>
 
 #include "Layer.h"
@@ -12,6 +13,7 @@ namespace eng {
 class HttpClient;
 class HttpResponse;
 class Scene;
+class MenuItemSprite;
 class Sprite;
 } // namespace eng
 
@@ -26,12 +28,15 @@ public:
     static constexpr int kTagMessage = 8;        // on the settings panel
 
     static OtherScene* create();
+    // The screen in a new scene; null (logged) when it cannot be built.
     static eng::Scene* createScene();
     ~OtherScene() override;
     bool init() override;
 
     // A main-menu entry: the bar "baitobar.png" with the text centred on it.
     eng::Sprite* createMenuItem(const std::string& text);
+    // A button of two such bars, the pressed one darkened.
+    eng::MenuItemSprite* createBarButton(const std::string& text, std::function<void(eng::Ref*)> action);
     void showSettingLayer();
     void showSupportPopup();
     void checkInput();

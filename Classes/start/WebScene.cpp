@@ -9,15 +9,12 @@
 #include "Sprite.h"
 #include "UserDefault.h"
 #include "WebView.h"
+#include "core/Util.h"
 #include "core/UtilKeys.h"
 
 WebScene* WebScene::create() { return eng::createWith(new (std::nothrow) WebScene(), &WebScene::init); }
 
-eng::Scene* WebScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (WebScene* layer = WebScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* WebScene::createScene() { return Util::createSceneWith(WebScene::create(), "WebScene"); }
 
 bool WebScene::init() {
     if (!eng::Layer::init()) return false;
@@ -39,15 +36,10 @@ bool WebScene::init() {
     web->loadURL(url);
     addChild(web);
 
-    eng::Sprite* normal = eng::Sprite::createWithSpriteFrameName("pre_button_close.png");
-    eng::Sprite* pressed = eng::Sprite::createWithSpriteFrameName("pre_button_close.png");
-    if (normal && pressed) {
-        pressed->setColor(eng::Color3B(100, 100, 100));
-        auto* close = eng::MenuItemSprite::create(normal, pressed,
-                                                  [](eng::Ref*) { eng::Director::getInstance()->popScene(); });
-        eng::Menu* menu = eng::Menu::create({close});
-        menu->setPosition(visible.width / 2 + 10, normal->getContentSize().height);
-        addChild(menu);
-    }
+    auto* close = Util::createFrameButton("pre_button_close.png",
+                                          [](eng::Ref*) { eng::Director::getInstance()->popScene(); });
+    eng::Menu* menu = eng::Menu::create({close});
+    menu->setPosition(visible.width / 2 + 10, close->getContentSize().height);
+    addChild(menu);
     return true;
 }
