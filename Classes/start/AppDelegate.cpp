@@ -116,7 +116,11 @@ void AppDelegate::applicationWillEnterForeground() {
         eng::log("back from the store while loading: the loading screen opens the title when it is done");
         return;
     }
-    director->replaceScene(TitleScene::createScene());
+    eng::Scene* title = TitleScene::createScene();
+    if (!title) return;   // logged; the screens stay as they are
+    // Back to a stack that holds only the title: every screen pushed over the bottom one goes too.
+    for (size_t depth = director->getSceneCount(); depth > 1; --depth) director->popScene();
+    director->replaceScene(title);
 }
 
 bool startApplication() {

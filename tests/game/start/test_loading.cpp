@@ -268,4 +268,23 @@ TEST_F(LoadingTest, ReturningPlayerSeesTheTitleAboutThreeSecondsAfterStart) {
     EXPECT_TRUE(app_test::settingBool("isLaunch"));
 }
 
+// Without its panel picture the consent still shows its text and button: the player is never stuck.
+TEST_F(LoadingTest, ConsentWithoutItsPanelPictureStillTakesTheOk) {
+    Util::create_user_tables();
+    LoadingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrameByName("pre_popup.png");
+    harness().advance(2.7);
+    eng::Node* consent = screen->getChildByTag(LoadingScene::kTagConsentLayer);
+    ASSERT_NE(consent, nullptr);
+    eng::Node* panel = consent->getChildByTag(LoadingScene::kTagPanel);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(app_test::hasLabel(panel, "遊戲中\n為了提升客服和排行榜登記\n會將玩家登錄的暱稱和遊戲內\n各項得分記錄發送至伺服器。"));
+    EXPECT_GT(panel->getContentSize().width, 0);
+    ASSERT_TRUE(harness().tap(itemWithFrame(consent, "button14.png")));
+    EXPECT_TRUE(Util::isSendData());
+    harness().advance(0.6);
+    EXPECT_EQ(screen->getChildByTag(LoadingScene::kTagConsentLayer), nullptr);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // nickname change and its replies, the support mail and pages, the return; and the page screen.
 #include "start/OtherScene.h"
 #include "core/UtilKeys.h"
+#include "SpriteFrameCache.h"
 #include "start/WebScene.h"
 #include "WebView.h"
 #include "test_app_fixture.h"
@@ -261,6 +262,20 @@ TEST_F(OtherTest, PageScreenShowsRulesOrPolicyAndClearsThePageNumber) {
         EXPECT_EQ(web->getContentSize(), eng::Size(320, 568 - 50));
         EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("page_no", 1), 0);
     }
+}
+
+// Without the panel picture neither popup opens, and nothing is left taking the screen's touches.
+TEST_F(OtherTest, PopupsWithoutTheirPanelPictureDoNotOpenAndBlockNothing) {
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrameByName("popup.png");
+    for (const char* entry : {"設定", "客服支援"}) {
+        ASSERT_TRUE(harness().tap(itemWithText(screen, entry))) << entry;
+        harness().advance(0.6);
+        EXPECT_EQ(screen->getChildByTag(OtherScene::kTagBackground)->getChildByTag(OtherScene::kTagPopup), nullptr)
+            << entry;
+    }
+    EXPECT_TRUE(logs.contains("popup.png"));
+    ASSERT_TRUE(harness().tap(itemWithText(screen, "製作人員")));   // still reachable
+    EXPECT_EQ(rec.commands().arguments("show_site").back(), "https://support.test/credit_cnt.html");
 }
 
 } // namespace

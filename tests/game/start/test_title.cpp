@@ -241,4 +241,18 @@ TEST_F(TitleTest, CheckingLabelBlinksAndKeepsBlinkingAsTheTapMessage) {
     EXPECT_LT(label->getOpacity(), 20);
 }
 
+TEST_F(TitleTest, GiftPopupWithoutItsPanelPictureStillShowsAndCloses) {
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrameByName("popup.png");
+    makePlayer(42);
+    server.post("/api/getowabi.php", kGift7);
+    TitleScene* title = visit();
+    eng::Node* modal = popup(title);
+    ASSERT_NE(modal, nullptr);
+    EXPECT_TRUE(hasLabel(modal, "維護補償"));
+    tapScreen();
+    EXPECT_EQ(popup(title), nullptr);
+    tapScreen();
+    EXPECT_TRUE(leftTitle());
+}
+
 } // namespace
