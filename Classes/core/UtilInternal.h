@@ -2,7 +2,10 @@
 // What the Util*.cpp files share and nothing else includes: column readers, the settings store and
 // the capped sums. The one access routine itself is Util's private part (Util.h).
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "HttpRequest.h"
 
 struct sqlite3_stmt;
 
@@ -39,5 +42,17 @@ void replaceRecord(T*& current, T* next) {
     if (current) current->release();
     current = next;
 }
+
+// Requests of one kind in flight, counted explicitly: one more for each handler followed, one less
+// when it is first called (a reply or a failure) or, never called, when its last copy goes with the
+// request (a drop). How long the client holds its requests does not matter.
+class RequestsInFlight {
+public:
+    eng::HttpResponseCallback follow(eng::HttpResponseCallback handler);
+    int count() const { return *_count; }
+
+private:
+    std::shared_ptr<int> _count = std::make_shared<int>(0);
+};
 
 } // namespace util_internal

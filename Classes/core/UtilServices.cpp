@@ -67,6 +67,9 @@ eng::HttpRequest* Util::sendRequest(const std::string& url, eng::HttpRequest::Ty
 
 namespace {
 
+// How much of a time reply the log shows.
+constexpr size_t kLoggedReplyBytes = 64;
+
 std::string gameServerUrl(const char* path) { return platform::AppConfig::current().gameServer() + path; }
 
 // The three lines every reply of the cabaret and app-list queries starts with.
@@ -104,14 +107,12 @@ bool memberInt(const rapidjson::Value& object, const char* name, int* out) {
     return parseServerInt(it->value.GetString(), out);
 }
 
-// A local time "%04d-%02d-%02d %02d:%02d:%02d" as broken-down fields (daylight saving unknown);
-// false when the text does not start with six numbers in plausible ranges.
-bool parseTimeText(const std::string& text, struct tm* out) {
+// The six numbers a text begins with, read as "%04d-%02d-%02d %02d:%02d:%02d", as broken-down local
+// time fields (daylight saving unknown; fields out of their range are left for mktime to carry over);
+// false when the text does not begin with six such numbers. Each number has at most four digits.
+bool scanTimeFields(const std::string& text, struct tm* out) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (std::sscanf(text.c_str(), "%04d-%02d-%02d %02d:%02d:%02d", &year, &month, &day, &hour, &minute, &second) != 6)
-        return false;
-    if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
-        minute < 0 || minute > 59 || second < 0 || second > 60)
         return false;
     struct tm t = {};
     t.tm_year = year - 1900;
@@ -121,6 +122,18 @@ bool parseTimeText(const std::string& text, struct tm* out) {
     t.tm_min = minute;
     t.tm_sec = second;
     t.tm_isdst = -1;
+    *out = t;
+    return true;
+}
+
+// As scanTimeFields, and false too when a field is out of its plausible range.
+bool parseTimeText(const std::string& text, struct tm* out) {
+    struct tm t = {};
+    if (!scanTimeFields(text, &t)) return false;
+    const int year = t.tm_year + 1900, month = t.tm_mon + 1;
+    if (year < 1900 || year > 9999 || month < 1 || month > 12 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour < 0 ||
+        t.tm_hour > 23 || t.tm_min < 0 || t.tm_min > 59 || t.tm_sec < 0 || t.tm_sec > 60)
+        return false;
     *out = t;
     return true;
 }
@@ -162,16 +175,16 @@ void Util::onServerTimeResponse(eng::HttpClient*, eng::HttpResponse* response) {
     std::string text = response->getResponseDataString();
     if (text == "-1") return;
 
-    // The whole reply must be one time (a line break after it is allowed).
-    std::string trimmed = trim(text);
+    // Every reply that begins with the six numbers of a time is judged, whatever follows them.
     struct tm server = {};
-    bool isTime = trimmed.size() == 19 && parseTimeText(trimmed, &server);
-    time_t serverSeconds = isTime ? eng::clock::makeLocalTime(&server) : time_t(-1);
+    time_t serverSeconds = scanTimeFields(text, &server) ? eng::clock::makeLocalTime(&server) : time_t(-1);
     if (serverSeconds == time_t(-1)) {
         eng::log("time check error : unexpected reply (%zu bytes)", text.size());
         return;   // the verdict stays as it was
     }
-    eng::log("server gmttime=>%s", trimmed.c_str());
+    std::string shown = trim(text);
+    if (shown.size() > kLoggedReplyBytes) shown.resize(kLoggedReplyBytes);
+    eng::log("server gmttime=>%s", shown.c_str());
 
     struct tm deviceUtc = {};
     eng::clock::utcTime(eng::clock::now(), &deviceUtc);
@@ -223,30 +236,41 @@ void Util::setReview(bool review) { storeBool(keys::kIsReview, review); }
 // Yesterday's cabaret results
 // =================================================================================================
 
-namespace {
-// The requests of the running refresh, each also held here. One that only this list still holds is
-// done: its reply was handled, or dropped when the client was shut down.
-struct FollowedRequests : std::vector<eng::HttpRequest*> {
-    ~FollowedRequests() {
-        for (eng::HttpRequest* request : *this) request->release();
-    }
-};
-FollowedRequests g_kyabaRequests;
+namespace util_internal {
 
-void followKyabaRequest(eng::HttpRequest* request) {
-    request->retain();
-    g_kyabaRequests.push_back(request);
+namespace {
+// One followed request: gives its count back once, at its first call or when it goes uncalled.
+class Ticket {
+public:
+    explicit Ticket(std::shared_ptr<int> count) : _count(std::move(count)) { ++*_count; }
+    ~Ticket() { giveBack(); }
+    Ticket(const Ticket&) = delete;
+    Ticket& operator=(const Ticket&) = delete;
+    void giveBack() {
+        if (_count) --*_count;
+        _count.reset();
+    }
+
+private:
+    std::shared_ptr<int> _count;
+};
+} // namespace
+
+eng::HttpResponseCallback RequestsInFlight::follow(eng::HttpResponseCallback handler) {
+    auto ticket = std::make_shared<Ticket>(_count);
+    return [ticket, handler = std::move(handler)](eng::HttpClient* client, eng::HttpResponse* response) {
+        ticket->giveBack();
+        if (handler) handler(client, response);
+    };
 }
 
-int kyabaRequestsDue() {
-    auto done = [](eng::HttpRequest* request) {
-        if (request->getReferenceCount() > 1) return false;
-        request->release();
-        return true;
-    };
-    g_kyabaRequests.erase(std::remove_if(g_kyabaRequests.begin(), g_kyabaRequests.end(), done),
-                          g_kyabaRequests.end());
-    return static_cast<int>(g_kyabaRequests.size());
+} // namespace util_internal
+
+namespace {
+// The requests of the running cabaret refresh.
+RequestsInFlight& kyabaRequests() {
+    static RequestsInFlight requests;
+    return requests;
 }
 
 // The common part of both replies: logs, maintenance and parsing. True with the document and the
@@ -292,7 +316,7 @@ void Util::checkKyabaData() {
     int stored = getDateKyabaYesterdayNo1();
     int yesterday = getDateInteger(-1);
     if (stored >= yesterday) return;
-    if (kyabaRequestsDue() > 0) {
+    if (kyabaRequests().count() > 0) {
         eng::log("yesterday kyaba data refresh still running");
         return;
     }
@@ -302,19 +326,19 @@ void Util::checkKyabaData() {
     getKyabaYesterdayMitsugiInfoFromSerer();
 }
 
-int Util::getKyabaRepliesDue() { return kyabaRequestsDue(); }
+int Util::getKyabaRepliesDue() { return kyabaRequests().count(); }
 
 void Util::getKyabaYesterdayNo1FromServer() {
     eng::log("check kyagaNo1 Data from server");
-    followKyabaRequest(sendRequest(gameServerUrl("/api/kyaba_getYesterdayNo1.php"), eng::HttpRequest::Type::POST,
-                                   "", "get yesterday no1", &Util::onYesterdayNo1Response, true));
+    sendRequest(gameServerUrl("/api/kyaba_getYesterdayNo1.php"), eng::HttpRequest::Type::POST, "", "get yesterday no1",
+                kyabaRequests().follow(&Util::onYesterdayNo1Response), true);
 }
 
 void Util::getKyabaYesterdayMitsugiInfoFromSerer() {
     eng::log("check kyaga Mitsugi Data from server");
     std::string body = "uno=" + urlEncode(std::to_string(getUserNo()));
-    followKyabaRequest(sendRequest(gameServerUrl("/api/kyaba_getYesterdayInfo.php"), eng::HttpRequest::Type::POST,
-                                   body, "get yesterday no1", &Util::onYesterdayGiftInfoResponse, true));
+    sendRequest(gameServerUrl("/api/kyaba_getYesterdayInfo.php"), eng::HttpRequest::Type::POST, body,
+                "get yesterday no1", kyabaRequests().follow(&Util::onYesterdayGiftInfoResponse), true);
 }
 
 void Util::onYesterdayNo1Response(eng::HttpClient*, eng::HttpResponse* response) {

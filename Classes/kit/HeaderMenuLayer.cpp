@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdio>
 #include <new>
-#include <random>
 #include <vector>
 
 #include "ActionEase.h"
@@ -552,10 +551,8 @@ void HeaderMenuLayer::checkLime() {
         if (no1 != 0 && std::find(receivers.begin(), receivers.end(), no1) != receivers.end()) no1GirlNo = no1;
     }
     if (no1GirlNo == 0 && !receivers.empty()) {
-        std::random_device source;
-        std::mt19937 generator(source());
-        std::shuffle(receivers.begin(), receivers.end(), generator);
-        randomGirlNo = receivers.front();
+        // From the game's one random source (Util::getRand), so a seeded run picks the same hostess.
+        randomGirlNo = receivers[static_cast<size_t>(Util::getRand(0, static_cast<int>(receivers.size()) - 1))];
     }
     if (no1GirlNo == 0 && randomGirlNo == 0 && Util::getLastMistugiDate() > Util::getDateInteger(-1)) return;
 

@@ -381,6 +381,25 @@ TEST_P(EventsTest, WithoutANo1OneOfYesterdaysReceiversThanksThePlayer) {
     EXPECT_TRUE(childrenTagged(bar, 7).empty());   // no reward
 }
 
+// The pick comes from the game's one seedable random source: a seed gives always the same hostess.
+TEST_P(EventsTest, TheThankingHostessIsTheSeededPick) {
+    setYesterdaysNo1(3, 1);
+    for (int girl : {2, 3, 4}) Util::setKyabaYesterdayMitsugiInfo(kYesterday, 2, girl);
+    const struct {
+        uint32_t seed;
+        int girl;
+    } cases[] = {{1, 3}, {4, 4}, {5, 2}, {7, 2}};
+    for (const auto& c : cases) {
+        store()->setIntegerForKey("last_lime_check_day", 0);
+        Util::randomEngine().seed(c.seed);
+        showBar(1);
+        harness.advance(1.1);
+        EXPECT_EQ(bar->getRandomGirlNo(), c.girl) << c.seed;
+        ASSERT_EQ(childrenTagged(bar, 12).size(), 1u) << c.seed;
+        EXPECT_EQ(Harness::allLabelTexts(childrenTagged(bar, 12)[0]).back(), hostessText(c.girl, 1)) << c.seed;
+    }
+}
+
 TEST_P(EventsTest, TheLastGiftsHostessAsksForAVisitUnlessTheGiftWasToday) {
     Util::setLastMistugiGirlNo(1);
     Util::setLastMistugiDate(20240307);
