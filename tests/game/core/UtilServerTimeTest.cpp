@@ -27,6 +27,7 @@ TEST_F(ServerTimeTest, SendsOneGetWithoutBodyOrCookies) {
     EXPECT_EQ(server.lastRequest().method, "GET");
     EXPECT_EQ(server.lastRequest().path, "/api/gettime.php");
     EXPECT_EQ(server.lastRequest().body, "");
+    EXPECT_TRUE(logs.contains("GET " + platform::AppConfig::current().gameServer() + "/api/gettime.php [check time] -> 200"));
     EXPECT_FALSE(eng::HttpClient::getInstance()->isCookieEnabled());
 }
 

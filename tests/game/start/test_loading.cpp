@@ -149,8 +149,9 @@ TEST_F(LoadingTest, RegistrationSendsPercentEncodedValuesAndStartsTheNewSave) {
     EXPECT_EQ(screen->getChildByTag(LoadingScene::kTagPanel), nullptr);
     pump();
     ASSERT_EQ(bodiesTo("/api/create_user.php"),
-              std::vector<std::string>{"uuid=dev%20ice%261&name=" + Util::urlEncode("小明=a+b") + "&o=Android"});
-    EXPECT_EQ(Util::urlEncode("小明=a+b").find_first_of("=+"), std::string::npos);
+              std::vector<std::string>{"uuid=dev%20ice%261&name=%E5%B0%8F%E6%98%8E%3Da%2Bb&o=Android"});
+    EXPECT_TRUE(logs.contains("/api/create_user.php [send id] -> 200"));
+    EXPECT_TRUE(eng::HttpClient::getInstance()->isCookieEnabled());
     EXPECT_EQ(Util::getUserNo(), 42);
     EXPECT_EQ(Util::getUserName(), "小明=a+b");
     EXPECT_EQ(Util::getLevel(), 5);

@@ -175,7 +175,8 @@ TEST_F(OtherTest, RenameRepliesAndWhatIsSaved) {
         EXPECT_EQ(message(), c.message);
         EXPECT_EQ(Util::getUserName(), c.saved ? "一二三四五六七八九十" : "阿明");
         EXPECT_EQ(bodiesTo("/api/change_user.php"),
-                  std::vector<std::string>{"uu=42&name=" + Util::urlEncode("一二三四五六七八九十")});
+                  std::vector<std::string>{"uu=42&name=%E4%B8%80%E4%BA%8C%E4%B8%89%E5%9B%9B%E4%BA%94%E5%85%AD%E4%B8%83"
+                                           "%E5%85%AB%E4%B9%9D%E5%8D%81"});
     }
 }
 
@@ -185,6 +186,8 @@ TEST_F(OtherTest, NameWithEqualsAndPlusIsSentEncoded) {
     submit("a=b+c");
     pump();
     EXPECT_EQ(bodiesTo("/api/change_user.php"), std::vector<std::string>{"uu=42&name=a%3Db%2Bc"});
+    EXPECT_TRUE(logs.contains("/api/change_user.php [send id] -> 200"));
+    EXPECT_TRUE(eng::HttpClient::getInstance()->isCookieEnabled());
     EXPECT_EQ(Util::getUserName(), "a=b+c");
 }
 

@@ -71,6 +71,8 @@ TEST_F(TitleTest, OneGiftIsCreditedAcknowledgedAndShown) {
     EXPECT_EQ(Util::getGoldWing(), 13);
     pump();
     EXPECT_EQ(bodiesTo("/api/retowabi.php"), std::vector<std::string>{"uno=42&ono=7"});
+    EXPECT_TRUE(logs.contains("POST " + platform::AppConfig::current().gameServer() + "/api/getowabi.php [check time] -> 200"));
+    EXPECT_TRUE(logs.contains("POST " + platform::AppConfig::current().gameServer() + "/api/retowabi.php [ret owabi] -> 200"));
     EXPECT_TRUE(logs.contains("post datea=>uno=42&ono=7"));
     eng::Node* modal = popup(title);
     ASSERT_NE(modal, nullptr);
