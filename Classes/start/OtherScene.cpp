@@ -131,26 +131,32 @@ MenuItemSprite* OtherScene::createBarButton(const std::string& text, std::functi
     return MenuItemSprite::create(createMenuItem(text), pressed, std::move(action));
 }
 
-void OtherScene::showSupportPopup() {
-    playClick();
-    Node* background = getChildByTag(kTagBackground);
-    if (!background) return;
+Node* OtherScene::openPopup(Node* background, float heightFactor) {
     // The panel first: without it the popup does not open (its modal layer would block the screen).
     Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrameName("popup.png");
     if (!panel) {
         eng::log("other settings: the panel picture \"popup.png\" is missing: the popup does not open");
-        return;
+        return nullptr;
     }
     ModalLayer* modal = ModalLayer::create();
     background->addChild(modal, 6, kTagPopup);
     modal->setBackgroundOpacity(0);
-
     const Size frame = panel->getOriginalSize();
-    panel->setContentSize(Size(frame.width * 1.8f, frame.height * 1.5f));
+    panel->setContentSize(Size(frame.width * 1.8f, frame.height * heightFactor));
+    modal->addChild(panel, 1, kTagPanel);
+    return panel;
+}
+
+void OtherScene::showSupportPopup() {
+    playClick();
+    Node* background = getChildByTag(kTagBackground);
+    if (!background) return;
+    Node* panel = openPopup(background, 1.5f);
+    if (!panel) return;
     const float pw = panel->getContentSize().width;
     const float ph = panel->getContentSize().height;
+    Node* modal = panel->getParent();
     panel->setPosition(modal->getContentSize().width / 2, modal->getContentSize().height / 2);
-    modal->addChild(panel, 1, kTagPanel);
 
     const std::string address = platform::AppConfig::current().supportMail();
     Label* text = blackLabel("程式Bug舉報或其他聯絡請\n電郵至以下信箱。\n" + address + "\n", "HiraKakuProN-W6", 15);
@@ -187,22 +193,11 @@ void OtherScene::showSettingLayer() {
     Node* background = getChildByTag(kTagBackground);
     if (!background) return;
     const Size win = Director::getInstance()->getWinSize();
-    // The panel first: without it the popup does not open (its modal layer would block the screen).
-    Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrameName("popup.png");
-    if (!panel) {
-        eng::log("other settings: the panel picture \"popup.png\" is missing: the popup does not open");
-        return;
-    }
-    ModalLayer* modal = ModalLayer::create();
-    background->addChild(modal, 6, kTagPopup);
-    modal->setBackgroundOpacity(0);
-
-    const Size frame = panel->getOriginalSize();
-    panel->setContentSize(Size(frame.width * 1.8f, frame.height * 1.8f));
+    Node* panel = openPopup(background, 1.8f);
+    if (!panel) return;
     const float pw = panel->getContentSize().width;
     const float ph = panel->getContentSize().height;
     panel->setPosition(win.width / 2, win.height + ph);
-    modal->addChild(panel, 1, kTagPanel);
     panel->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, Vec2(panel->getPositionX(), win.height / 2))));
 
     Label* title = Label::createWithSystemFont("暱稱", "Helvetica", 16);

@@ -14,6 +14,7 @@ class HttpClient;
 class HttpResponse;
 class Scene;
 class MenuItemSprite;
+class Node;
 class Sprite;
 } // namespace eng
 
@@ -50,6 +51,10 @@ public:
     std::string getDescription() const override { return "OtherScene"; }
 
 private:
+    // A popup's panel "popup.png", 1.8 times its picture's width and heightFactor times its height, on a
+    // new see-through modal layer (kTagPopup on the background); null, logged, with nothing added when
+    // the picture is missing.
+    eng::Node* openPopup(eng::Node* background, float heightFactor);
     void onSoundSwitch(eng::Ref* sender);
     void onPushSwitch(eng::Ref* sender);
     void closeSettingLayer();
