@@ -37,6 +37,15 @@
 #define SHOP_HAS_GOLD_WING_ASK 0
 #endif
 
+// The horse-race betting screen comes with the horse races; until it is in the build the shop has no
+// betting screen to tell.
+#if __has_include("casino/KeibaScene.h")
+#include "casino/KeibaScene.h"
+#define SHOP_HAS_KEIBA 1
+#else
+#define SHOP_HAS_KEIBA 0
+#endif
+
 namespace {
 
 const eng::Color4B kBlack(0, 0, 0, 255);
@@ -350,9 +359,12 @@ void ShopScene::closeShop() {
 void ShopScene::tellHost(int sceneId, eng::Node* host) {
     switch (sceneId) {
     case scene_id::kKeiba:
-        // The horse-race betting screen's hook, KeibaScene::itemUseUpdate(), is called here once that
-        // screen is in the build.
+#if SHOP_HAS_KEIBA
+        if (auto* keiba = dynamic_cast<KeibaScene*>(host)) keiba->itemUseUpdate();
+#else
+        (void)host;
         eng::log("shop closed over the horse-race betting screen: no betting screen in this build to tell");
+#endif
         break;
     case scene_id::kRoom:
         if (auto* room = dynamic_cast<RoomScene*>(host)) room->updateItem();
