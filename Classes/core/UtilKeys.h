@@ -80,6 +80,10 @@ constexpr const char* kTutorial36 = "tutorial36";
 
 // ---- keys shared by the screens of one area and its neighbours, one section an area ----
 // home (home screen, repayment, house move, roulette, stories, album, work)
+constexpr const char* kIsHensai = "isHensai";             // bool: the next home screen is the repayment day
+constexpr const char* kIsAllHensai = "isAllHensai";       // bool: read and cleared with "isHensai", never set
+constexpr const char* kHensaiResult = "hensai_result";    // int: 1 cash, 2 borrowed, 3 gold wing, -1 given up
+constexpr const char* kHensaiMoney = "hensai_money";      // int: the amount repaid, 0 once read
 
 // casino (hub, slot machine, horse racing)
 

@@ -335,7 +335,7 @@ void HeaderMenuLayer::startCollectors() {
             second->runAction(eng::Sequence::create(
                 eng::EaseBackInOut::create(eng::MoveTo::create(0.75f, eng::Vec2(s.width / 2, second->getPositionY()))),
                 eng::DelayTime::create(3.0f), eng::CallFunc::create([] {
-                    eng::UserDefault::getInstance()->setBoolForKey("isHensai", true);
+                    eng::UserDefault::getInstance()->setBoolForKey(keys::kIsHensai, true);
                     eng::UserDefault::getInstance()->flush();
                     eng::Director::getInstance()->replaceScene(
                         eng::TransitionFade::create(2.5f, RoomScene::createScene()));

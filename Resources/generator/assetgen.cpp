@@ -4,8 +4,9 @@
 // any of these files.
 //
 // Manifest lines (blank lines and "#" comments ignored; names may hold ranges "{1..4}" or "{1..4:02}"):
-//   sheet    <folder> <name.plist>
+//   sheet    <folder> <name.plist>                a sheet listed again takes further frames
 //   frame    <name> <width> <height>              a frame of the last sheet, in pixels
+// A sheet's texture is "<name>-sheet.png", so that it never takes the name of a loose picture.
 //   picture  <folder> <name> <width> <height>
 //   particle <folder> <name.plist> <duration>     duration in seconds, -1 for an endless emitter
 //   sound    <folder> <name>
@@ -104,6 +105,9 @@ bool safeRelative(const std::string& path) {
     return true;
 }
 
+// "parts1.plist" -> "parts1-sheet.png".
+std::string sheetTextureName(const std::string& plist) { return plist.substr(0, plist.size() - 6) + "-sheet.png"; }
+
 bool readManifest(const std::string& path, Manifest& m) {
     std::ifstream in(path);
     if (!in) {
@@ -113,6 +117,7 @@ bool readManifest(const std::string& path, Manifest& m) {
     std::string line;
     int number = 0;
     std::set<std::string> written;
+    size_t current = 0;   // the sheet that takes the next frames
     auto claim = [&](const std::string& folder, const std::string& name) {
         const std::string key = folder + "/" + name;
         if (!safeRelative(folder) || !safeRelative(name)) {
@@ -139,8 +144,16 @@ bool readManifest(const std::string& path, Manifest& m) {
                 continue;
             }
             for (const std::string& name : expand(b)) {
-                if (!claim(a, name) || !claim(a, name.substr(0, name.size() - 6) + ".png")) continue;
+                auto known = std::find_if(m.sheets.begin(), m.sheets.end(), [&](const SheetEntry& sheet) {
+                    return sheet.folder == a && sheet.name == name;
+                });
+                if (known != m.sheets.end()) {
+                    current = static_cast<size_t>(known - m.sheets.begin());
+                    continue;
+                }
+                if (!claim(a, name) || !claim(a, sheetTextureName(name))) continue;
                 m.sheets.push_back({a, name, {}});
+                current = m.sheets.size() - 1;
             }
         } else if (kind == "frame") {
             int w = 0, h = 0;
@@ -154,7 +167,7 @@ bool readManifest(const std::string& path, Manifest& m) {
             }
             for (const std::string& name : expand(a)) {
                 if (!claim("frames", name)) continue;
-                m.sheets.back().frames.push_back({name, w, h});
+                m.sheets[current].frames.push_back({name, w, h});
             }
         } else if (kind == "picture") {
             int w = 0, h = 0;
@@ -308,7 +321,7 @@ const char* kPlistHead =
 
 void writeSheet(const fs::path& out, SheetEntry& sheet) {
     const fs::path folder = out / sheet.folder;
-    const std::string textureName = sheet.name.substr(0, sheet.name.size() - 6) + ".png";
+    const std::string textureName = sheetTextureName(sheet.name);
     int texW = 1, texH = 1;
     if (!sheet.frames.empty()) pack(sheet.frames, texW, texH);
     eng::Image texture;

@@ -1,0 +1,73 @@
+#pragma once
+// ItemSelectLayer: the item bar a game screen shows over itself, an invisible layer positioned by its
+// centre with one icon for each owned item that can be used on that screen. A tap on an icon opens a
+// confirmation popup (name, picture, owned count, description). Using item 1 (one more outing before
+// the repayment day) or item 2 (three lucky visitors) acts at once and opens a new home screen; any
+// other item is armed for the current game (Util::setCurrentUseItemNo) and the host screen is told.
+//
+// The bar reaches its host through its parent, so it must be a direct child of the host screen. A host
+// that arms items from the bar (the slot machine, the horse-race betting screen) implements
+// ItemSelectHost.
+//
+// Child tags: popup overlay 2 (a ModalLayer over the whole window), its panel 3.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Layer.h"
+
+namespace eng {
+class Menu;
+class MenuItem;
+}
+
+// A screen that arms items from its item bar.
+class ItemSelectHost {
+public:
+    virtual ~ItemSelectHost() = default;
+    // The slot item in use for this visit, 0 when none (asked by the bar at the slot machine only).
+    virtual int getCurrentUseItem() const { return 0; }
+    // An item of this screen has just been armed.
+    virtual void onItemArmed(int itemNo) = 0;
+};
+
+class ItemSelectLayer : public eng::LayerColor {
+public:
+    static ItemSelectLayer* create();
+    bool init() override;
+
+    // Layouts: a column (1, the home screen), a row (2, the slot machine) or up to two rows (3).
+    enum Layout { kColumn = 1, kRow = 2, kRows = 3 };
+
+    // Rebuilds the bar with the owned items that the screen of that current-scene id offers, and sizes
+    // the bar to them.
+    void showItem(int sceneId, int layout);
+    // The confirmation popup of one item; nothing when the catalogue has no such item.
+    void showPopup(int itemNo);
+
+    // Items a screen offers, in the bar's order (owned or not).
+    static std::vector<int> offeredItems(int sceneId);
+    // The item numbers of the icons on show, in order.
+    const std::vector<int>& getShownItems() const { return shownItems; }
+
+    std::string getDescription() const override { return "ItemSelectLayer"; }
+
+    static constexpr int kTagOverlay = 2;
+    static constexpr int kTagPanel = 3;
+
+protected:
+    ItemSelectLayer() = default;
+
+private:
+    void onItemIconTapped(int itemNo);
+    void onUseItemButton(int itemNo);
+    void applyUsedItem(int itemNo);
+    void cancelItemUse();
+    void closeItemInUse();
+    // The panel leaves over the top edge, then `then` runs (nothing when the overlay or panel is gone).
+    void slidePanelOut(const std::function<void()>& then);
+    void removeItemPopup();
+
+    std::vector<int> shownItems;
+    eng::Menu* popupButtons = nullptr;   // the open popup's buttons (children of its panel)
+};
