@@ -8,7 +8,7 @@
 // home screen) the collector comes in 0.75 s after the build, speaks on the first tap, and the next tap
 // opens one of the three repayment dialogs: the amount dialog (cash covers the instalment and the debt
 // is larger), the whole-debt dialog (the instalment is the whole remaining debt) or the shortage dialog
-// (not enough cash: pay with a gold wing or give up). Paying or giving up records the outcome and
+// (not enough cash: borrow it by watching a video, pay with a gold wing or give up). Paying or giving up records the outcome and
 // opens the repayment result screen.
 //
 // A home screen is never reused: every way home builds a new one (createScene), also after a visit and
@@ -27,6 +27,7 @@
 namespace eng {
 class Event;
 class Menu;
+class MenuItem;
 class Node;
 class Scale9Sprite;
 class Scene;
@@ -71,6 +72,8 @@ public:
         kTagHeader = 23,
         kTagBlocker = 30,
     };
+    // The action tag of the 60 s guard over a borrow video (an action of the screen).
+    static constexpr int kActionVideoGuard = 24;
 
     static eng::Scene* createScene();
     static RoomScene* create();
@@ -92,6 +95,19 @@ public:
     void startHensaiScene(float dt);
     void visitorTimer(float dt);
     void wifeTalkTimer(float dt);
+    // The borrow video's poll (every 0.5 s while it runs) and the verdict 0.2 s after its reward.
+    void checkAdMovie(float dt);
+    void completeAdMovieAfter(float dt);
+
+    // ---- borrowing the instalment by watching a video ----
+    // The video ended with its reward / without it (asked by the poll and the 60 s guard).
+    void completeAdMovie() override;
+    void cancelAdMovie() override;
+    // The six helpers the player may ask, one video each; one of them really lends.
+    void showHelpConfirm();
+    void startAdMovie();
+    // A message whose OK leads back to the shortage dialog.
+    void showFailPopupToNG_Confirm(const std::string& text);
 
     // ---- talk ----
     // Shows the next queued line (the collector's before the visitor's); true when one was shown.
@@ -132,6 +148,9 @@ public:
     bool isRepaymentDayMode() const { return isRepaymentDay; }
     bool isHensaiMode() const { return isRepaymentDay; }
     bool isVisitorHere() const { return isVisitorPresent; }
+    bool isWatchingBorrowVideo() const { return isWatchingAdMovie; }
+    int getChosenHelper() const { return chosenHelper; }
+    const std::vector<int>& getAskedHelpers() const { return askedHelpers; }
     int getVisitorMoneyChange() const { return visitorMoneyChange; }
     int getValidHelper() const { return validHelper; }
     int getBorrowTriesLeft() const { return borrowTriesLeft; }
@@ -153,6 +172,11 @@ private:
     void onVisitorButton();
     void onPayTypedAmount(eng::Node* button);
     void onGiveUp(eng::Menu* buttons);
+    void chooseHelper(eng::MenuItem* button, int helper);
+    void adMovieTimeout();
+    // A message popup in a colour; its OK slides it out, then afterOut runs with its overlay.
+    void showOkPopup(const std::string& text, const eng::Color3B& color,
+                     const std::function<void(eng::Node* overlay)>& afterOut);
     // A room popup: an overlay over the whole window (on the background, tag 9, z 17; backdrop opacity
     // as given, the default for -1) holding the panel "popup.png" stretched by the factors (tag 10, z as
     // given), placed above the window for its drop. Null, with nothing added, without the background

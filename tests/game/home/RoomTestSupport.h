@@ -93,7 +93,9 @@ protected:
         if (!root) return;
         if (auto* item = dynamic_cast<eng::MenuItemSprite*>(root)) {
             auto* sprite = dynamic_cast<eng::Sprite*>(item->getNormalImage());
-            if (sprite && sprite->getResourceName() == frame) out.push_back(item);
+            auto* nine = dynamic_cast<eng::Scale9Sprite*>(item->getNormalImage());
+            if ((sprite && sprite->getResourceName() == frame) || (nine && nine->getResourceName() == frame))
+                out.push_back(item);
         }
         for (eng::Node* child : root->getChildren()) collectButtons(child, frame, out);
     }
