@@ -18,25 +18,7 @@
 #include "Sprite.h"
 #include "core/Util.h"
 #include "shop/BuyScene.h"
-
-namespace {
-
-const char* const kFont = "HiraKakuProN-W6";
-
-eng::MenuItemSprite* button(const std::string& frame, const eng::MenuCallback& callback) {
-    eng::Sprite* normal = Util::createFrameSprite(frame);
-    eng::Sprite* pressed = Util::createFrameSprite(frame, true);
-    if (!normal || !pressed) return nullptr;
-    return eng::MenuItemSprite::create(normal, pressed, callback);
-}
-
-eng::Label* blackLabel(const std::string& text) {
-    eng::Label* label = eng::Label::createWithSystemFont(text, kFont, 18);
-    label->setTextColor(eng::Color4B::BLACK);
-    return label;
-}
-
-} // namespace
+#include "shop/ShopKit.h"
 
 GoldWingAskLayer* GoldWingAskLayer::create() {
     return eng::createWith(new (std::nothrow) GoldWingAskLayer(), &GoldWingAskLayer::init);
@@ -57,38 +39,32 @@ bool GoldWingAskLayer::init() {
 
     windowSize = eng::Director::getInstance()->getWinSize();
 
-    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("popup.png");
+    setContentSize(windowSize);
+    eng::Scale9Sprite* panel = ShopKit::dropPanel(this, 1.1f, 1.0f, kTagPanel);
     if (!panel) {
         // Without its panel the popup would only block the screen: it goes at once.
-        eng::log("GoldWingAskLayer: no popup panel");
         scheduleOnce([this](float) { removeGoldWingAsk(); }, 0, "remove");
         return true;
     }
-    const eng::Size original = panel->getOriginalSize();
-    panel->setContentSize(eng::Size(original.width * 1.1f, original.height));
     const eng::Size p = panel->getContentSize();
-    panel->setPosition(windowSize.width / 2, windowSize.height + p.height);
-    addChild(panel, 1, kTagPanel);
-    panel->runAction(eng::EaseBackInOut::create(
-        eng::MoveTo::create(0.5f, eng::Vec2(windowSize.width / 2, windowSize.height / 2))));
 
     float lineY = p.height;
-    if (eng::Sprite* icon = Util::createFrameSprite("icon_gold.png")) {
+    if (eng::Sprite* icon = ShopKit::frame("icon_gold.png")) {
         const eng::Size i = icon->getContentSize();
         icon->setPosition(p.width / 2 - 2 * i.width, p.height - 3 * i.height);
         panel->addChild(icon);
         lineY = icon->getPositionY();
     }
-    eng::Label* shortText = blackLabel("不足");
+    eng::Label* shortText = ShopKit::label("不足", 18, eng::Color4B::BLACK);
     shortText->setPosition(p.width / 2 + 10, lineY);
     panel->addChild(shortText);
-    eng::Label* question = blackLabel("要購買嗎？");
+    eng::Label* question = ShopKit::label("要購買嗎？", 18, eng::Color4B::BLACK);
     const float firstBottom = lineY - shortText->getContentSize().height / 2;
     question->setPosition(p.width / 2, firstBottom - question->getContentSize().height);
     panel->addChild(question);
 
-    buttons = eng::Menu::create({button("button1.png", [this](eng::Ref*) { openBuyScene(); }),
-                                 button("button11.png", [this](eng::Ref*) { closeGoldWingAsk(); })});
+    eng::Menu* buttons = eng::Menu::create({ShopKit::button("button1.png", "購買", [this](eng::Ref*) { openBuyScene(); }),
+                                            ShopKit::button("button11.png", "關閉", [this](eng::Ref*) { closeGoldWingAsk(); })});
     buttons->alignItemsHorizontallyWithPadding(20);
     eng::Sprite* measure = Util::createFrameSprite("button4.png");
     buttons->setPosition(p.width / 2, measure ? measure->getContentSize().height : 40);
@@ -99,14 +75,14 @@ bool GoldWingAskLayer::init() {
 void GoldWingAskLayer::update(float) {}
 
 void GoldWingAskLayer::openBuyScene() {
-    if (buttons) buttons->setEnabled(false);
+    ShopKit::disableButtons(this);
     Util::playSE("infl.mp3");
     if (eng::Scene* scene = BuyScene::createScene()) eng::Director::getInstance()->pushScene(scene);
     slideOut();
 }
 
 void GoldWingAskLayer::closeGoldWingAsk() {
-    if (buttons) buttons->setEnabled(false);
+    ShopKit::disableButtons(this);
     Util::playSE("infl.mp3");
     slideOut();
 }
@@ -117,9 +93,7 @@ void GoldWingAskLayer::slideOut() {
         removeGoldWingAsk();
         return;
     }
-    const eng::Vec2 to(panel->getPositionX(), windowSize.height + panel->getContentSize().height);
-    panel->runAction(eng::Sequence::create(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, to)),
-                                           eng::CallFunc::create([this] { removeGoldWingAsk(); })));
+    ShopKit::slideOut(panel, [this] { removeGoldWingAsk(); });
 }
 
 void GoldWingAskLayer::removeGoldWingAsk() { removeFromParentAndCleanup(true); }

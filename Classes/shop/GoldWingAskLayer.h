@@ -10,10 +10,6 @@
 
 #include "Layer.h"
 
-namespace eng {
-class Menu;
-}
-
 class GoldWingAskLayer : public eng::LayerColor {
 public:
     static GoldWingAskLayer* create();
@@ -40,5 +36,4 @@ private:
     void removeGoldWingAsk();
 
     eng::Size windowSize;
-    eng::Menu* buttons = nullptr;   // a child of the panel
 };

@@ -16,15 +16,20 @@
 #include "Scene.h"
 #include "Sprite.h"
 #include "Transition.h"
+#include "casino/SlotPlayScene.h"
 #include "core/ItemData.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "home/RoomScene.h"
 #include "kit/ModalLayer.h"
+#include "shop/ShopKit.h"
+#if __has_include("casino/KeibaScene.h")
+#include "casino/KeibaScene.h"
+#define ITEM_BAR_HAS_KEIBA_SCENE 1
+#endif
 
 namespace {
 
-const char* const kFont = "HiraKakuProN-W6";
 const eng::Color4B kBlue(0, 0, 255, 255);
 
 std::string iconFrame(int itemNo) {
@@ -46,14 +51,10 @@ eng::MenuItemSprite* button(const std::string& frame, const eng::MenuCallback& c
     return eng::MenuItemSprite::create(normal, pressed, callback);
 }
 
-eng::Label* label(const std::string& text, float size, const eng::Color4B& color) {
-    eng::Label* made = eng::Label::createWithSystemFont(text, kFont, size);
-    made->setTextColor(color);
-    return made;
-}
-
 bool isSlotItem(int itemNo) { return itemNo >= 201 && itemNo <= 203; }
+#ifdef ITEM_BAR_HAS_KEIBA_SCENE
 bool isKeibaItem(int itemNo) { return itemNo == 3 || itemNo == 4 || (itemNo >= 101 && itemNo <= 103); }
+#endif
 
 } // namespace
 
@@ -81,7 +82,6 @@ std::vector<int> ItemSelectLayer::offeredItems(int sceneId) {
 
 void ItemSelectLayer::showItem(int sceneId, int layout) {
     removeAllChildrenWithCleanup(true);
-    popupButtons = nullptr;
     shownItems.clear();
 
     std::vector<eng::MenuItem*> icons;
@@ -164,88 +164,77 @@ void ItemSelectLayer::showPopup(int itemNo) {
     item->release();
 
     ModalLayer* overlay = ModalLayer::create();
-    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("popup.png");
-    if (!overlay || !panel) return;
+    if (!overlay) return;
     eng::Director* director = eng::Director::getInstance();
     const eng::Size v = director->getVisibleSize();
     overlay->setPosition(convertToNodeSpace(director->getVisibleOrigin() + eng::Vec2(v.width / 2, v.height / 2)));
     addChild(overlay, 1, kTagOverlay);
-
-    const eng::Size original = panel->getOriginalSize();
-    panel->setContentSize(eng::Size(original.width * 1.5f, original.height * 1.4f));
-    const eng::Size o = overlay->getContentSize();
+    eng::Scale9Sprite* panel = ShopKit::dropPanel(overlay, 1.5f, 1.4f, kTagPanel);
+    if (!panel) {
+        overlay->removeFromParentAndCleanup(true);
+        return;
+    }
     const eng::Size p = panel->getContentSize();
-    panel->setPosition(o.width / 2, o.height + p.height);
-    overlay->addChild(panel, 1, kTagPanel);
-    panel->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, eng::Vec2(o.width / 2, o.height / 2))));
 
-    eng::Label* title = label(name, 18, kBlue);
-    const float titleH = title->getContentSize().height;
-    title->setPosition(p.width / 2, p.height - titleH - 10);
-    panel->addChild(title);
-
-    float below = title->getPositionY() - titleH / 2;   // the bottom edge of what stands above
-    float pictureY = below - 8;
-    if (eng::Sprite* picture = Util::createFrameSprite(pictureFrame(itemNo))) {
+    float pictureBottom = p.height - 40;   // where the description goes without a picture
+    if (eng::Sprite* picture = ShopKit::addNameAndPicture(panel, name, pictureFrame(itemNo))) {
         const eng::Size pic = picture->getContentSize();
-        picture->setPosition(p.width / 2, below - pic.height / 2 - 8);
-        panel->addChild(picture);
         const int count = Util::getUserItemNum(itemNo);
         eng::log("itemNo:%d   %s => %d個", itemNo, name.c_str(), count);
-        eng::Label* times = label("x", 16, eng::Color4B::BLACK);
+        eng::Label* times = ShopKit::label("x", 16, eng::Color4B::BLACK);
         const eng::Size t = times->getContentSize();
         times->setPosition(pic.width + t.width, t.height / 2);
         picture->addChild(times);
-        eng::Label* owned = label(Util::formatNumber(count), 18, eng::Color4B::BLACK);
+        eng::Label* owned = ShopKit::label(Util::formatNumber(count), 18, eng::Color4B::BLACK);
         const eng::Size c = owned->getContentSize();
         owned->setPosition(times->getPositionX() + t.width / 2 + c.width, c.height / 2);
         picture->addChild(owned);
-        pictureY = picture->getPositionY() - pic.height / 2;
+        pictureBottom = picture->getPositionY() - pic.height / 2;
     }
 
-    eng::Label* description = label(detail, 16, eng::Color4B::BLACK);
+    eng::Label* description = ShopKit::label(detail, 16, eng::Color4B::BLACK);
     const float descH = description->getContentSize().height;
-    description->setPosition(p.width / 2, pictureY - descH / 2 - 5);
+    description->setPosition(p.width / 2, pictureBottom - descH / 2 - 5);
     panel->addChild(description);
 
     bool inUse = false;
     bool note = false;
-    ItemSelectHost* host = dynamic_cast<ItemSelectHost*>(getParent());
-    if (Util::getCurrentScene() == scene_id::kSlot && host && isSlotItem(itemNo)) {
-        const int used = host->getCurrentUseItem();
+    auto* slot = dynamic_cast<SlotPlayScene*>(getParent());
+    if (Util::getCurrentScene() == scene_id::kSlot && slot && isSlotItem(itemNo)) {
+        const int used = slot->getCurrentUseItem();
         inUse = used == itemNo;
         note = !inUse && used != 0;
     } else {
         note = Util::getCurrentUseItemNo() != 0;
     }
-    eng::Label* question = label(inUse ? "正在使用中。" : "要使用嗎？", 16, kBlue);
+    eng::Label* question = ShopKit::label(inUse ? "正在使用中。" : "要使用嗎？", 16, kBlue);
     const float qH = question->getContentSize().height;
     question->setPosition(p.width / 2, description->getPositionY() - descH / 2 - qH - 10);
     panel->addChild(question);
     if (note) {
-        eng::Label* warning = label("(會取消現在\n正在使用的道具。)", 14, kBlue);
+        eng::Label* warning = ShopKit::label("(會取消現在\n正在使用的道具。)", 14, kBlue);
         warning->setPosition(p.width / 2, question->getPositionY() - qH / 2 - warning->getContentSize().height / 2 - 2);
         panel->addChild(warning);
     }
 
     eng::Menu* menu = nullptr;
     if (inUse) {
-        menu = eng::Menu::create({button("button4.png", [this](eng::Ref*) { closeItemInUse(); })});
+        menu = eng::Menu::create({ShopKit::button("button4.png", "關閉", [this](eng::Ref*) { closeItemInUse(); })});
     } else {
-        menu = eng::Menu::create({button("button1.png", [this, itemNo](eng::Ref*) { onUseItemButton(itemNo); }),
-                                  button("button2.png", [this](eng::Ref*) { cancelItemUse(); })});
+        menu = eng::Menu::create(
+            {ShopKit::button("button1.png", "使用", [this, itemNo](eng::Ref*) { onUseItemButton(itemNo); }),
+             ShopKit::button("button2.png", "取消", [this](eng::Ref*) { cancelItemUse(); })});
     }
     menu->alignItemsHorizontallyWithPadding(20);
     eng::Sprite* measure = Util::createFrameSprite("button4.png");
     menu->setPosition(p.width / 2, measure ? measure->getContentSize().height : 40);
     panel->addChild(menu);
-    popupButtons = menu;
 }
 
 void ItemSelectLayer::onUseItemButton(int itemNo) {
     Util::playSE("infl.mp3");
     // One tap uses one item: the popup's buttons go dead at once.
-    if (popupButtons) popupButtons->setEnabled(false);
+    ShopKit::disableButtons(getChildByTag(kTagOverlay));
     Util::setCurrentUseItemNo(0);
     if (itemNo == 1 || itemNo == 2) {
         Util::setUserItem(itemNo, std::max(0, Util::getUserItemNum(itemNo) - 1));
@@ -260,7 +249,6 @@ void ItemSelectLayer::applyUsedItem(int itemNo) {
     eng::Node* overlay = getChildByTag(kTagOverlay);
     if (!overlay) return;
     overlay->removeFromParentAndCleanup(true);
-    popupButtons = nullptr;
     if (itemNo == 1 || itemNo == 2) {
         if (itemNo == 1) {
             Util::setActionCount(6);
@@ -270,17 +258,21 @@ void ItemSelectLayer::applyUsedItem(int itemNo) {
         eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, RoomScene::createScene()));
         return;
     }
-    ItemSelectHost* host = dynamic_cast<ItemSelectHost*>(getParent());
-    if (!host) return;
-    const int sceneId = Util::getCurrentScene();
-    if ((isSlotItem(itemNo) && sceneId == scene_id::kSlot) || (isKeibaItem(itemNo) && sceneId == scene_id::kKeiba)) {
-        host->onItemArmed(itemNo);
+    if (isSlotItem(itemNo)) {
+        // The slot machine takes one of the armed item and builds a new bar in place of this one.
+        if (auto* slot = dynamic_cast<SlotPlayScene*>(getParent())) slot->updateItemUse();
+        return;
     }
+#ifdef ITEM_BAR_HAS_KEIBA_SCENE
+    if (isKeibaItem(itemNo)) {
+        if (auto* keiba = dynamic_cast<KeibaScene*>(getParent())) keiba->itemUseUpdate();
+    }
+#endif
 }
 
 void ItemSelectLayer::cancelItemUse() {
     Util::playSE("infl.mp3");
-    if (popupButtons) popupButtons->setEnabled(false);
+    ShopKit::disableButtons(getChildByTag(kTagOverlay));
     slidePanelOut([this] { removeItemPopup(); });
 }
 
@@ -288,14 +280,9 @@ void ItemSelectLayer::closeItemInUse() { cancelItemUse(); }
 
 void ItemSelectLayer::slidePanelOut(const std::function<void()>& then) {
     eng::Node* overlay = getChildByTag(kTagOverlay);
-    eng::Node* panel = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;
-    if (!panel) return;
-    const eng::Vec2 to(panel->getPositionX(), overlay->getContentSize().height + panel->getContentSize().height);
-    panel->runAction(eng::Sequence::create(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, to)),
-                                           eng::CallFunc::create(then)));
+    ShopKit::slideOut(overlay ? overlay->getChildByTag(kTagPanel) : nullptr, then);
 }
 
 void ItemSelectLayer::removeItemPopup() {
     if (eng::Node* overlay = getChildByTag(kTagOverlay)) overlay->removeFromParentAndCleanup(true);
-    popupButtons = nullptr;
 }

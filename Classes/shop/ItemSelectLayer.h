@@ -5,9 +5,9 @@
 // the repayment day) or item 2 (three lucky visitors) acts at once and opens a new home screen; any
 // other item is armed for the current game (Util::setCurrentUseItemNo) and the host screen is told.
 //
-// The bar reaches its host through its parent, so it must be a direct child of the host screen. A host
-// that arms items from the bar (the slot machine, the horse-race betting screen) implements
-// ItemSelectHost.
+// The bar reaches its host through its parent, so it must be a direct child of the host screen: the slot
+// machine (the slot item in use for its visit, and the news that one was armed) and the horse-race
+// betting screen (the news that one was armed).
 //
 // Child tags: popup overlay 2 (a ModalLayer over the whole window), its panel 3.
 #include <functional>
@@ -20,16 +20,6 @@ namespace eng {
 class Menu;
 class MenuItem;
 }
-
-// A screen that arms items from its item bar.
-class ItemSelectHost {
-public:
-    virtual ~ItemSelectHost() = default;
-    // The slot item in use for this visit, 0 when none (asked by the bar at the slot machine only).
-    virtual int getCurrentUseItem() const { return 0; }
-    // An item of this screen has just been armed.
-    virtual void onItemArmed(int itemNo) = 0;
-};
 
 class ItemSelectLayer : public eng::LayerColor {
 public:
@@ -69,5 +59,4 @@ private:
     void removeItemPopup();
 
     std::vector<int> shownItems;
-    eng::Menu* popupButtons = nullptr;   // the open popup's buttons (children of its panel)
 };

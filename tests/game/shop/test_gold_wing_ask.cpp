@@ -13,7 +13,8 @@ class GoldWingAskTest : public NeighboursTest {
 protected:
     void SetUp() override {
         NeighboursTest::SetUp();
-        ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("parts5.plist"));
+        for (const char* sheet : {"parts4.plist", "parts5.plist"})
+            ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
         eng::Scene* scene = makeScreen();
         // A button of the screen beneath, under the middle of the window.
         eng::Sprite* normal = Util::createFrameSprite("button2.png");

@@ -9,21 +9,12 @@
 #include "NeighboursFixture.h"
 #include "SpriteFrameCache.h"
 #include "core/UtilKeys.h"
+#include "casino/SlotPlayScene.h"
 #include "home/RoomScene.h"
 #include "kit/ModalLayer.h"
 #include "shop/ItemSelectLayer.h"
 
 namespace {
-
-// A host screen that arms items (like the slot machine).
-class ArmingHost : public eng::Layer, public ItemSelectHost {
-public:
-    static ArmingHost* create() { return eng::createWith(new (std::nothrow) ArmingHost(), &ArmingHost::init); }
-    int getCurrentUseItem() const override { return inUse; }
-    void onItemArmed(int itemNo) override { armed.push_back(itemNo); }
-    int inUse = 0;
-    std::vector<int> armed;
-};
 
 class ItemBarTest : public NeighboursTest {
 protected:
@@ -46,7 +37,7 @@ protected:
     ItemSelectLayer* showBar(int sceneId, int layout) {
         Util::setCurrentScene(sceneId);
         eng::Scene* scene = eng::Scene::create();
-        hostScreen = ArmingHost::create();
+        hostScreen = eng::Layer::create();
         scene->addChild(hostScreen);
         bar = ItemSelectLayer::create();
         bar->showItem(sceneId, layout);
@@ -87,7 +78,17 @@ protected:
     }
     eng::Size iconSize() { return eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("icon_item103.png")->getOriginalSize(); }
 
-    ArmingHost* hostScreen = nullptr;
+    // The slot machine with its own bar (tag 20), running.
+    SlotPlayScene* openSlotMachine() {
+        for (const char* step : {keys::kTutorial8, keys::kTutorial9, keys::kTutorial34}) Util::setUserDefaultInt(step, 1);
+        store()->setIntegerForKey(keys::kSlotNo, 50);
+        harness.run(SlotPlayScene::createScene());
+        auto* slot = runningLayer<SlotPlayScene>();
+        bar = slot ? dynamic_cast<ItemSelectLayer*>(slot->getChildByTag(SlotPlayScene::kTagItemBar)) : nullptr;
+        return slot;
+    }
+
+    eng::Layer* hostScreen = nullptr;
     ItemSelectLayer* bar = nullptr;
 };
 INSTANTIATE_TEST_SUITE_P(BothHeights, ItemBarTest, ::testing::Values(960.0f, 1136.0f));
@@ -224,20 +225,33 @@ TEST_P(ItemBarTest, UsingItemTwoBringsThreeLuckyVisitorsAndDoneTheTutorialStep) 
     EXPECT_EQ(Util::getUserDefaultInt(keys::kTutorial33), 1);
 }
 
-TEST_P(ItemBarTest, OtherItemsAreArmedAndToldToTheirHost) {
+TEST_P(ItemBarTest, OtherItemsAreArmedAndOnAnotherScreenNothingMoreHappens) {
     showBar(6, ItemSelectLayer::kRow);
     ASSERT_TRUE(harness.tap(icon(1)));
     ASSERT_TRUE(harness.tap(popupButton("button1.png")));
     EXPECT_EQ(Util::getCurrentUseItemNo(), 202);
     EXPECT_EQ(Util::getUserItemNum(202), 1);   // the screen takes it when it is used
     harness.advance(0.55);
-    EXPECT_EQ(hostScreen->armed, std::vector<int>{202});
     EXPECT_EQ(bar->getChildByTag(ItemSelectLayer::kTagOverlay), nullptr);
+    EXPECT_EQ(Util::getCurrentUseItemNo(), 202);
+}
+
+TEST_P(ItemBarTest, AtTheSlotMachineTheArmedItemIsTakenForTheVisit) {
+    SlotPlayScene* slot = openSlotMachine();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getShownItems(), (std::vector<int>{201, 202, 203}));
+    ASSERT_TRUE(harness.tap(icon(1)));
+    ASSERT_TRUE(harness.tap(popupButton("button1.png")));
+    harness.advance(0.55);
+    EXPECT_EQ(slot->getCurrentUseItem(), 202);
+    EXPECT_EQ(Util::getUserItemNum(202), 0);
+    EXPECT_EQ(Util::getCurrentUseItemNo(), 0);
 }
 
 TEST_P(ItemBarTest, TheSlotItemInUseOffersOnlyTheClose) {
-    showBar(6, ItemSelectLayer::kRow);
-    hostScreen->inUse = 201;
+    SlotPlayScene* slot = openSlotMachine();
+    ASSERT_NE(bar, nullptr);
+    slot->setItemInUseForTesting(201);
     ASSERT_TRUE(harness.tap(icon(0)));
     EXPECT_TRUE(popupSays("正在使用中。"));
     EXPECT_EQ(popupButton("button1.png"), nullptr);
