@@ -288,7 +288,7 @@ void KeibaScene::showRaceSelectView() {
             })) {
             Menu* menu = Menu::create({back});
             menu->setPosition(back->getContentSize().width / 2 + 10, titleBar->getPositionY());
-            bg->addChild(menu);
+            bg->addChild(menu, 27);   // over the title bar, which would hide it
         }
     }
 }

@@ -5,7 +5,8 @@
 //
 // Manifest lines (blank lines and "#" comments ignored; names may hold ranges "{1..4}" or "{1..4:02}"):
 //   sheet    <folder> <name.plist>
-//   frame    <name> <width> <height>              a frame of the last sheet, in pixels
+//   frame    <name> <width> <height> [hollow]     a frame of the last sheet, in pixels; a hollow one (a
+//                                                 frame laid over other pictures) is only its border
 //   picture  <folder> <name> <width> <height>
 //   particle <folder> <name.plist> <duration>     duration in seconds, -1 for an endless emitter
 //   sound    <folder> <name>
@@ -36,6 +37,7 @@ struct FrameEntry {
     int height = 0;
     int x = 0;
     int y = 0;
+    bool hollow = false;
 };
 
 struct SheetEntry {
@@ -152,9 +154,17 @@ bool readManifest(const std::string& path, Manifest& m) {
                 fail("line " + std::to_string(number) + ": frame before any sheet");
                 continue;
             }
+            std::string flag;
+            const bool hollow = static_cast<bool>(words >> flag);
+            if (hollow && flag != "hollow") {
+                fail("line " + std::to_string(number) + ": frame <name> <width> <height> [hollow]");
+                continue;
+            }
             for (const std::string& name : expand(a)) {
                 if (!claim("frames", name)) continue;
-                m.sheets.back().frames.push_back({name, w, h});
+                FrameEntry entry{name, w, h};
+                entry.hollow = hollow;
+                m.sheets.back().frames.push_back(entry);
             }
         } else if (kind == "picture") {
             int w = 0, h = 0;
@@ -320,6 +330,7 @@ void writeSheet(const fs::path& out, SheetEntry& sheet) {
     plist << kPlistHead << "<dict>\n    <key>frames</key>\n    <dict>\n";
     for (const FrameEntry& f : sheet.frames) {
         paintCard(texture, f.x, f.y, f.width, f.height, f.name);
+        if (f.hollow && f.width > 8 && f.height > 8) texture.fillRect(f.x + 4, f.y + 4, f.width - 8, f.height - 8, 0, 0, 0, 0);
         plist << "        <key>" << xmlEscape(f.name) << "</key>\n        <dict>\n"
               << "            <key>frame</key>\n            <string>{{" << f.x << "," << f.y << "},{" << f.width << ","
               << f.height << "}}</string>\n"

@@ -19,6 +19,7 @@ struct Entry {
     int width = 0, height = 0;
     double duration = 0;
     std::string sheet;   // for frames
+    bool hollow = false; // a frame drawn as its border only
 };
 
 std::vector<std::string> expand(const std::string& name) {
@@ -48,7 +49,8 @@ std::vector<Entry> readManifest() {
         Entry e;
         if (!(w >> e.kind)) continue;
         std::string name;
-        if (e.kind == "frame") w >> name >> e.width >> e.height;
+        std::string flag;
+        if (e.kind == "frame") e.hollow = static_cast<bool>(w >> name >> e.width >> e.height >> flag) && flag == "hollow";
         else if (e.kind == "picture") w >> e.folder >> name >> e.width >> e.height;
         else if (e.kind == "particle") w >> e.folder >> name >> e.duration;
         else w >> e.folder >> name;
@@ -97,6 +99,13 @@ TEST_F(GeneratedAssets, EveryEntryOfTheManifestLoadsWithItsSize) {
             const eng::Rect px = frame->getRectInPixels();
             EXPECT_LE(px.origin.x + px.size.width, frame->getTexture()->getPixelsWide());
             EXPECT_LE(px.origin.y + px.size.height, frame->getTexture()->getPixelsHigh());
+            // A hollow frame shows what lies under it: only its border is painted.
+            const eng::Image& image = frame->getTexture()->getImage();
+            const uint32_t centre = image.getPixel(static_cast<int>(px.origin.x + px.size.width / 2),
+                                                   static_cast<int>(px.origin.y + px.size.height / 2));
+            const uint32_t edge = image.getPixel(static_cast<int>(px.origin.x + 1), static_cast<int>(px.origin.y + 1));
+            EXPECT_EQ(e.hollow ? 0u : 255u, centre & 0xFF);
+            EXPECT_EQ(255u, edge & 0xFF);
         } else if (e.kind == "picture") {
             eng::Texture2D* texture = textures->addImage(e.name);
             ASSERT_NE(nullptr, texture);
