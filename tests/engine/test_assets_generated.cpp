@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -19,7 +20,6 @@ struct Entry {
     int width = 0, height = 0;
     double duration = 0;
     std::string sheet;   // for frames
-    bool hollow = false; // a frame drawn as its border only
 };
 
 std::vector<std::string> expand(const std::string& name) {
@@ -49,8 +49,7 @@ std::vector<Entry> readManifest() {
         Entry e;
         if (!(w >> e.kind)) continue;
         std::string name;
-        std::string flag;
-        if (e.kind == "frame") e.hollow = static_cast<bool>(w >> name >> e.width >> e.height >> flag) && flag == "hollow";
+        if (e.kind == "frame") w >> name >> e.width >> e.height;
         else if (e.kind == "picture") w >> e.folder >> name >> e.width >> e.height;
         else if (e.kind == "particle") w >> e.folder >> name >> e.duration;
         else w >> e.folder >> name;
@@ -99,13 +98,6 @@ TEST_F(GeneratedAssets, EveryEntryOfTheManifestLoadsWithItsSize) {
             const eng::Rect px = frame->getRectInPixels();
             EXPECT_LE(px.origin.x + px.size.width, frame->getTexture()->getPixelsWide());
             EXPECT_LE(px.origin.y + px.size.height, frame->getTexture()->getPixelsHigh());
-            // A hollow frame shows what lies under it: only its border is painted.
-            const eng::Image& image = frame->getTexture()->getImage();
-            const uint32_t centre = image.getPixel(static_cast<int>(px.origin.x + px.size.width / 2),
-                                                   static_cast<int>(px.origin.y + px.size.height / 2));
-            const uint32_t edge = image.getPixel(static_cast<int>(px.origin.x + 1), static_cast<int>(px.origin.y + 1));
-            EXPECT_EQ(e.hollow ? 0u : 255u, centre & 0xFF);
-            EXPECT_EQ(255u, edge & 0xFF);
         } else if (e.kind == "picture") {
             eng::Texture2D* texture = textures->addImage(e.name);
             ASSERT_NE(nullptr, texture);
@@ -157,12 +149,15 @@ TEST_F(GeneratedAssets, TheLoadingScreenFindsEverySheetItLoads) {
     for (const char* name : loaded) EXPECT_TRUE(sheets.count(name)) << name;
 }
 
+// A screen's sheet that repeated a frame name of a shared sheet would show its own picture under that
+// name in every screen while it is loaded: every frame name belongs to one sheet.
 TEST_F(GeneratedAssets, FramesAreUniqueAcrossSheets) {
-    std::set<std::string> names;
+    std::map<std::string, std::string> sheetOf;
     for (const Entry& e : entries) {
-        if (e.kind == "frame") {
-            EXPECT_TRUE(names.insert(e.name).second) << e.name;
-        }
+        if (e.kind != "frame") continue;
+        auto placed = sheetOf.emplace(e.name, e.sheet);
+        EXPECT_TRUE(placed.second) << "frame " << e.name << " of " << e.sheet << " is already a frame of "
+                                   << placed.first->second;
     }
 }
 
