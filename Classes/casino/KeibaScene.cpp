@@ -713,6 +713,7 @@ Sprite* KeibaScene::createSelectHorse(int post) {
     }
     Label* name = textLabel(vertical, 17, KeibaParts::kBlack);
     name->setHorizontalAlignment(eng::TextHAlignment::CENTER);
+    name->setLineHeight(name->getLineHeight() * 0.75f);
     name->setPosition(c.width / 2, -name->getContentSize().height / 2 - 30);
     card->addChild(name);
     return card;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "Scale9Sprite.h"
+#include "casino/KeibaParts.h"
 #include "keiba_fixture.h"
 
 namespace {
@@ -293,6 +294,13 @@ TEST_P(KeibaBettingTest, CardsShowOddsAndTheNameDownwards) {
     EXPECT_EQ(card->getResourceName(), "keibauma1_3.png");
     EXPECT_TRUE(hasText(card, "7.2倍"));
     EXPECT_TRUE(hasText(card, "ス\n|\nパ\n|\n|\n"));
+    for (Node* child : card->getChildren()) {
+        auto* label = dynamic_cast<eng::Label*>(child);
+        if (label && label->getString() == "ス\n|\nパ\n|\n|\n") {
+            eng::Label* plain = eng::Label::createWithSystemFont("ス", KeibaParts::kFont, 17);
+            EXPECT_FLOAT_EQ(label->getLineHeight(), plain->getLineHeight() * 0.75f);
+        }
+    }
 }
 
 // ---- ticket count ----
