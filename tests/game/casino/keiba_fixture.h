@@ -97,4 +97,41 @@ protected:
     }
 };
 
+// The race screen's tests: eight runners of chosen levels (post i + 1 at index i, named "馬1" .. "馬8").
+class KeibaRaceTestBase : public KeibaTest {
+protected:
+    void TearDown() override {
+        for (HorseData* horse : horses) horse->release();
+        horses.clear();
+        KeibaTest::TearDown();
+    }
+    void makeHorses(const std::vector<int>& levels) {
+        for (HorseData* horse : horses) horse->release();
+        horses.clear();
+        for (size_t i = 0; i < levels.size(); ++i) {
+            auto* horse = new HorseData();
+            horse->setNo(static_cast<int>(i) + 1);
+            horse->setName("馬" + std::to_string(i + 1));
+            horse->setLevel(levels[i]);
+            horse->setRace(1);
+            horse->setRate(Util::getKeibaRate(levels[i]));
+            horse->setWaku(static_cast<int>(i) + 1);
+            horses.push_back(horse);
+        }
+    }
+    // A running race screen (all runners of level 5 unless made otherwise).
+    KeibaRaceScene* startRace(int raceNo, int waku = 3, int tickets = 10) {
+        if (horses.empty()) makeHorses({5, 5, 5, 5, 5, 5, 5, 5});
+        harness.run(KeibaRaceScene::createScene(raceNo, waku, tickets, horses));
+        return race();
+    }
+    eng::Node* raceBg() { return race()->getChildByTag(KeibaRaceScene::kTagBackground); }
+    std::string commentary() {
+        eng::Node* box = raceBg()->getChildByTag(KeibaRaceScene::kTagCommentary);
+        return box ? Harness::labelText(box->getChildByTag(KeibaRaceScene::kTagCommentaryText)) : "";
+    }
+
+    std::vector<HorseData*> horses;
+};
+
 } // namespace keiba_test

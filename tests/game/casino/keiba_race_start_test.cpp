@@ -9,45 +9,14 @@
 
 namespace {
 
-using keiba_test::KeibaTest;
 using testing_support::Harness;
 using eng::Node;
 
-class KeibaRaceStartTest : public KeibaTest {
+class KeibaRaceStartTest : public keiba_test::KeibaRaceTestBase {
 protected:
-    void TearDown() override {
-        for (HorseData* horse : horses) horse->release();
-        KeibaTest::TearDown();
-    }
-    // Eight runners of the given levels, post i + 1 at index i.
-    void makeHorses(const std::vector<int>& levels) {
-        for (HorseData* horse : horses) horse->release();
-        horses.clear();
-        for (size_t i = 0; i < levels.size(); ++i) {
-            auto* horse = new HorseData();
-            horse->setNo(static_cast<int>(i) + 1);
-            horse->setName("馬" + std::to_string(i + 1));
-            horse->setLevel(levels[i]);
-            horse->setRace(1);
-            horse->setRate(Util::getKeibaRate(levels[i]));
-            horse->setWaku(static_cast<int>(i) + 1);
-            horses.push_back(horse);
-        }
-    }
-    KeibaRaceScene* startRace(int raceNo, int waku = 3, int tickets = 10) {
-        if (horses.empty()) makeHorses({5, 5, 5, 5, 5, 5, 5, 5});
-        harness.run(KeibaRaceScene::createScene(raceNo, waku, tickets, horses));
-        return race();
-    }
-    Node* raceBg() { return race()->getChildByTag(KeibaRaceScene::kTagBackground); }
-    std::string commentary() {
-        Node* box = raceBg()->getChildByTag(KeibaRaceScene::kTagCommentary);
-        return box ? Harness::labelText(box->getChildByTag(KeibaRaceScene::kTagCommentaryText)) : "";
-    }
     // Steps to `seconds` after the screen was built (it was built one frame before the start).
     void at(double seconds) { harness.advance(seconds - (harness.elapsed() - built)); }
 
-    std::vector<HorseData*> horses;
     double built = 0;
 };
 INSTANTIATE_TEST_SUITE_P(BothHeights, KeibaRaceStartTest, ::testing::Values(960.0f, 1136.0f));
