@@ -492,6 +492,35 @@ TEST_P(KeibaBettingTest, YesChargesCountsAnOutingClearsTheLineUpAndStartsTheRace
     for (int i = 0; i < 8; ++i) EXPECT_EQ(raceScreen->getLineUp()[i]->getNo(), numbers[i]);
 }
 
+TEST_P(KeibaBettingTest, TheRaceTimelineCountsFromTheStartOfTheFadeThatShowsIt) {
+    setClearCount(4);
+    KeibaScene* screen = openLineUp(3);
+    screen->checkTicketPurchase();
+    harness.step();
+    screen->purchaseTickets();
+    harness.advance(3.0);
+    harness.step();   // the fade takes over: the race screen enters
+    auto* fade = dynamic_cast<eng::TransitionFade*>(harness.scene());
+    ASSERT_NE(fade, nullptr);
+    eng::Scene* incoming = fade->getInScene();
+    auto* raceScreen = dynamic_cast<KeibaRaceScene*>(incoming->getChildren()[0]);
+    ASSERT_NE(raceScreen, nullptr);
+    Node* bg = raceScreen->getChildByTag(KeibaRaceScene::kTagBackground);
+    auto commentary = [&]() {
+        Node* box = bg->getChildByTag(KeibaRaceScene::kTagCommentary);
+        return box ? Harness::labelText(box->getChildByTag(KeibaRaceScene::kTagCommentaryText)) : "";
+    };
+    harness.advance(1.45);
+    EXPECT_EQ(commentary(), "");
+    harness.advance(0.1);
+    EXPECT_EQ(commentary(), "比賽馬上開始。");   // 1.5 s after the race screen entered, still under the fade
+    EXPECT_NE(dynamic_cast<eng::TransitionFade*>(harness.scene()), nullptr);
+    harness.advance(14.5 - 1.55 - 0.1);
+    EXPECT_NE(commentary(), "現在開跑！");
+    harness.advance(0.2);
+    EXPECT_EQ(commentary(), "現在開跑！");
+}
+
 TEST_P(KeibaBettingTest, YesChecksTheCashAgain) {
     KeibaScene* screen = openLineUp(1);
     typeCount("10");
