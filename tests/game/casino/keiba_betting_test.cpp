@@ -4,6 +4,7 @@
 
 #include "Scale9Sprite.h"
 #include "casino/KeibaParts.h"
+#include "shop/ShopScene.h"
 #include "keiba_fixture.h"
 
 namespace {
@@ -554,6 +555,16 @@ TEST_P(KeibaBettingTest, TheShopHookRebuildsOnlyForTheDoubleOddsItem) {
     EXPECT_EQ(screen->getSelectedWaku(), 1);   // rebuilt
     EXPECT_EQ(screen->getShownItemNo(), 4);
     EXPECT_EQ(bg()->getChildByTag(KeibaScene::kTagPointer), nullptr);
+}
+
+TEST_P(KeibaBettingTest, TheShopTellsTheBettingScreenWhenItCloses) {
+    KeibaScene* screen = openLineUp(1);
+    screen->selectHorseMoveLeft();
+    harness.advance(0.3);
+    Util::setCurrentUseItemNo(4);   // armed in the shop meanwhile
+    ShopScene::tellHost(scene_id::kKeiba, screen);
+    EXPECT_EQ(screen->getSelectedWaku(), 1);
+    EXPECT_EQ(screen->getShownItemNo(), 4);
 }
 
 TEST_P(KeibaBettingTest, TheReturnButtonsLeadBackToTheRaceChoiceAndTheHub) {
