@@ -84,6 +84,7 @@ constexpr const char* kTutorial36 = "tutorial36";
 // casino (hub, slot machine, horse racing)
 
 // lottery (number lottery, scratch cards)
+constexpr const char* kLastScratchDay = "last_scratch_day";                      // engine store int, 0
 
 // cabaret
 

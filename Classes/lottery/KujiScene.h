@@ -26,6 +26,7 @@ public:
     static KujiScene* create();
     ~KujiScene() override;
     bool init() override;
+    void onExit() override;
 
     void editBoxEditingDidBegin(eng::EditBox*) override {}
     void editBoxEditingDidEnd(eng::EditBox*) override {}

@@ -85,3 +85,13 @@ bool KujiStore::settleDay(int buyDate, const std::vector<int>& tickets, const st
         return newCash < 0 || run(db, "UPDATE user_status SET money=?", {newCash});
     });
 }
+
+bool KujiStore::buyScratchCards(int date, int dayCount, int stock, int newCash) {
+    return transaction("scratch-card purchase", [&](sqlite3* db) {
+        if (!run(db, "DELETE FROM scratch_buy WHERE date=?", {date})) return false;
+        if (!run(db, "INSERT INTO scratch_buy (date,num) VALUES(?,?)", {date, dayCount})) return false;
+        if (!run(db, "UPDATE scratch SET num=?", {stock})) return false;
+        if (sqlite3_changes(db) == 0 && !run(db, "INSERT INTO scratch (no,num) VALUES(1,?)", {stock})) return false;
+        return newCash < 0 || run(db, "UPDATE user_status SET money=?", {newCash});
+    });
+}
