@@ -3,6 +3,9 @@
 //   wait SECONDS          let the game run (frames of 1/60 s); SECONDS >= 0, decimals allowed
 //   tap X Y               a touch down and up at a point in design points (origin bottom left)
 //   tap-node TAG/TAG/...  the same at the centre of the node found by its tag path from the running scene
+//   drag SECONDS X1 Y1 X2 Y2 [X Y ...]
+//                         a finger pressed at the first point, moved through the others (evenly, one move
+//                         a frame, over SECONDS) and lifted at the last
 //   type TEXT             TEXT (the rest of the line, as written) typed into the focused edit box
 //   back                  the back key
 //   pass TIME             moves the wall clock forward by TIME without running a frame (a phone left
@@ -18,11 +21,12 @@
 namespace desktop {
 
 struct ScriptStep {
-    enum class Kind { Wait, Tap, TapNode, Type, Back, Dump, Screenshot, Pass };
+    enum class Kind { Wait, Tap, TapNode, Type, Back, Dump, Screenshot, Pass, Drag };
     Kind kind = Kind::Wait;
     int line = 0;               // 1-based line in the script
-    double seconds = 0;         // Wait, Pass
+    double seconds = 0;         // Wait, Pass, Drag
     eng::Vec2 point;            // Tap
+    std::vector<eng::Vec2> points;   // Drag: the press, the points passed through, the release
     std::vector<int> tagPath;   // TapNode
     std::string text;           // Type: the text; TapNode: the path as written; Screenshot: the file
 };

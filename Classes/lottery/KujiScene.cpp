@@ -511,27 +511,30 @@ void KujiScene::closeConfirm(const std::function<void()>& after) {
     Node* overlay = getChildByTag(kTagOverlay);
     Node* panel = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;
     if (!panel) return;
-    const Size v = KujiParts::visibleSize();
     const Vec2 target(panel->getPositionX(), overlay->getContentSize().height + panel->getContentSize().height);
     panel->stopAllActions();
     panel->runAction(eng::Sequence::create(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, target)),
-                                           eng::CallFunc::create([this, overlay, after]() {
+                                           eng::CallFunc::create([overlay, after]() {
                                                if (after) after();
                                                overlay->removeFromParentAndCleanup(true);
                                            })));
-    (void)v;
+}
+
+bool KujiScene::showBuying() {
+    Node* overlay = getChildByTag(kTagOverlay);
+    Node* panel = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;
+    if (!panel) return false;
+    panel->removeAllChildrenWithCleanup(true);
+    Label* buying = KujiParts::label("正在購買…", 14, KujiParts::kBlue);
+    buying->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height / 2);
+    panel->addChild(buying);
+    return true;
 }
 
 void KujiScene::purchaseKuji() {
     Util::playSE("infl.mp3");
     Node* bg = background();
-    Node* overlay = getChildByTag(kTagOverlay);
-    Node* panel = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;
-    if (!bg || !panel) return;
-    panel->removeAllChildrenWithCleanup(true);
-    Label* buying = KujiParts::label("正在購買…", 14, KujiParts::kBlue);
-    buying->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height / 2);
-    panel->addChild(buying);
+    if (!bg || !showBuying()) return;
 
     const int cash = Util::getMoney();
     const int today = Util::getDateInteger(0);
@@ -646,13 +649,7 @@ void KujiScene::checkScratchPurchase() {
 void KujiScene::purchaseScratch() {
     Util::playSE("infl.mp3");
     Node* bg = background();
-    Node* overlay = getChildByTag(kTagOverlay);
-    Node* panel = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;
-    if (!bg || !panel) return;
-    panel->removeAllChildrenWithCleanup(true);
-    Label* buying = KujiParts::label("正在購買…", 14, KujiParts::kBlue);
-    buying->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height / 2);
-    panel->addChild(buying);
+    if (!bg || !showBuying()) return;
 
     const int cash = Util::getMoney();
     const int today = Util::getDateInteger(0);

@@ -110,6 +110,7 @@ private:
     void checkKujiPurchase();
     void showBuyConfirm(Member member);
     void closeConfirm(const std::function<void()>& after);
+    bool showBuying();
     void purchaseKuji();
     void setTotal(int count);
     void openHistory(eng::Node* button);
