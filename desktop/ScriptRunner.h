@@ -1,6 +1,6 @@
 #pragma once
-// Runs script steps against the director in fixed frames of 1/60 s, drawing every frame into a
-// software renderer, without a display.
+// Runs script steps against the director in fixed frames of 1/60 s, without a display. The game's logic
+// runs every frame; a frame is drawn (into the software renderer) only when a screenshot reads it.
 //
 // Time: while a runner exists it installs a frame clock as the wall clock: it starts at the system time
 // and advances exactly 1/60 s before every frame (and by the time a "pass" step names, without a frame), so timers measured on the wall clock (a simulated
@@ -52,7 +52,7 @@ private:
 
 class ScriptRunner {
 public:
-    // The renderer is installed into the director for the runner's life; dumps go to out.
+    // Screenshots are drawn with the renderer; dumps go to out.
     ScriptRunner(eng::SoftwareRenderer& renderer, std::ostream& out);
     ~ScriptRunner();
     ScriptRunner(const ScriptRunner&) = delete;
