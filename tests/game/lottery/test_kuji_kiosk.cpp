@@ -202,8 +202,10 @@ TEST_P(KujiKioskTest, CountSheetRefusesInPlaceAndAcceptsIntoThePanel) {
     ASSERT_TRUE(harness.tap(bg()->getChildByTag(KujiScene::kTagKujiCountBox)));
     dynamic_cast<eng::EditBox*>(sheetPanel()->getChildByTag(KujiScene::kTagEditBox))->setText("3");
     ASSERT_TRUE(tapSheet(2));
+    tapSheet(1);   // OK during the fade: the sheet's buttons are off
     harness.advance(0.6);
     EXPECT_EQ(kiosk->getKujiNum(), 7);
+    EXPECT_EQ(label(KujiScene::kTagCountLabel), "7");
 }
 
 TEST_P(KujiKioskTest, BuyingRandomTicketsStoresDistinctNumbersChargesAndThanks) {

@@ -164,6 +164,28 @@ TEST_P(ScratchPanelTest, AWatchedVideoGivesExactlyOneFreeCard) {
     EXPECT_EQ(kiosk->getChildByTag(KujiScene::kTagOverlay), nullptr);
 }
 
+TEST_P(ScratchPanelTest, AFreeCardCountsTowardTheTwentyOfTheDay) {
+    Util::setScratchBuyNum(kToday, 19);
+    videoReady();
+    KujiScene* kiosk = openKiosk();
+    openPanel();
+    ASSERT_TRUE(tapFree());
+    videoEnds(true);
+    harness.advance(0.6);
+    EXPECT_EQ(dayCount(), 20);
+    EXPECT_EQ(cards(kiosk), 1);
+    // The card put away (it would take the taps), the panel again.
+    for (eng::Node* child : std::vector<eng::Node*>(kiosk->getChildren())) {
+        if (dynamic_cast<KujiScratchCardLayer*>(child)) child->removeFromParent();
+    }
+    kiosk->createScratchMenu();
+    ASSERT_TRUE(tapBuy());
+    EXPECT_EQ(balloon(), "每天最多20張。");
+    platform.commands().clear();
+    ASSERT_TRUE(tapFree());
+    EXPECT_EQ(videoRequests(), 0u);
+}
+
 TEST_P(ScratchPanelTest, NoRewardOrNoVideoWithinAMinuteSaysSoAndGrantsNothing) {
     videoReady();
     KujiScene* kiosk = openKiosk();
