@@ -279,9 +279,9 @@ TEST_P(KujiKioskTest, ConfirmationButtonsActOnceForThePopup) {
     ASSERT_TRUE(tapBuy());
     harness.advance(0.6);
     eng::Node* buttons = confirmPanel()->getChildByTag(KujiScene::kTagPopupButtons);
-    eng::Node* ok = buttons->getChildByTag(1);
+    const eng::Vec2 ok = Harness::centreOf(buttons->getChildByTag(1));   // the press replaces the panel's content
     harness.tap(ok);
-    harness.tap(Harness::centreOf(ok));
+    harness.tap(ok);
     harness.advance(0.6);
     EXPECT_EQ(tickets(kToday).size(), 1u);
     EXPECT_EQ(Util::getMoney(), 14900);
