@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Layer.h"
+#include "lottery/ScratchCardParts.h"
 
 namespace eng {
 class Touch;
@@ -35,13 +36,13 @@ public:
 
     std::string getDescription() const override { return "KujiScratchCardLayer"; }
 
-    static constexpr int kTagCard = 1;
-    static constexpr int kTagLeft = 2;
-    static constexpr int kTagPopup = 3;
-    static constexpr int kTagPanel = 4;
-    static constexpr int kTagOk = 5;
+    static constexpr int kTagCard = ScratchCardParts::kTagCard;
+    static constexpr int kTagLeft = ScratchCardParts::kTagLeft;
+    static constexpr int kTagPopup = ScratchCardParts::kTagPopup;
+    static constexpr int kTagPanel = ScratchCardParts::kTagPanel;
+    static constexpr int kTagOk = ScratchCardParts::kTagOk;
     static constexpr int kTagStock = 6;
-    static constexpr int kFirstCell = 1000;
+    static constexpr int kFirstCell = ScratchCardParts::kFirstCell;
 
 protected:
     KujiScratchCardLayer() = default;

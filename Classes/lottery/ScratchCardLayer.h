@@ -1,6 +1,6 @@
 #pragma once
 // ScratchCardLayer: the daily free scratch card that the status bar opens once a day. Six covered cells
-// (Part of ScratchCardParts: card picture 1, cells 1000 to 1005, scratches-left label 2, popup 3 with
+// (built with ScratchCardParts: card picture 1, cells 1000 to 1005, scratches-left label 2, popup 3 with
 // its panel 4 and OK menu 5); every cell starts as a winner, and when the first cell is counted three of
 // the other five turn into losers. Each winning cell of the three scratched earns one gold wing. The day
 // is stored under "last_scratch_day" at the first counted cell; built on a day already stored, the card
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Layer.h"
+#include "lottery/ScratchCardParts.h"
 
 class ScratchCardLayer : public eng::LayerColor {
 public:
@@ -26,13 +27,13 @@ public:
 
     std::string getDescription() const override { return "ScratchCardLayer"; }
 
-    static constexpr int kTagCard = 1;
-    static constexpr int kTagLeft = 2;
-    static constexpr int kTagPopup = 3;
-    static constexpr int kTagPanel = 4;
-    static constexpr int kTagOk = 5;
+    static constexpr int kTagCard = ScratchCardParts::kTagCard;
+    static constexpr int kTagLeft = ScratchCardParts::kTagLeft;
+    static constexpr int kTagPopup = ScratchCardParts::kTagPopup;
+    static constexpr int kTagPanel = ScratchCardParts::kTagPanel;
+    static constexpr int kTagOk = ScratchCardParts::kTagOk;
     static constexpr int kTagTutorial = 7;
-    static constexpr int kFirstCell = 1000;
+    static constexpr int kFirstCell = ScratchCardParts::kFirstCell;
 
 protected:
     ScratchCardLayer() = default;
