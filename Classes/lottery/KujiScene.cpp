@@ -59,11 +59,7 @@ std::string totalText(int count) {
 
 } // namespace
 
-eng::Scene* KujiScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (KujiScene* layer = KujiScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* KujiScene::createScene() { return Util::createSceneWith(KujiScene::create(), "KujiScene"); }
 
 KujiScene* KujiScene::create() { return eng::createWith(new (std::nothrow) KujiScene(), &KujiScene::init); }
 

@@ -431,6 +431,9 @@ TEST_P(HeaderTest, BackKeyOpensOneExitPopupPerPress) {
 }
 
 TEST_P(HeaderTest, OnePressOpensOneExitPopupWithTheShopsBarOverTheHosts) {
+    // The shop's own pictures (its close button among them), on the shared sheets loaded at start.
+    for (const char* sheet : {"items1.plist", "parts4.plist", "parts5.plist", "parts6.plist"})
+        ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
     HeaderMenuLayer* bar = showBar(4);
     harness.tap(bars_test::findButton(bar, "button_other2_02.png"));
     harness.advance(0.7);
@@ -449,7 +452,7 @@ TEST_P(HeaderTest, OnePressOpensOneExitPopupWithTheShopsBarOverTheHosts) {
     // Once the shop has closed, the host's bar answers again.
     ASSERT_TRUE(harness.tap(bars_test::findButton(shopBar, "button2.png")));
     harness.advance(0.6);
-    ASSERT_TRUE(harness.tap(bars_test::findButton(shop, "close.png")));
+    ASSERT_TRUE(harness.tap(bars_test::findButton(shop, "button13.png")));
     EXPECT_EQ(Util::getCurrentScene(), 4);
     harness.step();
     harness.pressBack();
