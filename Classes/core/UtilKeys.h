@@ -86,6 +86,9 @@ constexpr const char* kTutorial36 = "tutorial36";
 // lottery (number lottery, scratch cards)
 
 // cabaret
+constexpr const char* kKyabaNo = "kyaba_no";                                     // int, 0: hostess handed to the floor
+constexpr const char* kKyabaRankingShopNo = "kyaba_ranking_shop_no";             // int, 0: club of the ranking
+constexpr const char* kKyabaRankingType = "kyaba_ranking_type";                  // int, 2: 2 yesterday, 1 overall
 
 // shop (shop, gold wings, item picker, catalogue)
 
