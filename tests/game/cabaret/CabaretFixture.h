@@ -1,0 +1,153 @@
+#pragma once
+// Fixture of the cabaret screens: the bars' fixture (both frame heights, recording platform and audio,
+// the player 7 at house level 5 with 15000 in cash) with the cabaret's own master data, a loopback game
+// server with the signing constant configured, and helpers that find the screens' nodes by tag.
+//
+// Master data: club 1 has hostesses 1 to 5 and gifts 1 to 9 (gift n costs n x 1000, gift 9 100000);
+// club 2 has hostess 6 and gifts 10 to 18; club 3 hostess 7 (whose reward item 999 is missing). Hostess 1
+// likes gifts 1, 2 and 3, gives item 101 and has five talk lines and one thank-you line per level; hostess
+// 2 has neither talk nor thanks. Yesterday's No.1 of club 1 is hostess 3. Every tutorial step of the
+// cabaret is done unless a test clears it.
+#include <string>
+#include <vector>
+
+#include "AppConfig.h"
+#include "BarsTestSupport.h"
+#include "FileUtils.h"
+#include "Harness.h"
+#include "HttpClient.h"
+#include "Label.h"
+#include "LoopbackServer.h"
+#include "Menu.h"
+#include "MenuItem.h"
+#include "Scene.h"
+#include "Sprite.h"
+#include "SpriteFrameCache.h"
+#include "cabaret/KyabaFloorScene.h"
+#include "cabaret/KyabaRankingScene.h"
+#include "cabaret/KyabaScene.h"
+#include "core/ItemData.h"
+#include "core/KyabaData.h"
+#include "core/Util.h"
+#include "core/UtilKeys.h"
+
+namespace cabaret_test {
+
+constexpr const char* kSigningKey = "0123456789abcdef";
+constexpr const char* kDigest = "d1e2a3d4b5e6e7f8";
+
+inline const char* cabaretMasterData() {
+    return "DELETE FROM kyaba_data; DELETE FROM kyaba_goods_data; DELETE FROM kyaba_talk_data; "
+           "DELETE FROM kyaba_thanks_data;"
+           "INSERT INTO kyaba_data VALUES(1,'小雪','A','護理師','溫柔','請多指教。','歡迎光臨～','你來啦！','今天也來了呢！',"
+           "'哇，送我的嗎？','','','',1,101,0,1,2,3);"
+           "INSERT INTO kyaba_data VALUES(2,'美美','O','空服員','活潑','唱歌！','歡迎～','','','好開心！','','','',1,201,0,4,5,6);"
+           "INSERT INTO kyaba_data VALUES(3,'莉莉','B','模特兒','高傲','誠意。','哼。','','','還算有品味。','','','',1,301,0,7,8,9);"
+           "INSERT INTO kyaba_data VALUES(4,'薰','AB','大學生','害羞','讀書。','歡、歡迎。','','','謝謝……','','','',1,102,0,1,2,3);"
+           "INSERT INTO kyaba_data VALUES(5,'小愛','A','店員','開朗','你好。','嗨！','','','謝啦！','','','',1,103,0,1,2,3);"
+           "INSERT INTO kyaba_data VALUES(6,'夜子','B','歌手','冷靜','夜晚。','晚安。','','','嗯。','','','',2,202,0,10,11,12);"
+           "INSERT INTO kyaba_data VALUES(7,'天鵝','O','舞者','優雅','優雅。','請坐。','','','謝謝。','','','',3,999,0,19,20,21);"
+           "INSERT INTO kyaba_goods_data VALUES(1,'花束',1,1000);INSERT INTO kyaba_goods_data VALUES(2,'香檳',1,2000);"
+           "INSERT INTO kyaba_goods_data VALUES(3,'蛋糕',1,3000);INSERT INTO kyaba_goods_data VALUES(4,'香水',1,4000);"
+           "INSERT INTO kyaba_goods_data VALUES(5,'手錶',1,5000);INSERT INTO kyaba_goods_data VALUES(6,'絲巾',1,6000);"
+           "INSERT INTO kyaba_goods_data VALUES(7,'戒指',1,7000);INSERT INTO kyaba_goods_data VALUES(8,'紅酒',1,8000);"
+           "INSERT INTO kyaba_goods_data VALUES(9,'名牌包',1,100000);"
+           "INSERT INTO kyaba_goods_data VALUES(10,'a',2,1000);INSERT INTO kyaba_goods_data VALUES(11,'b',2,1000);"
+           "INSERT INTO kyaba_goods_data VALUES(12,'c',2,1000);INSERT INTO kyaba_goods_data VALUES(13,'d',2,1000);"
+           "INSERT INTO kyaba_goods_data VALUES(14,'e',2,1000);INSERT INTO kyaba_goods_data VALUES(15,'f',2,1000);"
+           "INSERT INTO kyaba_goods_data VALUES(16,'g',2,1000);INSERT INTO kyaba_goods_data VALUES(17,'h',2,1000);"
+           "INSERT INTO kyaba_goods_data VALUES(18,'i',2,1000);"
+           "INSERT INTO kyaba_talk_data VALUES(1,'一',1);INSERT INTO kyaba_talk_data VALUES(2,'二',1);"
+           "INSERT INTO kyaba_talk_data VALUES(3,'三',1);INSERT INTO kyaba_talk_data VALUES(4,'四',1);"
+           "INSERT INTO kyaba_talk_data VALUES(5,'五',1);"
+           "INSERT INTO kyaba_thanks_data VALUES(1,1,'謝1',1,1);INSERT INTO kyaba_thanks_data VALUES(2,1,'謝2',1,2);"
+           "INSERT INTO kyaba_thanks_data VALUES(3,1,'謝3',1,3);INSERT INTO kyaba_thanks_data VALUES(4,1,'謝4',1,4);"
+           "INSERT INTO kyaba_thanks_data VALUES(5,1,'謝5',1,5);";
+}
+
+class CabaretTest : public bars_test::BarsTest {
+protected:
+    void SetUp() override {
+        BarsTest::SetUp();
+        for (const char* sheet : {"parts5.plist", "pre_parts.plist"}) {
+            ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
+        }
+        bars_test::runSql(harness.writablePath() + "/data.db", cabaretMasterData());
+        // Yesterday's results are stored already: no refresh is asked for.
+        Util::setKyabaYesterdayNo1(1, 3, 50000, bars_test::kYesterday, 1);
+        Util::setCurrentScene(scene_id::kKyaba);
+        for (const char* key : {keys::kTutorial10, keys::kTutorial11, keys::kTutorial12, keys::kTutorial14,
+                                keys::kTutorial26, keys::kTutorial27, keys::kTutorial32}) {
+            Util::setUserDefaultInt(key, 1);
+        }
+        ASSERT_TRUE(server.ok());
+        server.post("/api/kyaba_money_upload.php", "1");
+        platform::AppConfig config;
+        config.set("DEBTGAME_GAME_SERVER", server.baseUrl());
+        config.set("DEBTGAME_SIGNING_KEY", kSigningKey);
+        platform::AppConfig::setCurrent(config);
+        platform.java().setResult("createSha256", std::string(kDigest));
+    }
+    void TearDown() override {
+        eng::HttpClient::destroyInstance();
+        platform::AppConfig::setCurrent(platform::AppConfig());
+        BarsTest::TearDown();
+    }
+
+    // ---- screens
+    template <typename T>
+    T* running() {
+        eng::Scene* scene = harness.scene();
+        if (!scene || scene->getChildren().empty()) return nullptr;
+        return dynamic_cast<T*>(scene->getChildren()[0]);
+    }
+    KyabaScene* openEntrance() {
+        harness.run(KyabaScene::createScene());
+        return running<KyabaScene>();
+    }
+    // The club's list, reached by its signboard (after the 0.3 s bounce).
+    KyabaScene* openList(int club) {
+        KyabaScene* screen = openEntrance();
+        EXPECT_TRUE(harness.tap(board(club)));
+        harness.advance(0.35);
+        return screen;
+    }
+    KyabaFloorScene* openFloor(int kyabaNo) {
+        store()->setIntegerForKey(keys::kKyabaNo, kyabaNo);
+        harness.run(KyabaFloorScene::createScene());
+        return running<KyabaFloorScene>();
+    }
+
+    // ---- nodes
+    eng::Node* node(std::initializer_list<int> path) {
+        std::vector<int> full(path);
+        eng::Scene* scene = harness.scene();
+        if (!scene || scene->getChildren().empty()) return nullptr;
+        return testing_support::Harness::find(scene->getChildren()[0], full);
+    }
+    eng::Node* bg() { return node({KyabaScene::kTagBackground}); }
+    eng::MenuItemSprite* board(int club) {
+        return dynamic_cast<eng::MenuItemSprite*>(node({KyabaScene::kTagBackground, KyabaScene::kTagSignboards, club}));
+    }
+    eng::Node* popupPanel() { return node({KyabaScene::kTagBackground, KyabaScene::kTagPopup, KyabaScene::kTagPanel}); }
+    eng::MenuItem* popupButton(int tag) {
+        return dynamic_cast<eng::MenuItem*>(node({KyabaScene::kTagBackground, KyabaScene::kTagPopup,
+                                                  KyabaScene::kTagPanel, KyabaScene::kTagPopupMenu, tag}));
+    }
+    std::vector<std::string> texts(eng::Node* root) { return testing_support::Harness::allLabelTexts(root); }
+    bool hasText(eng::Node* root, const std::string& text) {
+        for (const std::string& t : texts(root)) {
+            if (t == text) return true;
+        }
+        return false;
+    }
+    int effects(const std::string& file) {
+        int n = 0;
+        for (const auto& call : audio->calls()) n += call.name == "playEffect" && call.file == file;
+        return n;
+    }
+
+    testing_support::LoopbackServer server;
+};
+
+} // namespace cabaret_test
