@@ -17,6 +17,7 @@
 #include "Harness.h"
 #include "HttpClient.h"
 #include "Label.h"
+#include "Log.h"
 #include "LoopbackServer.h"
 #include "Menu.h"
 #include "MenuItem.h"
@@ -148,6 +149,7 @@ protected:
     }
 
     testing_support::LoopbackServer server;
+    eng::LogCapture logs;
 };
 
 } // namespace cabaret_test
