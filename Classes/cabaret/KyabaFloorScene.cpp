@@ -717,17 +717,16 @@ void KyabaFloorScene::showSatisfactionReward(int rewards) {
     removeChildByTag(kTagBlocker);
     if (!hostess) return;
     const int itemNo = hostess->getItemNo();
-    std::string itemName = "？";
+    char text[512];
+    std::snprintf(text, sizeof(text), "成功讓公關小姐%s感到滿足\n獲得了 %d個", hostess->getName().c_str(), rewards);
+    std::string announcement = text;
     if (ItemData* item = Util::getItemData(itemNo)) {
-        itemName = item->getName();
+        announcement += "\n[" + item->getName() + "]！";
         item->release();
     } else {
-        eng::log("cabaret: no item %d in the master data", itemNo);
+        eng::log("cabaret: no item %d in the master data: its line is left out", itemNo);
     }
-    char text[512];
-    std::snprintf(text, sizeof(text), "成功讓公關小姐%s感到滿足\n獲得了 %d個\n[%s]！", hostess->getName().c_str(), rewards,
-                  itemName.c_str());
-    showInfoPopup(text);
+    showInfoPopup(announcement);
     eng::Node* bg = background();
     eng::Node* overlay = bg ? bg->getChildByTag(kTagPopup) : nullptr;
     eng::Node* panel = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;

@@ -450,14 +450,12 @@ void KyabaScene::showProfile(int kyabaNo) {
         gaugeFrame->addChild(bar, 1, 9);
     }
 
-    std::string itemName = "？";
     if (ItemData* item = Util::getItemData(girl->getItemNo())) {
-        itemName = item->getName();
+        stack(KyabaKit::label(KyabaKit::format("獲得道具：%s", item->getName()), 14, eng::Color4B::BLACK), 5);
         item->release();
     } else {
-        eng::log("cabaret: no item %d in the master data", girl->getItemNo());
+        eng::log("cabaret: no item %d in the master data: its line is left out", girl->getItemNo());
     }
-    stack(KyabaKit::label(KyabaKit::format("獲得道具：%s", itemName), 14, eng::Color4B::BLACK), 5);
     stack(KyabaKit::frame("kyabasen.png"), 0);
     stack(KyabaKit::label("要選她嗎？", 16, eng::Color4B::BLACK), 0);
     girl->release();

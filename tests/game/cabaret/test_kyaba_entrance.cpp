@@ -181,6 +181,17 @@ TEST_P(EntranceTest, TheProfileShowsHerSatisfactionAndMakesHerSaveRow) {
     EXPECT_TRUE(hasText(popupPanel(), "獲得道具：小雪的護身符"));
 }
 
+TEST_P(EntranceTest, AProfileWhoseRewardItemIsMissingLeavesItsLineOut) {
+    setLevel(8);
+    openList(3);
+    ASSERT_TRUE(harness.tap(node({KyabaScene::kTagBackground, KyabaScene::kTagUpperGirls, 7})));
+    harness.advance(0.35);
+    ASSERT_NE(popupPanel(), nullptr);
+    EXPECT_TRUE(hasText(popupPanel(), "天鵝"));
+    for (const std::string& text : texts(popupPanel())) EXPECT_EQ(text.find("獲得道具"), std::string::npos) << text;
+    EXPECT_NE(popupButton(1), nullptr);
+}
+
 TEST_P(EntranceTest, DesignatingAHostessHandsHerToTheFloor) {
     openList(1);
     ASSERT_TRUE(harness.tap(node({KyabaScene::kTagBackground, KyabaScene::kTagLowerGirls, 4})));

@@ -1,6 +1,7 @@
 // The big-spender ranking: the keys it takes, the titles, the reply format and its refusals, the player's
 // lines and the rows, and replies for a view no longer shown.
 #include "CabaretFixture.h"
+#include "GameTestSupport.h"
 #include "HttpPump.h"
 
 using cabaret_test::CabaretTest;
@@ -91,12 +92,7 @@ TEST_P(RankingTest, NamesShrinkWithTheirLengthInCharacters) {
 }
 
 TEST_P(RankingTest, TheKeysAreTakenOnceAndNameTheTitle) {
-    struct tm day = {};
-    day.tm_year = 2016 - 1900;
-    day.tm_mon = 0;
-    day.tm_mday = 1;
-    day.tm_hour = 12;
-    clock.setSeconds(static_cast<int64_t>(timegm(&day)));
+    clock.setSeconds(game_test::utcSeconds(2016, 1, 1));
     KyabaRankingScene* screen = openRanking(1);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(testing_support::Harness::labelText(node({KyabaRankingScene::kTagBackground, KyabaRankingScene::kTagTitle})),
