@@ -2,27 +2,258 @@
 
 #include <new>
 
+#include "ActionInstant.h"
+#include "ActionInterval.h"
+#include "casino/CasinoParts.h"
+#include "casino/SlotScene.h"
 #include "core/AppPlatform.h"
+#include "core/Util.h"
+#include "core/UtilKeys.h"
+#include "Director.h"
 #include "FileUtils.h"
+#include "kit/FooterMenuLayer.h"
+#include "kit/HeaderMenuLayer.h"
+#include "kit/MessageLayer.h"
+#include "kit/ModalLayer.h"
+#include "Label.h"
 #include "Log.h"
+#include "Menu.h"
 #include "Platform.h"
 #include "Scene.h"
+#include "Sprite.h"
 #include "UserDefault.h"
 #include "Value.h"
 
+#if __has_include("casino/KeibaScene.h")
+#include "casino/KeibaScene.h"
+#define CASINO_HAS_KEIBA 1
+#endif
+#if __has_include("lottery/KujiScene.h")
+#include "lottery/KujiScene.h"
+#define CASINO_HAS_KUJI 1
+#endif
+#if __has_include("lottery/PrizeScene.h")
+#include "lottery/PrizeScene.h"
+#define CASINO_HAS_PRIZE 1
+#endif
+
+using eng::Vec2;
+
+namespace {
+
+bool isWebAddress(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+bool replaceWith(eng::Scene* scene) {
+    if (!scene) return false;
+    eng::Director::getInstance()->replaceScene(scene);
+    return true;
+}
+
+} // namespace
+
 eng::Scene* CasinoScene::createScene() {
     eng::Scene* scene = eng::Scene::create();
-    CasinoScene* layer = CasinoScene::create();
-    if (scene && layer) scene->addChild(layer);
+    if (CasinoScene* layer = CasinoScene::create()) scene->addChild(layer);
     return scene;
 }
 
 CasinoScene* CasinoScene::create() { return eng::createWith(new (std::nothrow) CasinoScene(), &CasinoScene::init); }
 
 bool CasinoScene::init() {
-    if (!eng::Layer::init()) return false;
-    platform::Platform::push().addIntentHandler(&CasinoScene::onStoreIntent);
+    if (!eng::LayerColor::initWithColor(eng::Color4B(255, 255, 255, 255))) return false;
+    eng::Director* director = eng::Director::getInstance();
+    const eng::Size visible = director->getVisibleSize();
+    const Vec2 origin = director->getVisibleOrigin();
+    const float W = visible.width, H = visible.height;
+
+    Util::setCurrentScene(scene_id::kCasino);
+
+    eng::Sprite* background = eng::Sprite::create("gamblingbg.png");
+    if (!background) {
+        eng::log("casino: the background picture is missing");
+        background = eng::Sprite::create();
+        background->setContentSize(visible);
+    }
+    background->setPosition(origin.x + W / 2, origin.y + H / 2);
+    background->setOpacity(120);
+    addChild(background, 0, kTagBackground);
+
+    HeaderMenuLayer* header = HeaderMenuLayer::create();
+    if (header) {
+        header->setMenu(false);
+        addChild(header, 4, kTagHeader);
+    }
+
+    if (eng::Sprite* titleBar = Util::createFrameSprite("titlebar.png")) {
+        const float headerY = header ? header->getPositionY() - header->getContentSize().height / 2 : H;
+        const float y = headerY - 10 - titleBar->getContentSize().height / 2;
+        titleBar->setPosition(background->convertToNodeSpace(Vec2(W / 2, y)));
+        background->addChild(titleBar, 5, kTagTitleBar);
+        if (eng::Label* title = CasinoParts::label("賭博", 18, eng::Color3B(0, 0, 0))) {
+            title->setPosition(titleBar->getContentSize().width / 2, titleBar->getContentSize().height / 2);
+            titleBar->addChild(title);
+        }
+    }
+
+    // The three entries.
+    auto entry = [this, background](const char* frame, int tag, int gate, bool (*open)(),
+                                    eng::Sprite* normal, eng::Sprite* pressed) -> eng::Node* {
+        if (!normal) normal = Util::createFrameSprite(frame);
+        if (!pressed) pressed = Util::createFrameSprite(frame, true);
+        if (!normal || !pressed) return nullptr;
+        eng::MenuItemSprite* button = eng::MenuItemSprite::create(normal, pressed, [this, gate, open](eng::Ref* s) {
+            onEntry(static_cast<eng::Node*>(s), gate, open);
+        });
+        button->setTag(tag);
+        eng::Menu* menu = eng::Menu::create({button});
+        menu->setPosition(0, 0);
+        background->addChild(menu, 0, tag);
+        return button;
+    };
+
+    eng::Node* keiba = entry("gambling1.png", kTagKeibaEntry, 0, &CasinoScene::openKeibaScene, nullptr, nullptr);
+    if (keiba) {
+        const eng::Size size = keiba->getContentSize();
+        keiba->setPosition(size.width / 2 + 10, H / 2 + size.height / 2 + 10);
+    }
+
+    eng::Sprite* slotNormal = Util::createFrameSprite("gambling2.png");
+    if (slotNormal && Util::isSlotFeverDay()) {
+        if (eng::Sprite* girl = Util::createFrameSprite("slot_gal1.png")) {
+            if (eng::Action* loop = CasinoParts::twoPictureLoop("slot_gal1.png", "slot_gal2.png", 0.375f, false))
+                girl->runAction(loop);
+            girl->setPosition(slotNormal->getContentSize().width / 2, girl->getContentSize().height / 2);
+            slotNormal->addChild(girl);
+        }
+    }
+    if (eng::Node* slot = entry("gambling2.png", kTagSlotEntry, button_id::kCasinoSlot, &CasinoScene::openSlotScene,
+                                slotNormal, nullptr)) {
+        slot->setPosition(W - slot->getContentSize().width / 2 - 4, H / 2);
+    }
+
+    eng::Sprite* lotteryNormal = Util::createFrameSprite("gambling3.png");
+    eng::Sprite* lotteryPressed = Util::createFrameSprite("gambling3.png", true);
+    if (lotteryNormal && lotteryPressed && (!Util::getWaitKuji().empty() || Util::getScratchRmainNum() >= 1)) {
+        for (eng::Sprite* image : {lotteryNormal, lotteryPressed}) {
+            if (eng::Sprite* badge = Util::createFrameSprite("budge.png")) {
+                badge->setPosition(badge->getContentSize().width, badge->getContentSize().height);
+                image->addChild(badge);
+            }
+        }
+    }
+    if (eng::Node* lottery = entry("gambling3.png", kTagLotteryEntry, button_id::kCasinoKuji,
+                                   &CasinoScene::openLottery, lotteryNormal, lotteryPressed)) {
+        const eng::Size size = lottery->getContentSize();
+        lottery->setPosition(size.width / 2 + 10, H / 2 - size.height / 2 - 30);
+    }
+
+    if (FooterMenuLayer* footer = FooterMenuLayer::create()) {
+        footer->setMenu(4);
+        addChild(footer, 3, kTagFooter);
+    }
+
+    showTutorial(background, keiba, H);
+
+    eng::UserDefault* store = eng::UserDefault::getInstance();
+    if (store->getIntegerForKey(keys::kLastDateMessageCheck, 0) < Util::getDateInteger(0)) runOnceADay();
     return true;
+}
+
+void CasinoScene::runOnceADay() {
+    eng::UserDefault* store = eng::UserDefault::getInstance();
+    store->setIntegerForKey(keys::kLastDateMessageCheck, Util::getDateInteger(0));
+    store->flush();
+    const int count = store->getIntegerForKey(keys::kLoginCount, 0) + 1;
+    store->setIntegerForKey(keys::kLoginCount, count);
+    store->flush();
+    platform::PushService& push = platform::Platform::push();
+    push.setTag(keys::kLoginCount, std::to_string(count));
+    push.clearIntentHandlers();
+    push.addNoOpIntentHandler();
+    push.addUrlIntentHandler();
+    push.addIntentHandler(&CasinoScene::onStoreIntent);
+    push.trackEvent("casinoPage");
+}
+
+void CasinoScene::showTutorial(eng::Node* background, eng::Node* keibaEntry, float H) {
+    const char* step = nullptr;
+    if (Util::getUserDefaultInt(keys::kTutorial2) == 0) step = keys::kTutorial2;
+    else if (Util::getUserDefaultInt(keys::kTutorial10) == 0) step = keys::kTutorial10;
+    if (!step) return;
+    if (MessageLayer* message = MessageLayer::create()) {
+        message->setTutorial(step);
+        message->setPosition(background->getContentSize().width / 2,
+                             background->getContentSize().height + message->getContentSize().height);
+        background->addChild(message, 6);
+        message->runAction(CasinoParts::dropTo(Vec2(message->getPositionX(), H / 2)));
+    }
+    eng::Sprite* arrow = Util::createFrameSprite("arrow_up.png");
+    if (!arrow) return;
+    const eng::Size arrowSize = arrow->getContentSize();
+    if (step == keys::kTutorial2) {
+        if (!keibaEntry) return;
+        // The entry's place on the background: its menu stands at the background's origin.
+        arrow->setPosition(keibaEntry->getPositionX(), keibaEntry->getPositionY() - arrowSize.height);
+    } else {
+        arrow->setRotation(180);
+        eng::Node* footer = getChildByTag(kTagFooter);
+        const float footerTop = footer ? footer->getPositionY() + footer->getContentSize().height / 2 : 0;
+        const Vec2 place = background->convertToNodeSpace(Vec2(0, footerTop + arrowSize.height / 2));
+        arrow->setPosition(3.3f * arrowSize.width, place.y);
+        if (eng::Node* header = getChildByTag(kTagHeader)) {
+            if (eng::Sprite* tap = Util::createFrameSprite("tap_arrow_down.png")) {
+                tap->setRotation(180);
+                tap->setPosition(1.5f * tap->getContentSize().width, tap->getContentSize().height);
+                header->addChild(tap, 10);
+                tap->runAction(CasinoParts::blinkForever(0.25f));
+            }
+        }
+    }
+    background->addChild(arrow, 7);
+    CasinoParts::showLaterAndBlink(arrow);
+}
+
+void CasinoScene::onEntry(eng::Node* button, int gate, bool (*open)()) {
+    if (gate != 0 && !Util::isOnlyButton(gate)) return;
+    Util::playSE("infl.mp3");
+    ModalLayer* blocker = ModalLayer::create();
+    if (blocker) {
+        addChild(blocker);
+        blocker->setBackgroundOpacity(0);
+    }
+    button->runAction(eng::Sequence::create(Util::buttonScaleAction(), eng::CallFunc::create([blocker, open]() {
+                                                // A screen that could not be opened leaves the hub usable.
+                                                if (!open() && blocker) blocker->removeFromParentAndCleanup(true);
+                                            })));
+}
+
+bool CasinoScene::openKeibaScene() {
+#ifdef CASINO_HAS_KEIBA
+    return replaceWith(KeibaScene::createScene());
+#else
+    eng::log("casino: the horse races are not part of this build yet");
+    return false;
+#endif
+}
+
+bool CasinoScene::openSlotScene() { return replaceWith(SlotScene::createScene()); }
+
+bool CasinoScene::openLottery() {
+    if (!Util::getWaitKuji().empty()) {
+#ifdef CASINO_HAS_PRIZE
+        return replaceWith(PrizeScene::createScene());
+#else
+        eng::log("casino: the lottery draw is not part of this build yet");
+#endif
+    }
+#ifdef CASINO_HAS_KUJI
+    return replaceWith(KujiScene::createScene());
+#else
+    eng::log("casino: the lottery is not part of this build yet");
+    return false;
+#endif
 }
 
 bool CasinoScene::onStoreIntent(const platform::PushMessage& message) {
@@ -45,8 +276,13 @@ bool CasinoScene::onStoreIntent(const platform::PushMessage& message) {
     } else {
         eng::log("Ops!");
     }
-    AppPlatform::openURL(text("url"));
-    eng::UserDefault::getInstance()->setBoolForKey("isAppDL", true);
+    const std::string url = text("url");
+    if (isWebAddress(url)) {
+        AppPlatform::openURL(url);
+    } else {
+        eng::log("casino: a store message without a web address is not opened");
+    }
+    eng::UserDefault::getInstance()->setBoolForKey(keys::kIsAppDL, true);
     eng::UserDefault::getInstance()->flush();
     return true;
 }

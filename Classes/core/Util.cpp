@@ -313,7 +313,10 @@ void Util::create_user_tables() {
         {"scratch_buy", "CREATE TABLE IF NOT EXISTS scratch_buy(date integer, num integer)"},
         {"scratch", "CREATE TABLE IF NOT EXISTS scratch(no integer,num integer)"},
     };
+    // One transaction for all of them: a new save is written once, not once a table (a table that fails
+    // is logged and the others are still made).
     withDatabase(DbFile::User, [](sqlite3* db) {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         for (const auto& table : kTables) {
             char* error = nullptr;
             int rc = sqlite3_exec(db, table[1], nullptr, nullptr, &error);
@@ -322,6 +325,10 @@ void Util::create_user_tables() {
             else
                 eng::log("create %s table %d => %s\n", table[0], rc, error ? error : "");
             sqlite3_free(error);
+        }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            eng::log("create tables: commit failed => %s", sqlite3_errmsg(db));
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     });
 }

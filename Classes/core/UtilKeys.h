@@ -82,6 +82,10 @@ constexpr const char* kTutorial36 = "tutorial36";
 // home (home screen, repayment, house move, roulette, stories, album, work)
 
 // casino (hub, slot machine, horse racing)
+constexpr const char* kSlotNo = "slot_no";                                  // int, one-shot: the chosen stake
+constexpr const char* kLastDateMessageCheck = "lastdate_message_check";     // int yyyymmdd, 0
+constexpr const char* kLoginCount = "logincnt";                             // int, 0
+constexpr const char* kIsAppDL = "isAppDL";                                 // bool, false
 
 // lottery (number lottery, scratch cards)
 
@@ -91,6 +95,9 @@ constexpr const char* kKyabaRankingShopNo = "kyaba_ranking_shop_no";            
 constexpr const char* kKyabaRankingType = "kyaba_ranking_type";                  // int, 2: 2 yesterday, 1 overall
 
 // shop (shop, gold wings, item picker, catalogue)
+// Integer key formed with an item number ("item101"): 1 once a hostess has given that item, read by
+// the catalogue to show the item in colour.
+constexpr const char* kItemObtainedFormat = "item%d";
 
 
 } // namespace keys

@@ -4,9 +4,10 @@
 // any of these files.
 //
 // Manifest lines (blank lines and "#" comments ignored; names may hold ranges "{1..4}" or "{1..4:02}"):
-//   sheet    <folder> <name.plist>
-//   frame    <name> <width> <height>              a frame of the last sheet, in pixels
-//   picture  <folder> <name> <width> <height>
+//   sheet    <folder> <name.plist>                a sheet named again takes further frames
+//   frame    <name> <width> <height> [window <x> <y> <w> <h>]...   a frame of the last sheet, in pixels
+//   picture  <folder> <name> <width> <height> [window <x> <y> <w> <h>]...
+//   windows are transparent areas (pixels from the top left corner), such as a panel's hole over the reels
 //   particle <folder> <name.plist> <duration>     duration in seconds, -1 for an endless emitter
 //   sound    <folder> <name>
 //
@@ -30,12 +31,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A transparent area of a picture or frame, in pixels from its top left corner.
+struct Window {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 struct FrameEntry {
     std::string name;
     int width = 0;
     int height = 0;
     int x = 0;
     int y = 0;
+    std::vector<Window> windows;
 };
 
 struct SheetEntry {
@@ -49,6 +56,7 @@ struct PictureEntry {
     std::string name;
     int width = 0;
     int height = 0;
+    std::vector<Window> windows;
 };
 
 struct ParticleEntry {
@@ -104,6 +112,20 @@ bool safeRelative(const std::string& path) {
     return true;
 }
 
+// The optional "window x y w h" groups after a picture's or frame's size; false when one is malformed
+// or does not lie inside the w x h picture.
+bool readWindows(std::istringstream& words, int w, int h, std::vector<Window>& windows) {
+    std::string word;
+    while (words >> word) {
+        Window hole;
+        if (word != "window" || !(words >> hole.x >> hole.y >> hole.w >> hole.h) || hole.x < 0 || hole.y < 0 ||
+            hole.w <= 0 || hole.h <= 0 || hole.x + hole.w > w || hole.y + hole.h > h)
+            return false;
+        windows.push_back(hole);
+    }
+    return true;
+}
+
 bool readManifest(const std::string& path, Manifest& m) {
     std::ifstream in(path);
     if (!in) {
@@ -113,6 +135,7 @@ bool readManifest(const std::string& path, Manifest& m) {
     std::string line;
     int number = 0;
     std::set<std::string> written;
+    size_t currentSheet = 0;   // the sheet that takes the next frames (an index into m.sheets)
     auto claim = [&](const std::string& folder, const std::string& name) {
         const std::string key = folder + "/" + name;
         if (!safeRelative(folder) || !safeRelative(name)) {
@@ -139,8 +162,16 @@ bool readManifest(const std::string& path, Manifest& m) {
                 continue;
             }
             for (const std::string& name : expand(b)) {
+                auto known = std::find_if(m.sheets.begin(), m.sheets.end(), [&](const SheetEntry& sheet) {
+                    return sheet.folder == a && sheet.name == name;
+                });
+                if (known != m.sheets.end()) {   // named again: its further frames follow
+                    currentSheet = static_cast<size_t>(known - m.sheets.begin());
+                    continue;
+                }
                 if (!claim(a, name) || !claim(a, name.substr(0, name.size() - 6) + ".png")) continue;
                 m.sheets.push_back({a, name, {}});
+                currentSheet = m.sheets.size() - 1;
             }
         } else if (kind == "frame") {
             int w = 0, h = 0;
@@ -152,9 +183,14 @@ bool readManifest(const std::string& path, Manifest& m) {
                 fail("line " + std::to_string(number) + ": frame before any sheet");
                 continue;
             }
+            std::vector<Window> windows;
+            if (!readWindows(words, w, h, windows)) {
+                fail("line " + std::to_string(number) + ": window <x> <y> <w> <h> inside the frame");
+                continue;
+            }
             for (const std::string& name : expand(a)) {
                 if (!claim("frames", name)) continue;
-                m.sheets.back().frames.push_back({name, w, h});
+                m.sheets[currentSheet].frames.push_back({name, w, h, 0, 0, windows});
             }
         } else if (kind == "picture") {
             int w = 0, h = 0;
@@ -162,8 +198,13 @@ bool readManifest(const std::string& path, Manifest& m) {
                 fail("line " + std::to_string(number) + ": picture <folder> <name> <width> <height>");
                 continue;
             }
+            std::vector<Window> windows;
+            if (!readWindows(words, w, h, windows)) {
+                fail("line " + std::to_string(number) + ": window <x> <y> <w> <h> inside the picture");
+                continue;
+            }
             for (const std::string& name : expand(b))
-                if (claim(a, name)) m.pictures.push_back({a, name, w, h});
+                if (claim(a, name)) m.pictures.push_back({a, name, w, h, windows});
         } else if (kind == "particle") {
             double d = 0;
             if (!(words >> a >> b >> d)) {
@@ -320,6 +361,7 @@ void writeSheet(const fs::path& out, SheetEntry& sheet) {
     plist << kPlistHead << "<dict>\n    <key>frames</key>\n    <dict>\n";
     for (const FrameEntry& f : sheet.frames) {
         paintCard(texture, f.x, f.y, f.width, f.height, f.name);
+        for (const Window& hole : f.windows) texture.fillRect(f.x + hole.x, f.y + hole.y, hole.w, hole.h, 0, 0, 0, 0);
         plist << "        <key>" << xmlEscape(f.name) << "</key>\n        <dict>\n"
               << "            <key>frame</key>\n            <string>{{" << f.x << "," << f.y << "},{" << f.width << ","
               << f.height << "}}</string>\n"
@@ -349,6 +391,7 @@ void writePicture(const fs::path& out, const PictureEntry& p) {
         return;
     }
     paintCard(image, 0, 0, p.width, p.height, p.name);
+    for (const Window& hole : p.windows) image.fillRect(hole.x, hole.y, hole.w, hole.h, 0, 0, 0, 0);
     std::error_code ec;
     fs::create_directories(out / p.folder, ec);
     if (!image.saveToFile((out / p.folder / p.name).string())) fail("cannot write " + p.name);

@@ -7,6 +7,7 @@
 #include "BarsTestSupport.h"
 #include "casino/CasinoScene.h"
 #include "kit/FooterMenuLayer.h"
+#include "core/UtilKeys.h"
 #include "kit/HeaderMenuLayer.h"
 #include "cabaret/KyabaScene.h"
 #include "Menu.h"
@@ -212,6 +213,9 @@ TEST_P(FooterTest, WorkButtonStoresTheIdDisarmsBlocksAndMovesAfterTheDoubleBounc
 }
 
 TEST_P(FooterTest, EachButtonOpensItsScreen) {
+    // The hub's tutorial steps are done (an open step would gate the other buttons).
+    Util::setUserDefaultInt(keys::kTutorial2, 1);
+    Util::setUserDefaultInt(keys::kTutorial10, 1);
     showFooter(7);
     ASSERT_TRUE(harness.tap(button(0)));
     harness.advance(0.65);

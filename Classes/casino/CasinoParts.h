@@ -1,0 +1,39 @@
+#pragma once
+// CasinoParts: the small building blocks the casino's screens share (buttons of sheet frames, the
+// tutorial arrow's blink, the drop of a popup panel, labels, two-picture animations). Static only.
+#include <string>
+
+#include "Geometry.h"
+#include "MenuItem.h"
+
+namespace eng {
+class Action;
+class ActionInterval;
+class Label;
+class Node;
+class Sprite;
+} // namespace eng
+
+class CasinoParts {
+public:
+    CasinoParts() = delete;
+
+    // A button of a cached frame; its pressed image is the same frame darkened to (100, 100, 100).
+    // Null (logged by the sprite cache) when the frame is missing.
+    static eng::MenuItemSprite* frameButton(const std::string& frameName, const eng::MenuCallback& callback);
+    // A fade out over 0.5 s and back in over 0.5 s, repeated for ever (the tutorial arrows).
+    static eng::Action* blinkForever(float half = 0.5f);
+    // Hides the node, shows it `delay` seconds later and makes it blink for ever.
+    static void showLaterAndBlink(eng::Node* node, float delay = 1.0f);
+    // A move to `target` over `seconds` with a back-ease in and out (popup panels, message windows).
+    static eng::ActionInterval* dropTo(const eng::Vec2& target, float seconds = 0.5f);
+    // A system-font label ("HiraKakuProN-W6") of the given size and text colour.
+    static eng::Label* label(const std::string& text, float size, const eng::Color3B& color);
+    // Two pictures (sheet frames, or picture files when `files`) alternating every `perFrame` seconds
+    // for ever, the first restored at the end of each cycle. Null when a picture is missing.
+    static eng::Action* twoPictureLoop(const std::string& first, const std::string& second, float perFrame,
+                                       bool files);
+    // A sprite of the loaded sheets alternating between two frames every second (a machine's
+    // decoration); null when the first frame is missing.
+    static eng::Sprite* blinkingSprite(const std::string& first, const std::string& second, bool files);
+};

@@ -1,0 +1,1 @@
+#include "casino/Reel.h"
