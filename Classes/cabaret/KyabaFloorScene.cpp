@@ -31,6 +31,7 @@
 #include "cabaret/KyabaScene.h"
 #include "core/AppPlatform.h"
 #include "core/ItemData.h"
+#include "core/SaveTransaction.h"
 #include "core/KyabaData.h"
 #include "core/KyabaGoodsData.h"
 #include "core/Util.h"
@@ -75,14 +76,9 @@ void after(eng::Node* node, float delay, const std::function<void()>& fn) {
 } // namespace
 
 eng::Scene* KyabaFloorScene::createScene() {
-    KyabaFloorScene* layer = KyabaFloorScene::create();
-    if (!layer) {
-        eng::log("cabaret: the floor cannot open: back to the entrance");
-        return KyabaScene::createScene();
-    }
-    eng::Scene* scene = eng::Scene::create();
-    if (scene) scene->addChild(layer);
-    return scene;
+    if (eng::Scene* floor = Util::createSceneWith(KyabaFloorScene::create(), "KyabaFloorScene")) return floor;
+    eng::log("cabaret: back to the entrance");
+    return KyabaScene::createScene();
 }
 
 KyabaFloorScene* KyabaFloorScene::create() {
@@ -127,7 +123,7 @@ bool KyabaFloorScene::init() {
     Util::setBackgroundMusic(clubMusic(level));
     Util::doAction();
 
-    eng::Sprite* titleBar = KyabaKit::frame("titlebar.png");
+    eng::Sprite* titleBar = Util::createFrameSprite("titlebar.png");
     const eng::Size t = titleBar->getContentSize();
     const float headerBottom = header ? header->getPositionY() - header->getContentSize().height / 2 : v.height;
     titleBar->setPosition(bg->convertToNodeSpace(eng::Vec2(visibleCentre().x, headerBottom - 10 - t.height / 2)));
@@ -139,7 +135,7 @@ bool KyabaFloorScene::init() {
 
     Util::initKyabaData(no);
 
-    eng::Node* panel = KyabaKit::nineSlice("menuuebg.png");
+    eng::Node* panel = Util::createFrameNineSlice("menuuebg.png");
     panel->setContentSize(eng::Size(panel->getContentSize().width * 0.7f, panel->getContentSize().height * 1.3f));
     panel->setOpacity(200);
     panel->setPosition(b.width / 2, b.height / 4);
@@ -151,14 +147,14 @@ bool KyabaFloorScene::init() {
     satisfaction->setPosition(b.width / 2, panel->getPositionY() + 2 * satisfaction->getContentSize().height);
     bg->addChild(satisfaction, 5, kTagSatisfaction);
 
-    eng::Sprite* gaugeFrame = KyabaKit::frame("gauge_frame.png");
+    eng::Sprite* gaugeFrame = Util::createFrameSprite("gauge_frame.png");
     gaugeFrame->setPosition(panel->getPosition());
     bg->addChild(gaugeFrame, 5, kTagGaugeFrame);
     const int points = Util::getKyabaManzokuRate(no);
     eng::log("mitsugi_rate => %f", static_cast<double>(points));
     if (points > 0) updateMitsugiLabel();
 
-    eng::MenuItemSprite* gift = KyabaKit::button("button6.png", [this](eng::Ref*) {
+    eng::MenuItemSprite* gift = Util::createFrameButton("button6.png", [this](eng::Ref*) {
         Util::playSE("infl.mp3");
         if (hostess) showGoodsMenu(hostess->getLevel());
     });
@@ -181,7 +177,7 @@ bool KyabaFloorScene::init() {
         bg->addChild(arrow, 9, kTagArrow);
     }
 
-    eng::MenuItemSprite* back = KyabaKit::button("button_return.png", [this](eng::Ref* sender) {
+    eng::MenuItemSprite* back = Util::createFrameButton("button_return.png", [this](eng::Ref* sender) {
         if (auto* item = dynamic_cast<eng::MenuItem*>(sender)) item->setEnabled(false);
         leaveFloor();
     });
@@ -200,8 +196,8 @@ void KyabaFloorScene::dropMessage(const char* key, float delay) {
     window->setPosition(b.width / 2, b.height + window->getContentSize().height);
     bg->addChild(window, 13);
     const float middle = bg->convertToNodeSpace(visibleCentre()).y;
-    window->runAction(eng::Sequence::create(eng::DelayTime::create(delay),
-                                            KyabaKit::slide(eng::Vec2(b.width / 2, middle))));
+    window->runAction(
+        eng::Sequence::create(eng::DelayTime::create(delay), KyabaKit::slide(eng::Vec2(b.width / 2, middle))));
 }
 
 // ---- the visit -----------------------------------------------------------------------------------
@@ -214,20 +210,22 @@ void KyabaFloorScene::showFloor(float) {
     const std::string still = KyabaKit::format("level%d_oyaji_4.png", houseLevel);
     const std::string moving = KyabaKit::format("level%d_oyaji_5.png", houseLevel);
 
-    eng::Sprite* player = KyabaKit::frame(still);
+    eng::Sprite* player = Util::createFrameSprite(still);
     const eng::Size p = player->getContentSize();
     player->setPosition(c.x - p.width / 2, c.y - 20 + p.height / 2);
     bg->addChild(player, 1, kTagPlayer);
     player->runAction(eng::RepeatForever::create(eng::Sequence::create(
-        eng::DelayTime::create(1.0f), eng::CallFunc::create([player, moving] { Util::replaceSpriteImageFromCache(player, moving); }),
-        eng::DelayTime::create(1.0f), eng::CallFunc::create([player, still] { Util::replaceSpriteImageFromCache(player, still); }),
+        eng::DelayTime::create(1.0f),
+        eng::CallFunc::create([player, moving] { Util::replaceSpriteImageFromCache(player, moving); }),
+        eng::DelayTime::create(1.0f),
+        eng::CallFunc::create([player, still] { Util::replaceSpriteImageFromCache(player, still); }),
         eng::DelayTime::create(1.0f))));
 
-    eng::Sprite* table = KyabaKit::frame(KyabaKit::format("kyabatable%d.png", hostess->getLevel()));
+    eng::Sprite* table = Util::createFrameSprite(KyabaKit::format("kyabatable%d.png", hostess->getLevel()));
     table->setPosition(c.x, c.y - 90 + table->getContentSize().height / 2);
     bg->addChild(table, 3);
 
-    eng::Sprite* girl = KyabaKit::frame(KyabaKit::format("kyabajou%d_1.png", hostess->getNo()));
+    eng::Sprite* girl = Util::createFrameSprite(KyabaKit::format("kyabajou%d_1.png", hostess->getNo()));
     const float w = girl->getContentSize().width;
     girl->setPosition(c.x + w, player->getPositionY());
     bg->addChild(girl, 2, kTagHostess);
@@ -272,7 +270,7 @@ void KyabaFloorScene::showFukidashi(const std::string& text) {
     eng::Node* girl = bg ? bg->getChildByTag(kTagHostess) : nullptr;
     if (!girl) return;
     bg->removeChildByTag(kTagBalloon);
-    eng::Node* balloon = KyabaKit::nineSlice("fukidashi_left.png");
+    eng::Node* balloon = Util::createFrameNineSlice("fukidashi_left.png");
     eng::Size s = balloon->getContentSize();
     s.width *= 1.1f;
     balloon->setContentSize(s);
@@ -297,11 +295,12 @@ void KyabaFloorScene::updateMitsugiLabel() {
     if (!label || !frame || !hostess) return;
     frame->removeChildByTag(kTagGauge);
     const int no = hostess->getNo();
-    label->setString(KyabaKit::format("滿足次數 %s次 ", Util::formatNumber(std::max(0, Util::getKyabaManzokuLevel(no)))));
+    label->setString(
+        KyabaKit::format("滿足次數 %s次 ", Util::formatNumber(std::max(0, Util::getKyabaManzokuLevel(no)))));
     const int points = Util::getKyabaManzokuRate(no);
     eng::log("mitsugi_rate => %f", static_cast<double>(points));
     const eng::Size f = frame->getContentSize();
-    eng::Node* gauge = KyabaKit::nineSlice("gauge.png");
+    eng::Node* gauge = Util::createFrameNineSlice("gauge.png");
     gauge->setContentSize(eng::Size(f.width * points / 100.0f, gauge->getContentSize().height));
     gauge->setAnchorPoint(eng::Vec2(0, 0.5f));
     gauge->setPosition(3, f.height / 2);
@@ -362,7 +361,7 @@ void KyabaFloorScene::showGoodsMenu(int level) {
     eng::Node* overlay = addOverlay(13, kTagPopup, true);
     if (!overlay) return;
     const eng::Size o = overlay->getContentSize();
-    eng::Node* panel = KyabaKit::nineSlice("kyaba_menu.png", true);
+    eng::Node* panel = KyabaKit::pictureNineSlice("kyaba_menu.png");
     const eng::Size p = panel->getContentSize();
     panel->setPosition(o.width / 2, o.height + p.height);
     overlay->addChild(panel, 1, kTagPanel);
@@ -396,7 +395,7 @@ void KyabaFloorScene::showGoodsMenu(int level) {
         for (size_t i = row * 3; i < goods.size() && i < static_cast<size_t>(row * 3 + 3); ++i) {
             const int no = goods[i]->getNo();
             const std::string frameName = KyabaKit::format("kyaba_goods_%d.png", no);
-            eng::MenuItemSprite* cell = KyabaKit::button(frameName, [this, no](eng::Ref*) {
+            eng::MenuItemSprite* cell = Util::createFrameButton(frameName, [this, no](eng::Ref*) {
                 Util::playSE("infl.mp3");
                 confirmGoodsPresent(no);
             });
@@ -418,7 +417,7 @@ void KyabaFloorScene::showGoodsMenu(int level) {
     }
     for (KyabaGoodsData* g : goods) g->release();
 
-    eng::MenuItemSprite* close = KyabaKit::button("button4.png", [this](eng::Ref*) { closeOverlay(kTagPopup); });
+    eng::MenuItemSprite* close = Util::createFrameButton("button4.png", [this](eng::Ref*) { closeOverlay(kTagPopup); });
     eng::Menu* closeMenu = KyabaKit::menu({{close, 1}});
     closeMenu->setPosition(p.width / 2, close->getContentSize().height);
     panel->addChild(closeMenu, 2, 7);
@@ -436,7 +435,7 @@ void KyabaFloorScene::confirmGoodsPresent(int goodsNo) {
         return;
     }
     const eng::Size o = overlay->getContentSize();
-    eng::Node* panel = KyabaKit::nineSlice("popup.png");
+    eng::Node* panel = Util::createFrameNineSlice("popup.png");
     eng::Size p = panel->getContentSize();
     p.height *= 1.3f;
     panel->setContentSize(p);
@@ -447,7 +446,7 @@ void KyabaFloorScene::confirmGoodsPresent(int goodsNo) {
     eng::Label* name = KyabaKit::label(goods->getName(), 16, kBlue);
     name->setPosition(p.width / 2, p.height - name->getContentSize().height - 10);
     panel->addChild(name);
-    eng::Sprite* picture = KyabaKit::frame(KyabaKit::format("kyaba_goods_%d.png", goodsNo));
+    eng::Sprite* picture = Util::createFrameSprite(KyabaKit::format("kyaba_goods_%d.png", goodsNo));
     picture->setPosition(p.width / 2, p.height / 2 + picture->getContentSize().height / 2);
     panel->addChild(picture);
     eng::Label* price = KyabaKit::label(KyabaKit::format("%s元", Util::formatNumber(goods->getPrice())), 16, kBlue);
@@ -464,13 +463,14 @@ void KyabaFloorScene::confirmGoodsPresent(int goodsNo) {
     eng::Menu* menu = nullptr;
     auto close = [this](eng::Ref*) { closeOverlay(kTagConfirm); };
     if (affordable) {
-        eng::MenuItemSprite* yes = KyabaKit::button("button1.png", [this, goodsNo](eng::Ref*) { presentGoods(goodsNo); });
-        menu = KyabaKit::menu({{yes, 1}, {KyabaKit::button("button2.png", close), 2}});
+        eng::MenuItemSprite* yes =
+            Util::createFrameButton("button1.png", [this, goodsNo](eng::Ref*) { presentGoods(goodsNo); });
+        menu = KyabaKit::menu({{yes, 1}, {Util::createFrameButton("button2.png", close), 2}});
         menu->alignItemsHorizontallyWithPadding(20);
     } else {
-        menu = KyabaKit::menu({{KyabaKit::button("button4.png", close), 1}});
+        menu = KyabaKit::menu({{Util::createFrameButton("button4.png", close), 1}});
     }
-    menu->setPosition(p.width / 2, KyabaKit::frame("button4.png")->getContentSize().height);
+    menu->setPosition(p.width / 2, Util::createFrameSprite("button4.png")->getContentSize().height);
     panel->addChild(menu, 2, 4);
 }
 
@@ -489,34 +489,33 @@ void KyabaFloorScene::presentGoods(int goodsNo) {
     }
     const int price = goods->getPrice();
     goods->release();
-    const int money = Util::getMoney();
-    if (price < 0 || money < price) {
+    if (price < 0 || Util::getMoney() < price) {
         // The cash changed since the confirmation opened: it tells the shortfall instead.
         eng::log("cabaret: the cash no longer covers gift %d", goodsNo);
         bg->removeChildByTag(kTagConfirm);
         confirmGoodsPresent(goodsNo);
         return;
     }
-    Util::setMoney(money - price);
+    const int no = hostess->getNo();
+    const GiftEffect effect = giftEffect(*hostess, goodsNo);
+    Satisfaction result;
+    if (!payGift(no, hostess->getItemNo(), price, effect.points, &result)) {
+        eng::log("cabaret: gift %d could not be saved: nothing was paid", goodsNo);
+        closeOverlay(kTagConfirm);
+        return;
+    }
+    const bool satisfied = result.times > 0;
 
-    for (const char* key : {keys::kTutorial10, keys::kTutorial11, keys::kTutorial12, keys::kTutorial14, keys::kTutorial26}) {
+    for (const char* key :
+         {keys::kTutorial10, keys::kTutorial11, keys::kTutorial12, keys::kTutorial14, keys::kTutorial26}) {
         if (Util::getUserDefaultInt(key) == 0) Util::setUserDefaultInt(key, 1);
     }
     Util::setOnlyButton(button_id::kAll);
     unschedule(&KyabaFloorScene::talkKayabaTimer);
-
-    const int no = hostess->getNo();
-    const GiftEffect effect = giftEffect(*hostess, goodsNo);
-    const Satisfaction result = addPoints(Util::getKyabaManzokuRate(no), effect.points);
-    const bool satisfied = result.times > 0;
     if (satisfied) {
-        Util::setKyabaManzokuLevel(no, cappedSum(std::max(0, Util::getKyabaManzokuLevel(no)), result.times));
-        const int item = hostess->getItemNo();
-        Util::setUserItem(item, cappedSum(Util::getUserItemNum(item), result.times));
-        const std::string flag = KyabaKit::format("item%d", item);
+        const std::string flag = KyabaKit::format(keys::kItemObtainedFormat, hostess->getItemNo());
         if (Util::getUserDefaultInt(flag) == 0) Util::setUserDefaultInt(flag, 1);
     }
-    Util::setKyabaManzokuRate(no, result.points);
     updateMitsugiLabel();
     Util::setLastMistugiDate(Util::getDateInteger(0));
     Util::setLastMistugiGirlNo(no);
@@ -531,6 +530,30 @@ void KyabaFloorScene::presentGoods(int goodsNo) {
         return;
     }
     KyabaKit::slideOut(panel, [this, satisfied, thanks, rewards] { showGiftCutIn(satisfied, thanks, rewards); });
+}
+
+bool KyabaFloorScene::payGift(int kyabaNo, int itemNo, int price, int added, Satisfaction* out) {
+    SaveTransaction save;
+    const int money = save.readInt("SELECT money FROM user_status");
+    const int points = save.readInt("SELECT rate FROM user_kyaba_manzoku_rate WHERE kyaba_no=?", {kyabaNo});
+    const int times =
+        std::max(0, save.readInt("SELECT level FROM user_kyaba_manzoku_rate WHERE kyaba_no=?", {kyabaNo}));
+    if (!save.ok() || price < 0 || money < price) return false;
+    const Satisfaction result = addPoints(points, added);
+    save.write("UPDATE user_status SET money=?", {money - price});
+    if (result.times > 0) {
+        save.write("UPDATE user_kyaba_manzoku_rate SET level=? WHERE kyaba_no=?",
+                   {cappedSum(times, result.times), kyabaNo});
+        const int stock = std::max(0, save.readInt("SELECT num FROM user_item WHERE item_no=?", {itemNo}));
+        if (save.hasRow("SELECT no FROM user_item WHERE item_no=?", {itemNo}))
+            save.write("UPDATE user_item SET num=? WHERE item_no=?", {cappedSum(stock, result.times), itemNo});
+        else
+            save.write("INSERT INTO user_item (item_no, num) VALUES(?,?)", {itemNo, result.times});
+    }
+    save.write("UPDATE user_kyaba_manzoku_rate SET rate=? WHERE kyaba_no=?", {result.points, kyabaNo});
+    if (!save.commit()) return false;
+    *out = result;
+    return true;
 }
 
 void KyabaFloorScene::sendMitsuguScore(int level, int kyabaNo, int score) {
@@ -592,7 +615,7 @@ void KyabaFloorScene::showGiftCutIn(bool satisfied, int thanksLevel, int rewards
     back->setPosition(o.width / 2, o.height / 2);
     overlay->addChild(back);
     const eng::Size pic = back->getContentSize();
-    eng::Sprite* cut = KyabaKit::frame(cutInFrame(hostess->getNo(), thanksLevel));
+    eng::Sprite* cut = Util::createFrameSprite(cutInFrame(hostess->getNo(), thanksLevel));
     const eng::Size c = cut->getContentSize();
     cut->setPosition(pic.width + c.width, c.height / 2);
     back->addChild(cut, 2);
@@ -602,8 +625,8 @@ void KyabaFloorScene::showGiftCutIn(bool satisfied, int thanksLevel, int rewards
     if (eng::ParticleSystem* particle = eng::ParticleSystem::create("kyaba.plist")) {
         particle->setAutoRemoveOnFinish(true);
         const eng::Size b = bg->getContentSize();
-        particle->setPosition(
-            convertToNodeSpace(bg->convertToWorldSpace(eng::Vec2(b.width - particle->getContentSize().width / 2, b.height / 2))));
+        particle->setPosition(convertToNodeSpace(
+            bg->convertToWorldSpace(eng::Vec2(b.width - particle->getContentSize().width / 2, b.height / 2))));
         addChild(particle, 13);
     } else {
         eng::log("cabaret: no particle kyaba.plist: left out");
@@ -639,9 +662,11 @@ void KyabaFloorScene::showThanks(int thanksLevel, bool satisfied, int rewards) {
     }
 
     const std::string capture = eng::FileUtils::getInstance()->getWritablePath() + kCapture;
-    if (eng::FileUtils::getInstance()->isFileExist(capture)) eng::TextureCache::getInstance()->removeTextureForKey(capture);
+    if (eng::FileUtils::getInstance()->isFileExist(capture))
+        eng::TextureCache::getInstance()->removeTextureForKey(capture);
     const eng::Size v = visibleSize();
-    if (eng::RenderTexture* picture = eng::RenderTexture::create(static_cast<int>(v.width), static_cast<int>(v.height))) {
+    if (eng::RenderTexture* picture =
+            eng::RenderTexture::create(static_cast<int>(v.width), static_cast<int>(v.height))) {
         picture->setPosition(visibleCentre());
         picture->begin();
         picture->renderNode(this);
@@ -699,7 +724,7 @@ void KyabaFloorScene::kyabaHeartAction(int more) {
     eng::Node* girl = bg ? bg->getChildByTag(kTagHostess) : nullptr;
     if (!girl) return;
     eng::log("heart action start");
-    eng::Sprite* heart = KyabaKit::frame("kyabaheart.png");
+    eng::Sprite* heart = Util::createFrameSprite("kyabaheart.png");
     const eng::Size g = girl->getContentSize();
     const eng::Size h = heart->getContentSize();
     heart->setPosition(g.width, g.height - h.height);
@@ -731,7 +756,7 @@ void KyabaFloorScene::showSatisfactionReward(int rewards) {
     eng::Node* overlay = bg ? bg->getChildByTag(kTagPopup) : nullptr;
     eng::Node* panel = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;
     if (!panel) return;
-    eng::Sprite* picture = KyabaKit::frame(KyabaKit::format("item%d.png", itemNo));
+    eng::Sprite* picture = Util::createFrameSprite(KyabaKit::format("item%d.png", itemNo));
     const eng::Size p = panel->getContentSize();
     picture->setScale(0.7f);
     picture->setPosition(p.width / 2, p.height / 2 + picture->getContentSize().height / 5);
@@ -744,7 +769,7 @@ void KyabaFloorScene::showInfoPopup(const std::string& text) {
     eng::Node* overlay = addOverlay(13, kTagPopup, true);
     if (!overlay || !hostess) return;
     const eng::Size o = overlay->getContentSize();
-    eng::Node* panel = KyabaKit::nineSlice("popup.png");
+    eng::Node* panel = Util::createFrameNineSlice("popup.png");
     eng::Size p = panel->getContentSize();
     p = eng::Size(p.width * 1.5f, p.height * 1.3f);
     panel->setContentSize(p);
@@ -760,7 +785,7 @@ void KyabaFloorScene::showInfoPopup(const std::string& text) {
             rose->setScale(0.1f);
             overlay->addChild(rose, 1);
             rose->runAction(eng::Spawn::create(eng::FadeIn::create(0.5f), eng::ScaleTo::create(0.5f, 1.0f)));
-            eng::Sprite* girl = KyabaKit::frame(cutInFrame(no, 5));
+            eng::Sprite* girl = Util::createFrameSprite(cutInFrame(no, 5));
             girl->setPosition(panel->getPositionX(), top - 30 + girl->getContentSize().height / 2);
             overlay->addChild(girl, 2);
         })));
@@ -778,13 +803,13 @@ void KyabaFloorScene::showInfoPopup(const std::string& text) {
                                  eng::FileUtils::getInstance()->getWritablePath() + kCapture);
         };
     };
-    eng::MenuItemSprite* tw = KyabaKit::button("tw_icon.png", share(1));
-    eng::Menu* shares = KyabaKit::menu({{tw, 1}, {KyabaKit::button("fb_icon.png", share(2)), 2}});
+    eng::MenuItemSprite* tw = Util::createFrameButton("tw_icon.png", share(1));
+    eng::Menu* shares = KyabaKit::menu({{tw, 1}, {Util::createFrameButton("fb_icon.png", share(2)), 2}});
     shares->alignItemsHorizontallyWithPadding(10);
     shares->setPosition(p.width / 2, p.height / 2 - (tw->getContentSize().height / 2 + 20));
     panel->addChild(shares, 2, 4);
 
-    eng::MenuItemSprite* close = KyabaKit::button("button4.png", [this](eng::Ref*) { closeOverlay(kTagPopup); });
+    eng::MenuItemSprite* close = Util::createFrameButton("button4.png", [this](eng::Ref*) { closeOverlay(kTagPopup); });
     eng::Menu* closeMenu = KyabaKit::menu({{close, 1}});
     closeMenu->setPosition(p.width / 2, close->getContentSize().height);
     panel->addChild(closeMenu, 2, 5);

@@ -91,6 +91,9 @@ public:
     // The favourites count in the order first, second, third; any other gift adds 5 with thanks 1 or 2.
     static GiftEffect giftEffect(const KyabaData& hostess, int goodsNo);
     static Satisfaction addPoints(int points, int added);
+    // Pays the price and adds the points (with the full satisfactions and reward items they reach) in one
+    // save transaction; false, with nothing changed, when the cash is short or the save fails.
+    static bool payGift(int kyabaNo, int itemNo, int price, int added, Satisfaction* out);
 
     // Thanks, reward and sharing.
     void showGiftCutIn(bool satisfied, int thanksLevel, int rewards);

@@ -14,42 +14,28 @@
 #include "Sprite.h"
 #include "core/Util.h"
 
-eng::Label* KyabaKit::label(const std::string& text, float size, const eng::Color4B& color,
-                            eng::TextHAlignment align) {
-    eng::Label* l = eng::Label::createWithSystemFont(text, kFont, size, eng::Size(0, 0), align, eng::TextVAlignment::TOP);
+eng::Label* KyabaKit::label(const std::string& text, float size, const eng::Color4B& color, eng::TextHAlignment align) {
+    eng::Label* l =
+        eng::Label::createWithSystemFont(text, kFont, size, eng::Size(0, 0), align, eng::TextVAlignment::TOP);
     if (!l) l = eng::Label::create();
     l->setTextColor(color);
     return l;
 }
 
-eng::Sprite* KyabaKit::frame(const std::string& frameName, bool pressed) {
-    eng::Sprite* sprite = Util::createFrameSprite(frameName, pressed);
-    if (sprite) return sprite;
-    eng::log("cabaret: no frame %s: left out", frameName.c_str());
-    return eng::Sprite::create();
-}
-
 eng::Sprite* KyabaKit::picture(const std::string& fileName) {
-    eng::Sprite* sprite = eng::FileUtils::getInstance()->isFileExist(fileName) ? eng::Sprite::create(fileName) : nullptr;
+    eng::Sprite* sprite =
+        eng::FileUtils::getInstance()->isFileExist(fileName) ? eng::Sprite::create(fileName) : nullptr;
     if (sprite) return sprite;
     eng::log("cabaret: no picture %s: left out", fileName.c_str());
     return eng::Sprite::create();
 }
 
-eng::Node* KyabaKit::nineSlice(const std::string& name, bool fromFile) {
-    eng::Scale9Sprite* sprite = nullptr;
-    if (fromFile) {
-        if (eng::FileUtils::getInstance()->isFileExist(name)) sprite = eng::Scale9Sprite::create(name);
-    } else {
-        sprite = eng::Scale9Sprite::createWithSpriteFrameName(name);
-    }
+eng::Node* KyabaKit::pictureNineSlice(const std::string& fileName) {
+    eng::Scale9Sprite* sprite =
+        eng::FileUtils::getInstance()->isFileExist(fileName) ? eng::Scale9Sprite::create(fileName) : nullptr;
     if (sprite) return sprite;
-    eng::log("cabaret: no picture %s: left out", name.c_str());
+    eng::log("cabaret: no picture %s: left out", fileName.c_str());
     return eng::Sprite::create();
-}
-
-eng::MenuItemSprite* KyabaKit::button(const std::string& frameName, const eng::MenuCallback& callback) {
-    return eng::MenuItemSprite::create(frame(frameName), frame(frameName, true), callback);
 }
 
 eng::Menu* KyabaKit::menu(std::initializer_list<std::pair<eng::MenuItem*, int>> items) {
@@ -85,24 +71,24 @@ void KyabaKit::slideOut(eng::Node* panel, const std::function<void()>& done) {
     float top = parent ? parent->getContentSize().height : 0;
     eng::Vec2 to(panel->getPositionX(), top + panel->getContentSize().height);
     panel->runAction(eng::Sequence::create(slide(to), eng::CallFunc::create([done] {
-        if (done) done();
-    })));
+                                               if (done) done();
+                                           })));
 }
 
 eng::Sprite* KyabaKit::tutorialArrow(float hidden) {
-    eng::Sprite* arrow = frame("arrow_up.png");
+    eng::Sprite* arrow = Util::createFrameSprite("arrow_up.png");
     arrow->setVisible(false);
     arrow->runAction(eng::Sequence::create(eng::DelayTime::create(hidden), eng::Show::create()));
-    arrow->runAction(eng::RepeatForever::create(
-        eng::Sequence::create(eng::FadeOut::create(0.5f), eng::FadeIn::create(0.5f))));
+    arrow->runAction(
+        eng::RepeatForever::create(eng::Sequence::create(eng::FadeOut::create(0.5f), eng::FadeIn::create(0.5f))));
     return arrow;
 }
 
 void KyabaKit::bounce(eng::Node* item, const std::function<void()>& done) {
     if (!item) return;
     item->runAction(eng::Sequence::create(Util::buttonScaleAction(), eng::CallFunc::create([done] {
-        if (done) done();
-    })));
+                                              if (done) done();
+                                          })));
 }
 
 std::string KyabaKit::format(const char* pattern, int value) {

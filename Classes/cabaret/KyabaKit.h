@@ -1,9 +1,8 @@
 #pragma once
-// KyabaKit: the building blocks the cabaret screens share: labels in the club font, sprites of cached
-// frames and of picture files (a missing one is logged and stands as an empty node, so the layout and
-// the timing around it still hold), image buttons with their greyed pressed image, popup panels that drop
-// in and slide out, the blinking tutorial arrow, and the popup rule that the first tap on a button that
-// ends a popup disables every button of it.
+// KyabaKit: the building blocks the cabaret screens share beside Util's sprites and buttons of cached
+// frames: labels in the club font, sprites of picture files (a missing one is logged and stands as an
+// empty node, so the layout and the timing around it still hold), popup panels that drop in and slide out, the blinking
+// tutorial arrow, and the popup rule that the first tap on a button that ends a popup disables every button of it.
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -29,14 +28,10 @@ public:
 
     static eng::Label* label(const std::string& text, float size, const eng::Color4B& color,
                              eng::TextHAlignment align = eng::TextHAlignment::CENTER);
-    // A sprite of a cached frame; an empty sprite (logged) when the frame is missing.
-    static eng::Sprite* frame(const std::string& frameName, bool pressed = false);
     // A sprite of a picture file; an empty sprite (logged) when the file is missing.
     static eng::Sprite* picture(const std::string& fileName);
-    // A nine-slice of a cached frame (or, with fromFile, of a picture file); an empty sprite when missing.
-    static eng::Node* nineSlice(const std::string& name, bool fromFile = false);
-    // A button of a frame: the pressed image is the frame tinted (100, 100, 100).
-    static eng::MenuItemSprite* button(const std::string& frameName, const eng::MenuCallback& callback);
+    // A nine-slice of a picture file; an empty sprite (logged) when the file is missing.
+    static eng::Node* pictureNineSlice(const std::string& fileName);
     // A menu of the items, each tagged with its given tag.
     static eng::Menu* menu(std::initializer_list<std::pair<eng::MenuItem*, int>> items);
 

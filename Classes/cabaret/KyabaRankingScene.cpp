@@ -59,10 +59,7 @@ std::string firstChars(const std::string& text, size_t count) {
 } // namespace
 
 eng::Scene* KyabaRankingScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    KyabaRankingScene* layer = KyabaRankingScene::create();
-    if (scene && layer) scene->addChild(layer);
-    return scene;
+    return Util::createSceneWith(KyabaRankingScene::create(), "KyabaRankingScene");
 }
 
 KyabaRankingScene* KyabaRankingScene::create() {
@@ -120,7 +117,7 @@ eng::Node* KyabaRankingScene::buildFrame(bool rankingView) {
     title->setPosition(v.width / 2, v.height - title->getContentSize().height / 2 - 10);
     bg->addChild(title, 2, kTagTitle);
 
-    eng::MenuItemSprite* back = KyabaKit::button("button4.png", [this, rankingView](eng::Ref*) {
+    eng::MenuItemSprite* back = Util::createFrameButton("button4.png", [this, rankingView](eng::Ref*) {
         Util::playSE("infl.mp3");
         if (rankingView) {
             showGirlsList();
@@ -143,7 +140,7 @@ void KyabaRankingScene::showGirlsList() {
     for (KyabaData* girl : girls) {
         const int no = girl->getNo();
         const std::string frameName = KyabaKit::format("kyabajo%d.png", no);
-        eng::Sprite* images[2] = {KyabaKit::frame(frameName), KyabaKit::frame(frameName, true)};
+        eng::Sprite* images[2] = {Util::createFrameSprite(frameName), Util::createFrameSprite(frameName, true)};
         for (int i = 0; i < 2; ++i) {
             eng::Label* name = KyabaKit::label(girl->getName(), 16, i == 0 ? eng::Color4B::WHITE : eng::Color4B::BLACK);
             const eng::Size s = images[i]->getContentSize();
@@ -170,16 +167,17 @@ void KyabaRankingScene::showRankingList(int kyabaNo) {
     std::snprintf(body, sizeof(body), "uno=%d&level=%d&gno=%d&type=%d", Util::getUserNo(), shopNo, kyabaNo,
                   rankingType);
     const int view = shownView;
-    Util::sendRequest(platform::AppConfig::current().gameServer() + "/api/kyaba_getRanking.php",
-                      eng::HttpRequest::Type::POST, body, "send score",
-                      [this, view](eng::HttpClient* client, eng::HttpResponse* response) {
-                          if (view != shownView) {
-                              eng::log("ranking reply for a view no longer shown: dropped");
-                              return;
-                          }
-                          onRankingResponse(client, response);
-                      },
-                      true, lifeline.handle());
+    Util::sendRequest(
+        platform::AppConfig::current().gameServer() + "/api/kyaba_getRanking.php", eng::HttpRequest::Type::POST, body,
+        "send score",
+        [this, view](eng::HttpClient* client, eng::HttpResponse* response) {
+            if (view != shownView) {
+                eng::log("ranking reply for a view no longer shown: dropped");
+                return;
+            }
+            onRankingResponse(client, response);
+        },
+        true, lifeline.handle());
 }
 
 bool KyabaRankingScene::parseDecimal(const std::string& text, int* out) {
@@ -277,7 +275,8 @@ void KyabaRankingScene::showReply(eng::Node* bg, const Reply& reply) {
     for (size_t i = 0; i < reply.rows.size(); ++i) {
         const Row& row = reply.rows[i];
         const eng::Color4B colour = row.uno == reply.uno ? kRed : eng::Color4B::WHITE;
-        eng::Label* rank = KyabaKit::label(KyabaKit::format("第%s名", row.rank), 13, colour, eng::TextHAlignment::RIGHT);
+        eng::Label* rank =
+            KyabaKit::label(KyabaKit::format("第%s名", row.rank), 13, colour, eng::TextHAlignment::RIGHT);
         const float h = rank->getContentSize().height;
         const float y = v.height - 150 - (h + 10) * static_cast<float>(i);
         rank->setDimensions(w / 7, h);
@@ -289,8 +288,8 @@ void KyabaRankingScene::showReply(eng::Node* bg, const Reply& reply) {
         name->setPosition(v.width / 2 - 55, y);
         bg->addChild(name, 4);
 
-        eng::Label* money =
-            KyabaKit::label(KyabaKit::format("%s元", Util::formatNumber(row.money)), 20, colour, eng::TextHAlignment::RIGHT);
+        eng::Label* money = KyabaKit::label(KyabaKit::format("%s元", Util::formatNumber(row.money)), 20, colour,
+                                            eng::TextHAlignment::RIGHT);
         money->setDimensions(w / 3, money->getContentSize().height);
         money->setPosition(v.width - 10 - w / 6, y);
         bg->addChild(money, 4);

@@ -27,7 +27,7 @@ public:
     struct Row {
         int uno = 0;
         std::string name;
-        std::string rank;   // shown as sent
+        std::string rank; // shown as sent
         int money = 0;
     };
     struct Reply {
@@ -72,6 +72,6 @@ private:
 
     int shopNo = 0;
     int rankingType = 2;
-    int shownView = 0;       // counts the views built; a reply belongs to the view it was asked from
+    int shownView = 0; // counts the views built; a reply belongs to the view it was asked from
     eng::Lifeline lifeline;
 };

@@ -63,12 +63,7 @@ void coverBackground(eng::Node* bg, uint8_t alpha) {
 
 } // namespace
 
-eng::Scene* KyabaScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    KyabaScene* layer = KyabaScene::create();
-    if (scene && layer) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* KyabaScene::createScene() { return Util::createSceneWith(KyabaScene::create(), "KyabaScene"); }
 
 KyabaScene* KyabaScene::create() { return eng::createWith(new (std::nothrow) KyabaScene(), &KyabaScene::init); }
 
@@ -128,12 +123,12 @@ bool KyabaScene::init() {
     eng::Node* clubOneImage = nullptr;
     for (int club = 3; club >= 1; --club) {
         const std::string name = KyabaKit::format("kyabakanban%d.png", club);
-        eng::Sprite* normal = KyabaKit::frame(name);
-        eng::Sprite* pressed = KyabaKit::frame(name, true);
+        eng::Sprite* normal = Util::createFrameSprite(name);
+        eng::Sprite* pressed = Util::createFrameSprite(name, true);
         if (!isClubOpen(club)) {
             normal->setColor(kGrey);
             for (eng::Sprite* image : {normal, pressed}) {
-                eng::Sprite* lock = KyabaKit::frame("lock.png");
+                eng::Sprite* lock = Util::createFrameSprite("lock.png");
                 lock->setPosition(image->getContentSize().width / 2, image->getContentSize().height / 2);
                 image->addChild(lock);
             }
@@ -143,7 +138,7 @@ bool KyabaScene::init() {
         boards->addChild(item, 0, club);
         if (club == 1) clubOneImage = normal;
     }
-    boardSize = KyabaKit::frame("kyabakanban1.png")->getContentSize();
+    boardSize = Util::createFrameSprite("kyabakanban1.png")->getContentSize();
 
     const int tutorial11 = Util::getUserDefaultInt(keys::kTutorial11);
     if (tutorial11 == 0) {
@@ -172,7 +167,7 @@ bool KyabaScene::init() {
 
     const char* floors[] = {"1F", "2F", "3F"};
     for (int i = 0; i < 3; ++i) {
-        eng::Sprite* plate = KyabaKit::frame("kyabamisebar.png");
+        eng::Sprite* plate = Util::createFrameSprite("kyabamisebar.png");
         const eng::Size p = plate->getContentSize();
         eng::Label* label = KyabaKit::label(floors[i], 14, eng::Color4B::BLACK);
         label->setPosition(p.width / 2, p.height / 2);
@@ -185,7 +180,7 @@ bool KyabaScene::init() {
 }
 
 void KyabaScene::addTitleBar(eng::Node* bg, const std::string& title) {
-    eng::Sprite* bar = KyabaKit::frame("titlebar.png");
+    eng::Sprite* bar = Util::createFrameSprite("titlebar.png");
     const eng::Size b = bar->getContentSize();
     eng::Vec2 screen(visibleOrigin().x + visibleSize().width / 2, headerBottom(this) - 10 - b.height / 2);
     bar->setPosition(bg->convertToNodeSpace(screen));
@@ -230,7 +225,7 @@ eng::Node* KyabaScene::openPopup(eng::Node* bg, float widthScale, float heightSc
     overlay->setPosition(bg->convertToNodeSpace(visibleCentre()));
     bg->addChild(overlay, 10, kTagPopup);
     const eng::Size o = overlay->getContentSize();
-    eng::Node* panel = KyabaKit::nineSlice("popup.png");
+    eng::Node* panel = Util::createFrameNineSlice("popup.png");
     eng::Size p = panel->getContentSize();
     p = eng::Size(p.width * widthScale, p.height * heightScale);
     panel->setContentSize(p);
@@ -252,10 +247,10 @@ void KyabaScene::showNotEnterAndClose(int club) {
     KyabaKit::colourBracketed(text, kBlue3);
     panel->addChild(text);
 
-    eng::MenuItemSprite* close = KyabaKit::button("button4.png", [this](eng::Ref*) { closePopup(false); });
+    eng::MenuItemSprite* close = Util::createFrameButton("button4.png", [this](eng::Ref*) { closePopup(false); });
     eng::Menu* menu = KyabaKit::menu({{close, 1}});
     menu->alignItemsHorizontallyWithPadding(20);
-    menu->setPosition(p.width / 2, KyabaKit::frame("button4.png")->getContentSize().height);
+    menu->setPosition(p.width / 2, Util::createFrameSprite("button4.png")->getContentSize().height);
     panel->addChild(menu, 1, kTagPopupMenu);
 }
 
@@ -273,7 +268,8 @@ void KyabaScene::closePopup(bool thenFloor) {
         bool stillThere = bgNow && overlay->getParent() == bgNow;
         if (!stillThere) return;
         if (thenFloor) {
-            eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, KyabaFloorScene::createScene()));
+            eng::Director::getInstance()->replaceScene(
+                eng::TransitionFade::create(2.5f, KyabaFloorScene::createScene()));
         } else {
             overlay->removeFromParentAndCleanup(true);
         }
@@ -297,7 +293,7 @@ void KyabaScene::showList(int club) {
     addTitleBar(bg, clubName(club));
 
     const eng::Vec2 middle = bg->convertToNodeSpace(visibleCentre());
-    const float lowerHeight = KyabaKit::frame("kyabajo1.png")->getContentSize().height;
+    const float lowerHeight = Util::createFrameSprite("kyabajo1.png")->getContentSize().height;
     std::vector<KyabaData*> girls = Util::getKyabaDataArray(club);
     if (girls.empty()) eng::log("cabaret: club %d has no hostess", club);
     eng::Menu* upper = eng::Menu::create();
@@ -306,10 +302,10 @@ void KyabaScene::showList(int club) {
     for (size_t i = 0; i < girls.size(); ++i) {
         const int no = girls[i]->getNo();
         const std::string name = KyabaKit::format("kyabajo%d.png", no);
-        eng::Sprite* normal = KyabaKit::frame(name);
-        eng::Sprite* pressed = KyabaKit::frame(name, true);
+        eng::Sprite* normal = Util::createFrameSprite(name);
+        eng::Sprite* pressed = Util::createFrameSprite(name, true);
         if (no1 != 0 && no == no1) {
-            eng::Sprite* plate = KyabaKit::frame("kyabamisebar.png");
+            eng::Sprite* plate = Util::createFrameSprite("kyabamisebar.png");
             const eng::Size p = plate->getContentSize();
             eng::Label* label = KyabaKit::label("No.1", 14, eng::Color4B::BLACK);
             label->setPosition(p.width / 2, p.height / 2);
@@ -333,15 +329,15 @@ void KyabaScene::showList(int club) {
     lower->setPosition(middle.x, middle.y - lowerHeight / 2);
     bg->addChild(lower, 2, kTagLowerGirls);
 
-    eng::MenuItemSprite* ranking = KyabaKit::button("button_ranking_1.png", nullptr);
+    eng::MenuItemSprite* ranking = Util::createFrameButton("button_ranking_1.png", nullptr);
     ranking->setCallback([this, ranking, club](eng::Ref*) { openKyabaRanking(ranking, club); });
     eng::Menu* rankingMenu = KyabaKit::menu({{ranking, 1}});
-    const float gap = 5 + KyabaKit::frame("kyaba_button2.png")->getContentSize().height / 2;
+    const float gap = 5 + Util::createFrameSprite("kyaba_button2.png")->getContentSize().height / 2;
     const float barTop = bg->convertToNodeSpace(eng::Vec2(0, footerTop(this))).y;
     rankingMenu->setPosition(middle.x, barTop + gap);
     bg->addChild(rankingMenu, 2, kTagRankingMenu);
 
-    eng::MenuItemSprite* back = KyabaKit::button("button_return.png", nullptr);
+    eng::MenuItemSprite* back = Util::createFrameButton("button_return.png", nullptr);
     back->setCallback([this, back](eng::Ref*) { returnToEntrance(back); });
     eng::Menu* backMenu = KyabaKit::menu({{back, 1}});
     eng::Node* titleBar = bg->getChildByTag(kTagTitleBar);
@@ -398,7 +394,7 @@ void KyabaScene::showProfile(int kyabaNo) {
     const eng::Size p = panel->getContentSize();
     const float half = p.width / 2;
 
-    eng::Sprite* portrait = KyabaKit::frame(KyabaKit::format("kyabajo%d.png", kyabaNo));
+    eng::Sprite* portrait = Util::createFrameSprite(KyabaKit::format("kyabajo%d.png", kyabaNo));
     const eng::Size ps = portrait->getContentSize();
     portrait->setPosition(p.width / 3 - 20, p.height - 10 - ps.height / 2);
     panel->addChild(portrait);
@@ -414,9 +410,9 @@ void KyabaScene::showProfile(int kyabaNo) {
     float y = p.height - name->getContentSize().height - 10;
     name->setPosition(p.width * 0.75f, y);
     float bottom = y - name->getContentSize().height / 2;
-    for (const std::string& text : {KyabaKit::format("%s血型", girl->getBlood()),
-                                    KyabaKit::format("之前職業:\n%s", girl->getZensyoku()),
-                                    KyabaKit::format("性格:\n%s", girl->getSeikaku())}) {
+    for (const std::string& text :
+         {KyabaKit::format("%s血型", girl->getBlood()), KyabaKit::format("之前職業:\n%s", girl->getZensyoku()),
+          KyabaKit::format("性格:\n%s", girl->getSeikaku())}) {
         eng::Label* label = fact(text, 14);
         const float h = label->getContentSize().height;
         label->setPosition(p.width * 0.75f, bottom - 5 - h / 2);
@@ -433,17 +429,17 @@ void KyabaScene::showProfile(int kyabaNo) {
         return node;
     };
     stack(KyabaKit::label(girl->getComment(), 14, eng::Color4B::BLACK, eng::TextHAlignment::CENTER), 0);
-    stack(KyabaKit::frame("kyabasen.png"), 0);
+    stack(Util::createFrameSprite("kyabasen.png"), 0);
 
     Util::initKyabaData(kyabaNo);
     const int count = Util::getKyabaManzokuLevel(kyabaNo);
     const int points = Util::getKyabaManzokuRate(kyabaNo);
     eng::log("mitsugi_rate => %f", static_cast<double>(points));
     stack(KyabaKit::label(KyabaKit::format("滿足次數 %d次", count), 14, eng::Color4B::BLACK), 5);
-    eng::Node* gaugeFrame = stack(KyabaKit::frame("gauge_frame.png"), 0);
+    eng::Node* gaugeFrame = stack(Util::createFrameSprite("gauge_frame.png"), 0);
     if (points > 0) {
         const eng::Size f = gaugeFrame->getContentSize();
-        eng::Node* bar = KyabaKit::nineSlice("gauge.png");
+        eng::Node* bar = Util::createFrameNineSlice("gauge.png");
         bar->setContentSize(eng::Size(f.width * points / 100.0f, f.height));
         bar->setAnchorPoint(eng::Vec2(0, 0.5f));
         bar->setPosition(3, f.height / 2);
@@ -456,18 +452,18 @@ void KyabaScene::showProfile(int kyabaNo) {
     } else {
         eng::log("cabaret: no item %d in the master data: its line is left out", girl->getItemNo());
     }
-    stack(KyabaKit::frame("kyabasen.png"), 0);
+    stack(Util::createFrameSprite("kyabasen.png"), 0);
     stack(KyabaKit::label("要選她嗎？", 16, eng::Color4B::BLACK), 0);
     girl->release();
 
-    eng::MenuItemSprite* designate = KyabaKit::button("button1.png", [this, kyabaNo](eng::Ref*) {
+    eng::MenuItemSprite* designate = Util::createFrameButton("button1.png", [this, kyabaNo](eng::Ref*) {
         eng::UserDefault::getInstance()->setIntegerForKey(keys::kKyabaNo, kyabaNo);
         eng::UserDefault::getInstance()->flush();
         closePopup(true);
     });
-    eng::MenuItemSprite* close = KyabaKit::button("button2.png", [this](eng::Ref*) { closePopup(false); });
+    eng::MenuItemSprite* close = Util::createFrameButton("button2.png", [this](eng::Ref*) { closePopup(false); });
     eng::Menu* menu = KyabaKit::menu({{designate, 1}, {close, 2}});
     menu->alignItemsHorizontallyWithPadding(20);
-    menu->setPosition(p.width / 2, KyabaKit::frame("button4.png")->getContentSize().height);
+    menu->setPosition(p.width / 2, Util::createFrameSprite("button4.png")->getContentSize().height);
     panel->addChild(menu, 1, kTagPopupMenu);
 }

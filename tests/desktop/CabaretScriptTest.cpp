@@ -32,8 +32,8 @@ using bars_test::runSql;
 class CabaretScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* sheet : {"parts1.plist", "parts2.plist", "parts3.plist", "parts5.plist", "oyaji1.plist",
-                                  "pre_parts.plist"}) {
+        for (const char* sheet : {"parts1.plist", "parts2.plist", "parts3.plist", "parts4.plist", "parts5.plist",
+                                  "items1.plist", "oyaji1.plist", "pre_parts.plist"}) {
             ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
         }
         std::filesystem::copy_file(std::string(DEBTGAME_RESOURCES_DIR) + "/data.db", h.writablePath() + "/data.db",
@@ -84,34 +84,37 @@ protected:
 TEST_F(CabaretScriptTest, AScriptVisitsAHostessGivesAGiftAndSeesTheRanking) {
     const std::string shot = h.writablePath() + "/thanks.png";
     std::string error;
-    ASSERT_TRUE(run("wait 0.5\n"
-                    "# club 1, its first hostess, her profile's designate button\n"
-                    "tap-node -1/1/2/1\n"
-                    "wait 0.4\n"
-                    "tap-node -1/1/20/1\n"
-                    "wait 0.6\n"
-                    "tap-node -1/1/3/4/5/1\n"
-                    "wait 3.2\n"
-                    "# the floor: she walks up and greets; the gift menu, her second favourite, yes\n"
-                    "wait 3.2\n"
-                    "tap-node -1/1/12/1\n"
-                    "wait 0.6\n"
-                    "tap-node -1/1/2/3/4/2\n"
-                    "wait 0.6\n"
-                    "tap-node -1/1/19/3/4/1\n"
-                    "wait 4\n"
-                    "screenshot " + shot + "\n"
-                    "# back to the entrance, club 1's ranking of her\n"
-                    "tap-node -1/1/17/1\n"
-                    "wait 2.7\n"
-                    "tap-node -1/1/2/1\n"
-                    "wait 0.4\n"
-                    "tap-node -1/1/22/1\n"
-                    "wait 0.4\n"
-                    "tap-node -1/1/2/1\n"
-                    "wait 0.5\n"
-                    "dump\n",
-                    error))
+    ASSERT_TRUE(
+        run("wait 0.5\n"
+            "# club 1, its first hostess, her profile's designate button\n"
+            "tap-node -1/1/2/1\n"
+            "wait 0.4\n"
+            "tap-node -1/1/20/1\n"
+            "wait 0.6\n"
+            "tap-node -1/1/3/4/5/1\n"
+            "wait 3.2\n"
+            "# the floor: she walks up and greets; the gift menu, her second favourite, yes\n"
+            "wait 3.2\n"
+            "tap-node -1/1/12/1\n"
+            "wait 0.6\n"
+            "tap-node -1/1/2/3/4/2\n"
+            "wait 0.6\n"
+            "tap-node -1/1/19/3/4/1\n"
+            "wait 4\n"
+            "screenshot " +
+                shot +
+                "\n"
+                "# back to the entrance, club 1's ranking of her\n"
+                "tap-node -1/1/17/1\n"
+                "wait 2.7\n"
+                "tap-node -1/1/2/1\n"
+                "wait 0.4\n"
+                "tap-node -1/1/22/1\n"
+                "wait 0.4\n"
+                "tap-node -1/1/2/1\n"
+                "wait 0.5\n"
+                "dump\n",
+            error))
         << error;
     EXPECT_EQ(Util::getMoney(), 13000);
     EXPECT_EQ(Util::getKyabaManzokuRate(1), 20);

@@ -70,9 +70,10 @@ TEST_F(KyabaRoutesTest, ASignedGiftIsStoredAndRanked) {
     HttpResult r = upload(a, 1, 3, 2500);
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, "1");
-    EXPECT_EQ(ranking(a, 1, 3, 1), "{\"uno\":\"" + std::to_string(a) + "\",\"rank\":\"1\",\"money\":\"2500\","
-                                   "\"ranking_data\":[{\"uno\":\"" + std::to_string(a) +
-                                       "\",\"name\":\"Ann\",\"rank\":\"1\",\"money\":\"2500\"}]}");
+    EXPECT_EQ(ranking(a, 1, 3, 1), "{\"uno\":\"" + std::to_string(a) +
+                                       "\",\"rank\":\"1\",\"money\":\"2500\","
+                                       "\"ranking_data\":[{\"uno\":\"" +
+                                       std::to_string(a) + "\",\"name\":\"Ann\",\"rank\":\"1\",\"money\":\"2500\"}]}");
 }
 
 TEST_F(KyabaRoutesTest, UploadsThatAreNotSignedOrNotSoundAreRefusedAndNotStored) {
@@ -84,7 +85,8 @@ TEST_F(KyabaRoutesTest, UploadsThatAreNotSignedOrNotSoundAreRefusedAndNotStored)
         int status;
     } cases[] = {
         {"a wrong signature", uploadBody(a, 1, 3, 2500, "fedcba9876543210"), 403},
-        {"a signature of other values", uploadBody(a, 1, 3, 2500).replace(good.find("score=2500"), 10, "score=9999"), 403},
+        {"a signature of other values", uploadBody(a, 1, 3, 2500).replace(good.find("score=2500"), 10, "score=9999"),
+         403},
         {"no signature", "uno=" + std::to_string(a) + "&level=1&gno=3&score=2500", 400},
         {"an unregistered player", uploadBody(999, 1, 3, 2500), 400},
         {"level 0", uploadBody(a, 0, 3, 2500), 400},
@@ -100,13 +102,14 @@ TEST_F(KyabaRoutesTest, UploadsThatAreNotSignedOrNotSoundAreRefusedAndNotStored)
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
         EXPECT_NE(r.body, "1") << c.what;
     }
-    EXPECT_EQ(ranking(a, 1, 3, 1), "{\"uno\":\"" + std::to_string(a) + "\",\"rank\":\"0\",\"money\":\"0\","
-                                   "\"ranking_data\":[]}");
+    EXPECT_EQ(ranking(a, 1, 3, 1), "{\"uno\":\"" + std::to_string(a) +
+                                       "\",\"rank\":\"0\",\"money\":\"0\","
+                                       "\"ranking_data\":[]}");
 }
 
 TEST_F(KyabaRoutesTest, WithoutASigningKeyEveryUploadIsRefusedAndMaintenanceAnswersIt) {
     int a = registerPlayer("Ann");
-    ASSERT_TRUE(startServer());   // no signing key configured
+    ASSERT_TRUE(startServer()); // no signing key configured
     EXPECT_EQ(upload(a, 1, 3, 2500).status, 403);
     server->setMaintenance(true);
     EXPECT_EQ(upload(a, 1, 3, 2500).body, "-999");
@@ -121,13 +124,13 @@ TEST_F(KyabaRoutesTest, YesterdaysRankingSumsThatDayAndTheOverallOneEveryDay) {
     ASSERT_EQ(upload(a, 2, 14, 3000).body, "1");
     ASSERT_EQ(upload(a, 2, 14, 2000).body, "1");
     ASSERT_EQ(upload(b, 2, 14, 7000).body, "1");
-    ASSERT_EQ(upload(c, 2, 15, 100000).body, "1");   // another hostess
+    ASSERT_EQ(upload(c, 2, 15, 100000).body, "1"); // another hostess
     setClock(noonUtc(2015, 3, 1));
-    ASSERT_EQ(upload(a, 2, 14, 4000).body, "1");      // today: not yesterday's
+    ASSERT_EQ(upload(a, 2, 14, 4000).body, "1"); // today: not yesterday's
 
     const std::string rows = "\"ranking_data\":[{\"uno\":\"" + std::to_string(b) +
-                             "\",\"name\":\"小明\",\"rank\":\"1\",\"money\":\"7000\"},{\"uno\":\"" +
-                             std::to_string(a) + "\",\"name\":\"Ann\",\"rank\":\"2\",\"money\":\"5000\"}]}";
+                             "\",\"name\":\"小明\",\"rank\":\"1\",\"money\":\"7000\"},{\"uno\":\"" + std::to_string(a) +
+                             "\",\"name\":\"Ann\",\"rank\":\"2\",\"money\":\"5000\"}]}";
     EXPECT_EQ(ranking(a, 2, 14, 2), "{\"uno\":\"" + std::to_string(a) + "\",\"rank\":\"2\",\"money\":\"5000\"," + rows);
     EXPECT_EQ(ranking(c, 2, 14, 2), "{\"uno\":\"" + std::to_string(c) + "\",\"rank\":\"0\",\"money\":\"0\"," + rows);
     // Overall: Ann's 9000 is first.

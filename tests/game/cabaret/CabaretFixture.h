@@ -42,7 +42,7 @@ class CabaretTest : public bars_test::BarsTest {
 protected:
     void SetUp() override {
         BarsTest::SetUp();
-        for (const char* sheet : {"parts5.plist", "pre_parts.plist"}) {
+        for (const char* sheet : {"parts4.plist", "parts5.plist", "items1.plist", "pre_parts.plist"}) {
             ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
         }
         bars_test::runSql(harness.writablePath() + "/data.db", cabaretMasterData());

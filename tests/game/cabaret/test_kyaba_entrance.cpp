@@ -23,7 +23,8 @@ protected:
         EXPECT_NE(item, nullptr);
         if (!item) return false;
         bool grey = item->getNormalImage()->getColor() == eng::Color3B(100, 100, 100);
-        bool lock = item->getNormalImage()->getChildrenCount() == 1 && item->getSelectedImage()->getChildrenCount() == 1;
+        bool lock =
+            item->getNormalImage()->getChildrenCount() == 1 && item->getSelectedImage()->getChildrenCount() == 1;
         EXPECT_EQ(grey, lock) << "club " << club;
         return grey && lock;
     }
@@ -127,8 +128,8 @@ TEST_P(EntranceTest, TheListHasTheFirstHostessAboveTheOthersBelowAndYesterdaysNo
     ASSERT_NE(lower, nullptr);
     EXPECT_EQ(upper->getChildrenCount(), 1u);
     EXPECT_EQ(lower->getChildrenCount(), 4u);
-    const float middle = eng::Director::getInstance()->getVisibleOrigin().y +
-                         eng::Director::getInstance()->getVisibleSize().height / 2;
+    const float middle =
+        eng::Director::getInstance()->getVisibleOrigin().y + eng::Director::getInstance()->getVisibleSize().height / 2;
     eng::Node* first = upper->getChildByTag(1);
     EXPECT_NEAR(upper->convertToWorldSpace(first->getPosition()).y - first->getContentSize().height / 2, middle, 0.5f);
     for (int no = 1; no <= 5; ++no) {
@@ -198,7 +199,7 @@ TEST_P(EntranceTest, DesignatingAHostessHandsHerToTheFloor) {
     harness.advance(0.35);
     ASSERT_TRUE(harness.tap(popupButton(1)));
     EXPECT_EQ(store()->getIntegerForKey(keys::kKyabaNo, 0), 4);
-    EXPECT_FALSE(popupButton(2)->isEnabled());   // the close button is dead from the first tap
+    EXPECT_FALSE(popupButton(2)->isEnabled()); // the close button is dead from the first tap
     harness.advance(0.55 + 2.6);
     KyabaFloorScene* floor = running<KyabaFloorScene>();
     ASSERT_NE(floor, nullptr);
@@ -211,7 +212,7 @@ TEST_P(EntranceTest, TheRankingButtonPushesTheClubsRankingAndTheBackButtonBuilds
     auto* ranking = node({KyabaScene::kTagBackground, KyabaScene::kTagRankingMenu, 1});
     ASSERT_TRUE(harness.tap(ranking));
     harness.step();
-    ASSERT_TRUE(harness.tap(ranking));   // no blocker: a second tap during the bounce pushes a second screen
+    ASSERT_TRUE(harness.tap(ranking)); // no blocker: a second tap during the bounce pushes a second screen
     harness.advance(0.35);
     EXPECT_EQ(eng::Director::getInstance()->getSceneCount(), 2u);
     auto* shown = running<KyabaRankingScene>();
@@ -227,12 +228,12 @@ TEST_P(EntranceTest, TheRankingButtonPushesTheClubsRankingAndTheBackButtonBuilds
     eng::Director::getInstance()->popScene();
     harness.step();
     ASSERT_NE(running<KyabaScene>(), nullptr);
-    EXPECT_NE(node({KyabaScene::kTagBackground, KyabaScene::kTagUpperGirls}), nullptr);   // the list as it was
+    EXPECT_NE(node({KyabaScene::kTagBackground, KyabaScene::kTagUpperGirls}), nullptr); // the list as it was
 
     ASSERT_TRUE(harness.tap(node({KyabaScene::kTagBackground, KyabaScene::kTagBackMenu, 1})));
     EXPECT_NE(node({KyabaScene::kTagBlocker}), nullptr);
     harness.advance(0.35);
-    EXPECT_NE(board(1), nullptr);   // a fresh entrance
+    EXPECT_NE(board(1), nullptr); // a fresh entrance
     EXPECT_EQ(node({KyabaScene::kTagBackground, KyabaScene::kTagUpperGirls}), nullptr);
 }
 

@@ -134,8 +134,8 @@ TEST_P(FloorTest, LeavingUnloadsTheSheetAndAsksForAnAdOnlyAfterTutorial28) {
         EXPECT_EQ(platform.commands().arguments("show_interstitial").size(), c.ads);
         harness.advance(2.6);
         EXPECT_NE(running<KyabaScene>(), nullptr);
-        Util::loadSpriteFrame({"parts1.plist", "parts2.plist", "parts3.plist", "oyaji1.plist", "parts5.plist",
-                               "pre_parts.plist"});
+        Util::loadSpriteFrame({"parts1.plist", "parts2.plist", "parts3.plist", "parts4.plist", "parts5.plist",
+                               "items1.plist", "oyaji1.plist", "pre_parts.plist"});
     }
 }
 

@@ -2,6 +2,7 @@
 // tutorial gift, paying (the cash is checked again at yes), the popup buttons' first tap, the signed
 // score upload, the cut-in, the thanks, the tutorial-27 step, the reward popup and its shares.
 #include <algorithm>
+#include <climits>
 #include <set>
 
 #include "CabaretFixture.h"
@@ -85,7 +86,7 @@ TEST_P(GiftTest, FavouritesCountMostInTheirOrder) {
         thanks.insert(e.thanksLevel);
     }
     EXPECT_EQ(thanks, (std::set<int>{1, 2}));
-    girl.setLike2ndNo(1);   // first and second favourite at once: the first counts
+    girl.setLike2ndNo(1); // first and second favourite at once: the first counts
     EXPECT_EQ(KyabaFloorScene::giftEffect(girl, 1).points, 30);
 }
 
@@ -98,6 +99,26 @@ TEST_P(GiftTest, EveryFullHundredIsOneSatisfaction) {
         EXPECT_EQ(s.points, c.points) << c.before << "+" << c.added;
         EXPECT_EQ(s.times, c.times) << c.before << "+" << c.added;
     }
+}
+
+TEST_P(GiftTest, APaymentChangesTheCashPointsCountAndStockTogetherOrNothing) {
+    Util::setKyabaManzokuRate(1, 90);
+    Util::setUserItem(101, INT_MAX);
+    KyabaFloorScene::Satisfaction result;
+    EXPECT_FALSE(KyabaFloorScene::payGift(1, 101, 15001, 30, &result));   // short by one yuan
+    EXPECT_EQ(Util::getMoney(), 15000);
+    EXPECT_EQ(Util::getKyabaManzokuRate(1), 90);
+
+    ASSERT_TRUE(KyabaFloorScene::payGift(1, 101, 15000, 30, &result));
+    EXPECT_EQ(result.points, 20);
+    EXPECT_EQ(result.times, 1);
+    EXPECT_EQ(Util::getMoney(), 0);
+    EXPECT_EQ(Util::getKyabaManzokuRate(1), 20);
+    EXPECT_EQ(Util::getKyabaManzokuLevel(1), 1);
+    EXPECT_EQ(Util::getUserItemNum(101), INT_MAX);   // held at the limit
+
+    ASSERT_TRUE(KyabaFloorScene::payGift(1, 102, 0, 90, &result));   // a first reward item gets its row
+    EXPECT_EQ(Util::getUserItemNum(102), 1);
 }
 
 TEST_P(GiftTest, DuringTheTutorialOnlyTheAffordableSecondFavouriteIsActive) {
@@ -134,7 +155,7 @@ TEST_P(GiftTest, AGiftOfExactlyTheCashIsTakenAndOneYuanMoreIsShort) {
     ASSERT_TRUE(harness.tap(confirmButton(1)));
     harness.advance(0.55);
     EXPECT_EQ(floorNode({KyabaFloorScene::kTagConfirm}), nullptr);
-    EXPECT_NE(floorNode({KyabaFloorScene::kTagPopup}), nullptr);   // the menu stays open
+    EXPECT_NE(floorNode({KyabaFloorScene::kTagPopup}), nullptr); // the menu stays open
     EXPECT_EQ(Util::getMoney(), 1999);
 
     Util::setMoney(2000);
@@ -148,7 +169,7 @@ TEST_P(GiftTest, AGiftOfExactlyTheCashIsTakenAndOneYuanMoreIsShort) {
 TEST_P(GiftTest, TheCashIsCheckedAgainAtYes) {
     openMenu();
     choose(5);
-    Util::setMoney(4999);   // spent elsewhere while the confirmation was open
+    Util::setMoney(4999); // spent elsewhere while the confirmation was open
     ASSERT_TRUE(harness.tap(confirmButton(1)));
     EXPECT_EQ(Util::getMoney(), 4999);
     EXPECT_EQ(Util::getKyabaManzokuRate(1), 0);
@@ -160,16 +181,16 @@ TEST_P(GiftTest, TheCashIsCheckedAgainAtYes) {
 TEST_P(GiftTest, TheFirstTapOfTheConfirmationDisablesBothButtons) {
     openMenu();
     choose(4);
-    ASSERT_TRUE(harness.tap(confirmButton(2)));   // no ...
+    ASSERT_TRUE(harness.tap(confirmButton(2))); // no ...
     ASSERT_FALSE(confirmButton(1)->isEnabled());
-    harness.tap(confirmButton(1));                 // ... then yes: nothing
+    harness.tap(confirmButton(1)); // ... then yes: nothing
     harness.advance(0.55);
     EXPECT_EQ(Util::getMoney(), 15000);
 
     choose(4);
     eng::MenuItem* yes = confirmButton(1);
     ASSERT_TRUE(harness.tap(yes));
-    harness.tap(yes);                              // yes twice: one gift
+    harness.tap(yes); // yes twice: one gift
     EXPECT_EQ(Util::getMoney(), 11000);
     EXPECT_EQ(Util::getKyabaManzokuRate(1), 5);
     EXPECT_EQ(uploads().size(), 1u);
@@ -223,7 +244,7 @@ TEST_P(GiftTest, AFavouritePlaysItsCutInAnOrdinaryGiftDoesNot) {
         openMenu();
         choose(c.goods);
         ASSERT_TRUE(harness.tap(confirmButton(1)));
-        harness.advance(0.55);   // the confirmation leaves
+        harness.advance(0.55); // the confirmation leaves
         eng::Node* layer = floorNode({KyabaFloorScene::kTagPopup});
         EXPECT_EQ(layer != nullptr, c.cutIn);
         EXPECT_EQ(effects("kyaba_cutin.mp3"), c.cutIn ? 1 : 0);
@@ -272,13 +293,14 @@ TEST_P(GiftTest, TheFirstGiftEverEndsInTutorial27AndASilentHostess) {
     }
     KyabaFloorScene* floor = openFloor(1);
     harness.advance(4.6);
-    readWindow(4);   // tutorial 14: the tap after the last line closes it
+    readWindow(4); // tutorial 14: the tap after the last line closes it
     ASSERT_TRUE(harness.tap(floorNode({KyabaFloorScene::kTagGiftButton, 1})));
     harness.advance(1.4);
-    readWindow(3);   // tutorial 26
+    readWindow(3); // tutorial 26
     choose(2);
     ASSERT_TRUE(harness.tap(confirmButton(1)));
-    for (const char* key : {keys::kTutorial10, keys::kTutorial11, keys::kTutorial12, keys::kTutorial14, keys::kTutorial26})
+    for (const char* key :
+         {keys::kTutorial10, keys::kTutorial11, keys::kTutorial12, keys::kTutorial14, keys::kTutorial26})
         EXPECT_EQ(Util::getUserDefaultInt(key), 1) << key;
     EXPECT_EQ(Util::getKyabaManzokuRate(1), 20);
     harness.advance(0.55 + 2.45 + 1.55);
@@ -297,7 +319,7 @@ TEST_P(GiftTest, TheRewardPopupNamesTheItemInRedAndSharesTheCapture) {
     openMenu();
     choose(3);
     ASSERT_TRUE(harness.tap(confirmButton(1)));
-    harness.advance(0.55 + 2.45);   // the confirmation leaves, the cut-in plays: the thanks begin
+    harness.advance(0.55 + 2.45); // the confirmation leaves, the cut-in plays: the thanks begin
     harness.advance(2.05);
     eng::Node* balloon = floorNode({KyabaFloorScene::kTagBalloon});
     ASSERT_NE(balloon, nullptr);
@@ -334,7 +356,7 @@ TEST_P(GiftTest, TheRewardPopupNamesTheItemInRedAndSharesTheCapture) {
     EXPECT_EQ(std::get<std::string>(posts[0].args.at(2)), server.baseUrl() + "/store.php");
     EXPECT_EQ(posts[0].args.at(3), posts[1].args.at(3));
     EXPECT_EQ(AppPlatform::getShareDelegate(), static_cast<ShareDelegate*>(running<KyabaFloorScene>()));
-    EXPECT_NE(floorNode({KyabaFloorScene::kTagPopup}), nullptr);   // the popup stays open
+    EXPECT_NE(floorNode({KyabaFloorScene::kTagPopup}), nullptr); // the popup stays open
 
     ASSERT_TRUE(harness.tap(floorNode({KyabaFloorScene::kTagPopup, KyabaFloorScene::kTagPanel, 5, 1})));
     EXPECT_FALSE(dynamic_cast<eng::MenuItem*>(share)->isEnabled());

@@ -20,7 +20,9 @@ protected:
         harness.run(KyabaRankingScene::createScene());
         return running<KyabaRankingScene>();
     }
-    eng::Node* hostessItem(int no) { return node({KyabaRankingScene::kTagBackground, KyabaRankingScene::kTagGirls, no}); }
+    eng::Node* hostessItem(int no) {
+        return node({KyabaRankingScene::kTagBackground, KyabaRankingScene::kTagGirls, no});
+    }
     // Opens the hostess's ranking and lets the reply arrive.
     void openHostess(int no) {
         ASSERT_TRUE(harness.tap(hostessItem(no)));
@@ -58,10 +60,10 @@ TEST_P(RankingTest, RepliesAreCheckedWholeBeforeAnythingShows) {
         {"int32 overflow", R"({"uno":"7","rank":"3","money":"2147483648"})", false},
         {"a missing member", R"({"uno":"7","money":"12500"})", false},
         {"ranking_data not an array", R"({"uno":"7","rank":"3","money":"1","ranking_data":{}})", false},
-        {"a row without a name", R"({"uno":"7","rank":"3","money":"1","ranking_data":[{"uno":"7","rank":"1","money":"1"}]})",
-         false},
-        {"a row whose rank is a number", R"({"uno":"7","rank":"3","money":"1","ranking_data":[{"uno":"7","name":"a","rank":1,"money":"1"}]})",
-         false},
+        {"a row without a name",
+         R"({"uno":"7","rank":"3","money":"1","ranking_data":[{"uno":"7","rank":"1","money":"1"}]})", false},
+        {"a row whose rank is a number",
+         R"({"uno":"7","rank":"3","money":"1","ranking_data":[{"uno":"7","name":"a","rank":1,"money":"1"}]})", false},
         {"a row that is no object", R"({"uno":"7","rank":"3","money":"1","ranking_data":["x"]})", false},
     };
     for (const Case& c : cases) {
@@ -86,8 +88,8 @@ TEST_P(RankingTest, NamesShrinkWithTheirLengthInCharacters) {
     struct Case {
         const char* name;
         float size;
-    } cases[] = {{"一二三四五", 20}, {"一二三四五六", 14}, {"一二三四五六七八", 14}, {"一二三四五六七八九", 12},
-                 {"abcde", 20}, {"abcdef", 14}};
+    } cases[] = {{"一二三四五", 20},         {"一二三四五六", 14}, {"一二三四五六七八", 14},
+                 {"一二三四五六七八九", 12}, {"abcde", 20},        {"abcdef", 14}};
     for (const Case& c : cases) EXPECT_FLOAT_EQ(KyabaRankingScene::nameFontSize(c.name), c.size) << c.name;
 }
 
@@ -95,8 +97,9 @@ TEST_P(RankingTest, TheKeysAreTakenOnceAndNameTheTitle) {
     clock.setSeconds(game_test::utcSeconds(2016, 1, 1));
     KyabaRankingScene* screen = openRanking(1);
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(testing_support::Harness::labelText(node({KyabaRankingScene::kTagBackground, KyabaRankingScene::kTagTitle})),
-              "2015/12/31(昨天)的主顧排行榜");
+    EXPECT_EQ(
+        testing_support::Harness::labelText(node({KyabaRankingScene::kTagBackground, KyabaRankingScene::kTagTitle})),
+        "2015/12/31(昨天)的主顧排行榜");
     EXPECT_EQ(store()->getIntegerForKey(keys::kKyabaRankingShopNo, -1), 0);
     EXPECT_EQ(store()->getIntegerForKey(keys::kKyabaRankingType, -1), 0);
     EXPECT_EQ(node({KyabaRankingScene::kTagBackground, KyabaRankingScene::kTagGirls})->getChildrenCount(), 5u);
@@ -104,17 +107,17 @@ TEST_P(RankingTest, TheKeysAreTakenOnceAndNameTheTitle) {
     EXPECT_EQ(KyabaRankingScene::titleFor(1), "太客ランキング総合");
     // A push without the keys: no hostess and an empty title.
     harness.run(KyabaRankingScene::createScene());
-    EXPECT_EQ(testing_support::Harness::labelText(node({KyabaRankingScene::kTagBackground, KyabaRankingScene::kTagTitle})),
-              "");
+    EXPECT_EQ(
+        testing_support::Harness::labelText(node({KyabaRankingScene::kTagBackground, KyabaRankingScene::kTagTitle})),
+        "");
     EXPECT_EQ(node({KyabaRankingScene::kTagBackground, KyabaRankingScene::kTagGirls})->getChildrenCount(), 0u);
 }
 
 TEST_P(RankingTest, TheReplyShowsThePlayersPlaceAndTheRowsWithHisInRed) {
-    server.post(kRankingPath,
-                R"({"uno":"7","rank":"3","money":"12500","ranking_data":[)"
-                R"({"uno":"4","name":"大戶","rank":"1","money":"90000"},)"
-                R"({"uno":"9","name":"一二三四五六七八九","rank":"2","money":"20000"},)"
-                R"({"uno":"7","name":"阿明","rank":"3","money":"12500"}]})");
+    server.post(kRankingPath, R"({"uno":"7","rank":"3","money":"12500","ranking_data":[)"
+                              R"({"uno":"4","name":"大戶","rank":"1","money":"90000"},)"
+                              R"({"uno":"9","name":"一二三四五六七八九","rank":"2","money":"20000"},)"
+                              R"({"uno":"7","name":"阿明","rank":"3","money":"12500"}]})");
     openRanking(1);
     openHostess(2);
     EXPECT_EQ(server.lastRequest().body, "uno=7&level=1&gno=2&type=2");
@@ -135,7 +138,8 @@ TEST_P(RankingTest, TheReplyShowsThePlayersPlaceAndTheRowsWithHisInRed) {
             EXPECT_FLOAT_EQ(l->getSystemFontSize(), 20);
         }
     }
-    EXPECT_EQ(white, (std::vector<std::string>{"第1名", "大戶", "90,000元", "第2名", "一二三四五六七八九", "20,000元"}));
+    EXPECT_EQ(white,
+              (std::vector<std::string>{"第1名", "大戶", "90,000元", "第2名", "一二三四五六七八九", "20,000元"}));
 
     // Back to the hostesses, and a player who gave her nothing.
     ASSERT_TRUE(harness.tap(node({KyabaRankingScene::kTagBackground, KyabaRankingScene::kTagBack, 1})));
@@ -166,13 +170,14 @@ TEST_P(RankingTest, FailuresShowOnlyTheTitleAndTheBackButton) {
 }
 
 TEST_P(RankingTest, AReplyForAViewNoLongerShownIsDropped) {
-    server.post(kRankingPath, [](const testing_support::LoopbackRequest& request, testing_support::LoopbackReply& reply) {
-        const bool first = request.body.find("gno=1&") != std::string::npos;
-        reply.body = first ? R"({"uno":"7","rank":"1","money":"100"})" : R"({"uno":"7","rank":"2","money":"200"})";
-    });
+    server.post(
+        kRankingPath, [](const testing_support::LoopbackRequest& request, testing_support::LoopbackReply& reply) {
+            const bool first = request.body.find("gno=1&") != std::string::npos;
+            reply.body = first ? R"({"uno":"7","rank":"1","money":"100"})" : R"({"uno":"7","rank":"2","money":"200"})";
+        });
     openRanking(1);
     ASSERT_TRUE(harness.tap(hostessItem(1)));
-    harness.advance(0.35);   // asked
+    harness.advance(0.35); // asked
     ASSERT_TRUE(harness.tap(node({KyabaRankingScene::kTagBackground, KyabaRankingScene::kTagBack, 1})));
     ASSERT_TRUE(testing_support::pumpHttp());
     harness.step();
