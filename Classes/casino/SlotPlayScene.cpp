@@ -15,7 +15,9 @@
 #include "core/AppPlatform.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
+#include "AppConfig.h"
 #include "Director.h"
+#include "HttpResponse.h"
 #include "EventDispatcher.h"
 #include "EventListenerTouch.h"
 #include "kit/HeaderMenuLayer.h"
@@ -1154,24 +1156,164 @@ void SlotPlayScene::flashWin() {
 // Jackpot pool, jackpot chance, bang mini-game and video offers
 // =================================================================================================
 
-void SlotPlayScene::sendMoney(int money) { eng::log("slot machine: %d staked since the last report", money); }
+namespace {
 
-void SlotPlayScene::updateJackpot(float) {}
+// The signature of a request: the SHA-256 text of the signing constant followed by the numbers. The
+// input holds the secret: it is never logged.
+std::string signature(std::initializer_list<int> numbers) {
+    std::string input = platform::AppConfig::current().signingKey();
+    for (int n : numbers) input += std::to_string(n);
+    return AppPlatform::createSha256(input.c_str());
+}
 
-void SlotPlayScene::getJackpotUser(float) {}
+void post(const char* path, const std::string& body, const char* tag, eng::HttpResponseCallback callback,
+          const eng::LifelineHandle& owner) {
+    Util::sendRequest(platform::AppConfig::current().gameServer() + path, eng::HttpRequest::Type::POST, body, tag,
+                      std::move(callback), true, owner);
+}
+
+} // namespace
+
+int SlotPlayScene::parsePool(const std::string& body) {
+    if (body == "-1") return 0;
+    bool digit = false;
+    for (char c : body) {
+        if (c >= '0' && c <= '9') digit = true;
+        else if (c != ' ' && c != '\t') return 0;
+    }
+    if (!digit) return 0;
+    size_t i = 0;
+    while (i < body.size() && (body[i] == ' ' || body[i] == '\t')) ++i;
+    int64_t value = 0;
+    for (; i < body.size() && body[i] >= '0' && body[i] <= '9'; ++i) {
+        value = value * 10 + (body[i] - '0');
+        if (value > INT32_MAX) return 0;
+    }
+    return static_cast<int>(value);
+}
+
+std::string SlotPlayScene::winnerText(const std::string& body) {
+    std::string text = body;
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    std::string clean;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) continue;   // no control characters in a label
+        clean += static_cast<char>(c);
+    }
+    // At most 64 bytes, cut on a character boundary.
+    if (clean.size() > 64) {
+        size_t cut = 64;
+        while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) --cut;
+        clean.resize(cut);
+    }
+    return clean;
+}
+
+void SlotPlayScene::sendMoney(int money) {
+    const int uno = Util::getUserNo();
+    const std::string body = "uno=" + std::to_string(uno) + "&sno=" + std::to_string(machineNo) +
+                             "&m=" + std::to_string(money) + "&sid=" + signature({uno, machineNo, money});
+    post("/api/slot_money_upload.php", body, "send score", [](eng::HttpClient*, eng::HttpResponse*) {},
+         _lifeline.handle());
+}
+
+void SlotPlayScene::getJackpot() {
+    const std::string body = "uno=" + std::to_string(Util::getUserNo()) + "&sno=" + std::to_string(machineNo);
+    post("/api/getJackpot.php", body, "send score",
+         [this](eng::HttpClient*, eng::HttpResponse* response) { onGetJackpotResponse(response); },
+         _lifeline.handle());
+}
+
+void SlotPlayScene::onGetJackpotResponse(eng::HttpResponse* response) {
+    if (!response || !response->isSucceed()) {
+        jackpotPool = 0;
+        return;
+    }
+    const std::string body = response->getResponseDataString().substr(0, 64);
+    const int value = parsePool(body);
+    if (value <= 0) {
+        jackpotPool = 0;
+        return;
+    }
+    eng::Node* panel = getChildByTag(kTagMachine);
+    if (!panel || !panel->getChildByTag(kTagJackpotLabel)) return;
+    if (jackpotPool == 0) jackpotShown = value < 2000 ? 0 : value - 2000;
+    else jackpotShown = jackpotPool;
+    updateJackpotCounter(0);
+    jackpotPool = value;
+}
+
+void SlotPlayScene::updateJackpot(float) { getJackpot(); }
+
+void SlotPlayScene::startJackpotTimers() {
+    schedule([this](float dt) { updateJackpot(dt); }, 120.0f, "slot.jackpot");
+    schedule([this](float dt) { updateJackpotCounter(dt); }, 0.75f, "slot.jackpotCounter");
+}
+
+void SlotPlayScene::getJackpotUser(float) {
+    unschedule("slot.jackpot");
+    unschedule("slot.jackpotCounter");
+    const std::string body = "uno=" + std::to_string(Util::getUserNo()) + "&sno=" + std::to_string(machineNo);
+    post("/api/getJackpotUser.php", body, "send score",
+         [this](eng::HttpClient*, eng::HttpResponse* response) { onJackpotUserResponse(response); },
+         _lifeline.handle());
+}
+
+void SlotPlayScene::onJackpotUserResponse(eng::HttpResponse* response) {
+    runAction(eng::Sequence::create(eng::DelayTime::create(5.0f),
+                                    eng::CallFunc::create([this]() { startJackpotTimers(); })));
+    if (!response || chanceSpins > 0 || feverSpins > 0 || !response->isSucceed()) return;
+    const std::string name = winnerText(response->getResponseDataString().substr(0, 256));
+    if (name == "-1" || name.empty()) return;
+    eng::Node* panel = getChildByTag(kTagMachine);
+    auto* amount = panel ? panel->getChildByTag<eng::Label>(kTagJackpotLabel) : nullptr;
+    if (!amount) return;
+    panel->removeChildByTag(kTagJackpotUser, true);
+    // The name is data: it goes into the text as it is, never through a format.
+    eng::Label* winner = CasinoParts::label("上次的JACKPOT大獎得主 " + name + "！！", 14, eng::Color3B(255, 255, 0));
+    if (!winner) return;
+    winner->setAlignment(eng::TextHAlignment::CENTER);
+    winner->setDimensions(amount->getContentSize().width, amount->getContentSize().height);
+    winner->setPosition(amount->getPosition());
+    panel->addChild(winner, 9, kTagJackpotUser);
+    amount->setVisible(false);
+}
 
 void SlotPlayScene::updateJackpotCounter(float) {
     eng::Node* panel = getChildByTag(kTagMachine);
     auto* label = panel ? panel->getChildByTag<eng::Label>(kTagJackpotLabel) : nullptr;
     if (!label) return;
-    if (chanceSpins > 0) label->setString(numbered("%d", chanceSpins));
-    else if (feverSpins > 0) label->setString(numbered("%d", feverSpins));
-    else label->setString(Util::formatNumber(jackpotShown));
+    if (panel->getChildByTag(kTagJackpotUser)) {
+        panel->removeChildByTag(kTagJackpotUser, true);
+        label->setVisible(true);
+    }
+    if (chanceSpins > 0) {
+        label->setString(numbered("機會 還有%d次", chanceSpins));
+        return;
+    }
+    if (feverSpins > 0) {
+        label->setString(numbered("FEVER酬賓！還有%d次", feverSpins));
+        return;
+    }
+    if (jackpotShown < jackpotPool) jackpotShown = addHeld(jackpotShown, 10);
+    label->setString(Util::formatNumber(jackpotShown) + "元");
+}
+
+void SlotPlayScene::checkJackpot() {
+    jackpotShown = 0;
+    const int64_t sum = static_cast<int64_t>(Util::getMoney()) + jackpotPool;
+    // A sum past the 32-bit range leaves the cash as it was.
+    if (sum <= INT32_MAX) Util::setMoney(static_cast<int>(sum));
+    jackpotPool = 0;
+    updateJackpotCounter(0);
+    const int uno = Util::getUserNo();
+    const std::string body = "uno=" + std::to_string(uno) + "&sno=" + std::to_string(machineNo) +
+                             "&sid=" + signature({uno, machineNo});
+    post("/api/jackpot_check.php", body, "check jackpot", [](eng::HttpClient*, eng::HttpResponse*) {},
+         _lifeline.handle());
 }
 
 void SlotPlayScene::startJackpotChance() {}
-
-void SlotPlayScene::checkJackpot() {}
 
 void SlotPlayScene::showSlotBang() { spinState = 0; }
 

@@ -21,12 +21,14 @@
 #include <vector>
 
 #include "Layer.h"
+#include "Lifeline.h"
 #include "core/AdMovieDelegate.h"
 #include "core/AdmobDelegate.h"
 #include "core/ShareDelegate.h"
 
 namespace eng {
 class Event;
+class HttpResponse;
 class Node;
 class Scene;
 class Sprite;
@@ -107,6 +109,7 @@ public:
 
     // ---- jackpot pool and server requests ----
     void sendMoney(int money);
+    void getJackpot();
     void updateJackpot(float dt);
     void getJackpotUser(float dt);
     void updateJackpotCounter(float dt);
@@ -154,6 +157,12 @@ public:
     static LineWin lineWin(int k1, int k2, int k3);
     // The cash after a credit: 2,000,000,000 when the sum passes the 32-bit range.
     static int cashAfterWin(int cash, int64_t win);
+    // The pool in a reply of the pool query: digits with blanks or tabs around them; 0 for "-1", for
+    // any other character, for no digit and for a number past the 32-bit range.
+    static int parsePool(const std::string& body);
+    // The last winner's name as a reply gives it, made fit for a label: the byte-order mark and every
+    // control character dropped, at most 64 bytes (cut on a character boundary).
+    static std::string winnerText(const std::string& body);
     // a + b held at INT32_MAX (and at 0 below).
     static int addHeld(int a, int64_t b);
 
@@ -208,6 +217,9 @@ private:
     eng::Node* openPopup(eng::Node* panel, float delay, bool dimmed);
     void closePopup(eng::Node* panel, const std::function<void()>& then);
     void clearReels();
+    void onGetJackpotResponse(eng::HttpResponse* response);
+    void onJackpotUserResponse(eng::HttpResponse* response);
+    void startJackpotTimers();
 
     eng::Vec2 machinePos;
     bool playedThisVisit = false;
@@ -241,4 +253,5 @@ private:
     std::map<int, Reel*> reelByTag;   // owned: one reference each
     float reelStepTime[3] = {0.05f, 0.05f, 0.05f};
     std::vector<std::string> spriteSheets;
+    eng::Lifeline _lifeline;   // replies that arrive after the screen has gone are dropped
 };

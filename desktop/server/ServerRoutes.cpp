@@ -209,6 +209,7 @@ void addGameRoutes(GameServer& server) {
     addStartRoutes(server);
     addKyabaRoutes(server);
     addPromoRoutes(server);
+    addSlotRoutes(server);
 }
 
 } // namespace gameserver

@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
         std::cout << gameserver::usageText();
         return 0;
     }
+    // The signing constant comes from the environment only (never a command line).
+    if (const char* signing = std::getenv("DEBTGAME_SIGNING_KEY")) command.options.signingKey = signing;
     if (command.action != gameserver::CommandLine::Action::Serve)
         return gameserver::runOperatorCommand(command, std::cout, std::cerr);
 
