@@ -29,6 +29,8 @@
 namespace eng {
 class Event;
 class HttpResponse;
+class MenuItem;
+class ParticleSystem;
 class Node;
 class Scene;
 class Sprite;
@@ -67,8 +69,10 @@ public:
         kTagBangMessage = 34,
         kTagBangTutorial = 35,
         kTagBangTime = 36,
+        kTagCutIn = 31,
         kTagCellBase = 10000,
     };
+    static constexpr int kActionVideoGuard = 37;
     enum Kind { kSeven = 1, kCherry = 2, kMelon = 3, kBell = 4, kBar = 5, kReplay = 6, kChance = 7, kJackpot = 8 };
     static constexpr int kCells = 23;
     static constexpr int kPayline = kCells / 2;
@@ -116,16 +120,29 @@ public:
 
     // ---- jackpot chance and jackpot ----
     void startJackpotChance();
+    void showJackpotChanceTutorial();
     void checkJackpot();
+    void showJackpot(int amount);
+    void showJackpotFlower(float dt);
+    void confirmShare(int amount);
+    // The text of the jackpot share.
+    static std::string jackpotShareText(int amount);
 
     // ---- bang mini-game ----
     void showSlotBang();
+    void slotBangStaffTimer(float dt);
+    void slotBangLimitTimer(float dt);
+    void showBangFail();
     void closeBangPopup();
+    // How slowly the clerk turns round on a machine: one step in n a tick.
+    static int clerkSpeed(int machineNo);
+    static std::string bangTimeText(int millisLeft);
     bool onBangTouchBegan(eng::Touch* touch, eng::Event* event);
     void onBangTouchEnded(eng::Touch* touch, eng::Event* event);
 
     // ---- video offers ----
     void confirmAdMovieShow(const std::string& text);
+    void checkAdMovie(float dt);
     void completeAdMovie() override;
     void cancelAdMovie() override;
     void shareOK() override;
@@ -180,6 +197,12 @@ public:
     bool isPlayedThisVisit() const { return playedThisVisit; }
     bool isLuckySpin() const { return luckySpin; }
     bool isBangActive() const { return bangActive; }
+    bool isBangCaught() const { return bangCaught; }
+    int getClerkState() const { return clerkState; }
+    int getBangTimeLeft() const { return bangTimeLeft; }
+    bool isVideoPending() const { return videoPending; }
+    bool isVideoForCash() const { return videoForCash; }
+    int getJackpotShown() const { return jackpotShown; }
     bool isBangChance() const { return bangChance; }
     int getReachReel() const { return reachReel; }
     float getReelStepTime(int reel) const { return reelStepTime[reel - 1]; }
@@ -194,6 +217,8 @@ public:
     void setItemInUseForTesting(int item) { itemInUse = item; }
     void setBangChanceForTesting(bool chance) { bangChance = chance; }
     void setVisitWinningsForTesting(int winnings) { visitWinnings = winnings; }
+    void setReachReelForTesting(int reel) { reachReel = reel; }
+    void setClerkStateForTesting(int state) { clerkState = state; }
 
     std::string getDescription() const override { return "SlotPlayScene"; }
 
@@ -217,7 +242,16 @@ private:
     eng::Node* openPopup(eng::Node* panel, float delay, bool dimmed);
     void closePopup(eng::Node* panel, const std::function<void()>& then);
     void clearReels();
+    // Starts the 0-based reel turning: its flags, every cell's step chain, the looping reel sound.
+    void startReelTurning(int r);
     void onGetJackpotResponse(eng::HttpResponse* response);
+    eng::ParticleSystem* addEffect(const std::string& file, const eng::Vec2& at, int z, int tag = -1);
+    void celebrateJackpot(eng::Node* overlay, int amount);
+    void startJackpotFlowers(eng::Node* overlay);
+    void captureScreen();
+    void leaveAfterFailure();
+    void onAdMovieAccepted(eng::MenuItem* button);
+    void adMovieGuard();
     void onJackpotUserResponse(eng::HttpResponse* response);
     void startJackpotTimers();
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "GameServer.h"
+#include "ServerCli.h"
 #include "ServerTestSupport.h"
+
+#include <sstream>
+#include <vector>
 
 using server_test::ServerFixture;
 
@@ -85,6 +89,36 @@ TEST_F(SlotRoutesTest, WithoutASigningConstantSignedRequestsAreRefused) {
     ASSERT_TRUE(startServer());
     EXPECT_EQ(post("/api/slot_money_upload.php", std::string("uno=7&sno=50&m=250&sid=") + kSidReport).body, "-1");
     EXPECT_EQ(pool(50), "5000");
+}
+
+} // namespace
+
+
+namespace {
+
+TEST_F(SlotRoutesTest, OperatorCommandsSetAPoolAndAWinner) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"--set-slot-pool", "2000", "777777"}, true}, {{"--set-slot-winner", "2000", "阿明"}, true},
+        {{"--set-slot-pool", "51", "10"}, false},       {{"--set-slot-pool", "2000", "0"}, false},
+        {{"--set-slot-winner", "2000", ""}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--db", dbPath()});
+        gameserver::CommandLine command;
+        std::string error;
+        const bool parsed = gameserver::parseCommandLine(args, "", &command, &error);
+        EXPECT_EQ(parsed, c.ok) << c.args[0] << " " << error;
+        if (!parsed) continue;
+        std::ostringstream out, err;
+        EXPECT_EQ(gameserver::runOperatorCommand(command, out, err), 0) << err.str();
+    }
+    EXPECT_EQ(pool(2000), "777777");
+    EXPECT_EQ(post("/api/getJackpotUser.php", "uno=1&sno=2000").body, "阿明");
 }
 
 } // namespace
