@@ -597,15 +597,19 @@ void clerkAndText(eng::Node* panel, const std::string& text, bool clerk) {
     }
 }
 
+// One tap per popup: the first tap on a button disables the buttons of its menu.
+void disableSiblings(eng::Ref* sender) {
+    if (auto* menu = static_cast<eng::Node*>(sender)->getParent()) {
+        for (eng::Node* child : menu->getChildren())
+            if (auto* item = dynamic_cast<eng::MenuItem*>(child)) item->setEnabled(false);
+    }
+}
+
 // A one-button menu at (panel width / 2, the height of "button4.png").
 void oneButton(eng::Node* panel, const char* frame, const eng::MenuCallback& callback) {
     eng::Sprite* probe = Util::createFrameSprite("button4.png");
     eng::MenuItemSprite* button = CasinoParts::frameButton(frame, [callback](eng::Ref* sender) {
-        // One tap per popup: the first disables the popup's buttons.
-        if (auto* menu = static_cast<eng::Node*>(sender)->getParent()) {
-            for (eng::Node* child : menu->getChildren())
-                if (auto* item = dynamic_cast<eng::MenuItem*>(child)) item->setEnabled(false);
-        }
+        disableSiblings(sender);
         callback(sender);
     });
     if (!button) return;
@@ -1568,7 +1572,8 @@ void SlotPlayScene::confirmShare(int amount) {
     int type = 1;
     for (const char* icon : {"tw_icon.png", "fb_icon.png"}) {
         const int shareType = type++;
-        if (eng::MenuItemSprite* button = CasinoParts::frameButton(icon, [this, amount, shareType](eng::Ref*) {
+        if (eng::MenuItemSprite* button = CasinoParts::frameButton(icon, [this, amount, shareType](eng::Ref* sender) {
+                disableSiblings(sender);   // one post per popup; its close button stays
                 Util::playSE("infl.mp3");
                 AppPlatform::snsPost(this, shareType, jackpotShareText(amount),
                                      platform::AppConfig::current().gameServer() + "/store.php",
@@ -1788,10 +1793,11 @@ void SlotPlayScene::confirmAdMovieShow(const std::string& text) {
     topText(panel, text, 10);
     std::vector<eng::MenuItem*> buttons;
     eng::MenuItemSprite* yes = CasinoParts::frameButton("button1.png", [this](eng::Ref* sender) {
+        disableSiblings(sender);
         onAdMovieAccepted(static_cast<eng::MenuItem*>(sender));
     });
     eng::MenuItemSprite* no = CasinoParts::frameButton("button2.png", [this, panel](eng::Ref* sender) {
-        static_cast<eng::MenuItem*>(sender)->setEnabled(false);
+        disableSiblings(sender);
         Util::playSE("infl.mp3");
         videoForCash = false;
         closePopup(panel, nullptr);

@@ -212,3 +212,31 @@ TEST_P(SlotVideoTest, AVideoThatNeverEndsFailsAfterSixtySeconds) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_P(SlotVideoTest, TheLastFeverSpinRestoresTheFrameAndTheMusic) {
+    Util::setActionCount(3);
+    SlotPlayScene* slot = openMachine(500);
+    harness.advance(1.3);
+    ASSERT_TRUE(harness.tap(buttonOf(slot, "button1.png")));
+    videoEnds(true);
+    harness.advance(0.5);
+    ASSERT_EQ(slot->getFeverSpins(), 10);
+    EXPECT_EQ(Util::getCurrentBGM(), "title.mp3");
+    auto* frame = dynamic_cast<eng::Sprite*>(
+        slot->getChildByTag(SlotPlayScene::kTagMachine)->getChildByTag(SlotPlayScene::kTagJackpotFrame));
+    slot->setVisitForTesting(3, 0, 1, 0, 0);
+    slot->onSpinButton();
+    harness.step();
+    for (int reel = 1; reel <= 3; ++reel) {
+        slot->onStopButton(reel);
+        harness.step();
+    }
+    harness.advance(3.0);
+    EXPECT_EQ(slot->getFeverSpins(), 0);
+    EXPECT_EQ(frame->getResourceName(), "slot_jpframe.png");
+    EXPECT_EQ(Util::getCurrentBGM(), "slot.mp3");
+}
+
+} // namespace
