@@ -43,6 +43,17 @@ bool parseNumber(const std::string& text, double& out) {
     return true;
 }
 
+// A number, 0 or more, with the unit s, m, h or d, in seconds (at most 10 years).
+bool parseDuration(const std::string& text, double& seconds) {
+    if (text.size() < 2) return false;
+    const char unit = text.back();
+    const double scale = unit == 's' ? 1 : unit == 'm' ? 60 : unit == 'h' ? 3600 : unit == 'd' ? 86400 : 0;
+    double value = 0;
+    if (scale == 0 || !parseNumber(text.substr(0, text.size() - 1), value) || value < 0) return false;
+    seconds = value * scale;
+    return seconds <= 10.0 * 366 * 86400;
+}
+
 std::string trimRight(const std::string& s) {
     size_t end = s.size();
     while (end > 0 && (isSpace(s[end - 1]) || s[end - 1] == '\r')) --end;
@@ -104,6 +115,12 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::v
             step.kind = command == "back" ? ScriptStep::Kind::Back : ScriptStep::Kind::Dump;
             if (!args.empty()) {
                 fail(command + " takes nothing after it: \"" + line + "\"");
+                continue;
+            }
+        } else if (command == "pass") {
+            step.kind = ScriptStep::Kind::Pass;
+            if (args.size() != 1 || !parseDuration(args[0], step.seconds)) {
+                fail("pass needs a time such as 90s, 30m, 2h or 1d: \"" + line + "\"");
                 continue;
             }
         } else if (command == "screenshot") {

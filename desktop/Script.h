@@ -5,6 +5,8 @@
 //   tap-node TAG/TAG/...  the same at the centre of the node found by its tag path from the running scene
 //   type TEXT             TEXT (the rest of the line, as written) typed into the focused edit box
 //   back                  the back key
+//   pass TIME             moves the wall clock forward by TIME without running a frame (a phone left
+//                         alone): a number with the unit s, m, h or d (90s, 30m, 2h, 1d; decimals allowed)
 //   dump                  the running scene's tree to standard output
 //   screenshot FILE.png   the last drawn frame as PNG
 // Blank lines and lines starting with "#" (after spaces) are skipped. Words are separated by spaces or tabs.
@@ -16,10 +18,10 @@
 namespace desktop {
 
 struct ScriptStep {
-    enum class Kind { Wait, Tap, TapNode, Type, Back, Dump, Screenshot };
+    enum class Kind { Wait, Tap, TapNode, Type, Back, Dump, Screenshot, Pass };
     Kind kind = Kind::Wait;
     int line = 0;               // 1-based line in the script
-    double seconds = 0;         // Wait
+    double seconds = 0;         // Wait, Pass
     eng::Vec2 point;            // Tap
     std::vector<int> tagPath;   // TapNode
     std::string text;           // Type: the text; TapNode: the path as written; Screenshot: the file

@@ -28,11 +28,9 @@ std::string at(const ScriptStep& step, const std::string& message) {
 ScriptRunner::ScriptRunner(eng::SoftwareRenderer& renderer, std::ostream& out)
     : _renderer(renderer), _out(out), _clock(eng::clock::unixMicros()) {
     eng::clock::setWallClock(&_clock);
-    eng::Director::getInstance()->setRenderer(&_renderer);
 }
 
 ScriptRunner::~ScriptRunner() {
-    eng::Director::getInstance()->setRenderer(nullptr);
     eng::clock::setWallClock(nullptr);
 }
 
@@ -114,11 +112,17 @@ bool ScriptRunner::runStep(const ScriptStep& step, std::string& error) {
             events->keyPressAndRelease(eng::EventKeyboard::KeyCode::KEY_BACK);
             stepFrame();
             return true;
+        case ScriptStep::Kind::Pass:
+            _clock.pass(static_cast<int64_t>(std::llround(step.seconds * 1e6)));
+            eng::log("script: the clock moves %.0f s forward", step.seconds);
+            return true;
         case ScriptStep::Kind::Dump:
             _out << eng::dumpTree(director->getRunningScene());
             _out.flush();
             return true;
         case ScriptStep::Kind::Screenshot:
+            // Frames are drawn only when one is read: the scene as the last frame left it.
+            director->drawFrame(_renderer);
             if (!_renderer.saveToFile(step.text)) {
                 error = at(step, "cannot write the screenshot " + step.text);
                 return false;

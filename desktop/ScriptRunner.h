@@ -1,9 +1,9 @@
 #pragma once
-// Runs script steps against the director in fixed frames of 1/60 s, drawing every frame into a
-// software renderer, without a display.
+// Runs script steps against the director in fixed frames of 1/60 s, without a display. The game's logic
+// runs every frame; a frame is drawn (into the software renderer) only when a screenshot reads it.
 //
 // Time: while a runner exists it installs a frame clock as the wall clock: it starts at the system time
-// and advances exactly 1/60 s before every frame, so timers measured on the wall clock (a simulated
+// and advances exactly 1/60 s before every frame (and by the time a "pass" step names, without a frame), so timers measured on the wall clock (a simulated
 // video, a countdown) keep pace with the frames however fast they run. Network replies: before a frame,
 // while an HTTP request is in flight and no reply is waiting for the main thread, the runner waits for
 // one (at most the client's total time-out), so a reply arrives in the frame after its request.
@@ -33,17 +33,26 @@ public:
     explicit FrameClock(int64_t startMicros) : _start(startMicros), _micros(startMicros) {}
     int64_t nowMicros() const override { return _micros.load(); }
     void setFrames(uint64_t frames) {
-        _micros.store(_start + static_cast<int64_t>(static_cast<double>(frames) * 1e6 * kScriptFrameSeconds + 0.5));
+        _frames = frames;
+        _micros.store(_start + _passed +
+                      static_cast<int64_t>(static_cast<double>(frames) * 1e6 * kScriptFrameSeconds + 0.5));
+    }
+    // Moves the clock forward without a frame (the "pass" step).
+    void pass(int64_t micros) {
+        _passed += micros;
+        setFrames(_frames);
     }
 
 private:
     int64_t _start;
+    int64_t _passed = 0;
+    uint64_t _frames = 0;
     std::atomic<int64_t> _micros;
 };
 
 class ScriptRunner {
 public:
-    // The renderer is installed into the director for the runner's life; dumps go to out.
+    // Screenshots are drawn with the renderer; dumps go to out.
     ScriptRunner(eng::SoftwareRenderer& renderer, std::ostream& out);
     ~ScriptRunner();
     ScriptRunner(const ScriptRunner&) = delete;

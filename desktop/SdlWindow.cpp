@@ -3,10 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "Audio.h"
 #include "DesktopJava.h"
+#include "FrameRecorder.h"
 #include "Director.h"
 #include "EditBox.h"
 #include "EventListenerKeyboard.h"
@@ -15,11 +19,16 @@
 #include "Options.h"
 #include "PurchaseConfirm.h"
 #include "SdlAudio.h"
+#include "SdlRenderer.h"
 #include "SoftwareRenderer.h"
 
 namespace desktop {
 
 namespace {
+
+const char* const kNoDisplayHint =
+    "Start it from a desktop session (or under Xvfb), or run it without a window:\n"
+    "  debtgame --headless --script FILE   (see the README, \"Scripted runs\")\n";
 
 // The largest scale (at most 1) at which the frame fits the display's usable area.
 float fitScale(int frameW, int frameH) {
@@ -31,9 +40,13 @@ float fitScale(int frameW, int frameH) {
     return std::max(0.1f, scale);
 }
 
+// The window and how its frames are drawn: on SDL's renderer through SdlRenderer (the graphics card where
+// there is one), or, as the fallback (no accelerated renderer, or DEBTGAME_RENDERER=software), by the
+// software renderer into a picture that is shown as one texture.
 class Window {
 public:
     ~Window() {
+        _gpu.reset();
         if (_texture) SDL_DestroyTexture(_texture);
         if (_renderer) SDL_DestroyRenderer(_renderer);
         if (_window) SDL_DestroyWindow(_window);
@@ -51,29 +64,46 @@ public:
             return false;
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
-        if (!_renderer) {
-            eng::log("window: no renderer (%s)", SDL_GetError());
-            return false;
+        const char* choice = std::getenv("DEBTGAME_RENDERER");
+        const bool softwareAsked = choice && std::string(choice) == "software";
+        if (!softwareAsked)
+            _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (_renderer) {
+            SDL_RendererInfo info;
+            if (SDL_GetRendererInfo(_renderer, &info) == 0) eng::log("window: drawing on SDL's %s renderer", info.name);
+            _gpu = std::make_unique<SdlRenderer>(_renderer);
+        } else {
+            if (!softwareAsked) eng::log("window: no accelerated renderer (%s); drawing in software", SDL_GetError());
+            _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_PRESENTVSYNC);
+            if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+            if (!_renderer) {
+                eng::log("window: no renderer (%s)", SDL_GetError());
+                return false;
+            }
+            _texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frameW, frameH);
+            if (!_texture) {
+                eng::log("window: no frame texture (%s)", SDL_GetError());
+                return false;
+            }
         }
-        // Mouse positions arrive in frame pixels whatever the window's size.
+        // Mouse positions (and drawing) in frame pixels whatever the window's size.
         SDL_RenderSetLogicalSize(_renderer, frameW, frameH);
-        _texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frameW, frameH);
-        if (!_texture) {
-            eng::log("window: no frame texture (%s)", SDL_GetError());
-            return false;
-        }
         eng::log("window: frame %d x %d pixels shown at %d x %d", frameW, frameH, w, h);
         return true;
     }
 
-    void present(const eng::Image& frame) {
-        if (frame.getWidth() == _frameW && frame.getHeight() == _frameH)
-            SDL_UpdateTexture(_texture, nullptr, frame.getData().data(), _frameW * 4);
-        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-        SDL_RenderClear(_renderer);
-        SDL_RenderCopy(_renderer, _texture, nullptr, nullptr);
+    // Where the game draws its frames.
+    eng::Renderer& renderer() { return _gpu ? static_cast<eng::Renderer&>(*_gpu) : _software; }
+
+    void present() {
+        if (!_gpu) {
+            const eng::Image& frame = _software.getImage();
+            if (frame.getWidth() == _frameW && frame.getHeight() == _frameH)
+                SDL_UpdateTexture(_texture, nullptr, frame.getData().data(), _frameW * 4);
+            SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+            SDL_RenderClear(_renderer);
+            SDL_RenderCopy(_renderer, _texture, nullptr, nullptr);
+        }
         SDL_RenderPresent(_renderer);
     }
 
@@ -81,6 +111,8 @@ private:
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     SDL_Texture* _texture = nullptr;
+    std::unique_ptr<SdlRenderer> _gpu;
+    eng::SoftwareRenderer _software;
     int _frameW = 0, _frameH = 0;
 };
 
@@ -179,8 +211,9 @@ int runOpenWindow(platform::DesktopJava& java) {
     PurchaseConfirm confirm;
     java.setPurchaseHook([&confirm](const std::string& productId) { confirm.ask(productId); });
 
-    eng::SoftwareRenderer renderer;
-    director->setRenderer(&renderer);
+    // Frames are recorded; one that looks like the last shown is neither drawn nor presented.
+    FrameRecorder recorder;
+    director->setRenderer(&recorder);
     SDL_StartTextInput();
     int code = 0;
     if (!launchGame()) {
@@ -194,13 +227,20 @@ int runOpenWindow(platform::DesktopJava& java) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 if (!handleEvent(e, input, confirm)) running = false;
+                if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                                  e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                                  e.window.event == SDL_WINDOWEVENT_RESTORED))
+                    recorder.forgetShown();
             }
             const Uint64 now = SDL_GetPerformanceCounter();
             const double dt = static_cast<double>(now - last) / static_cast<double>(frequency);
             last = now;
             director->mainLoop(static_cast<float>(dt));
-            confirm.draw(renderer);
-            window.present(renderer.getImage());
+            confirm.draw(recorder);
+            if (recorder.differsFromLastShown()) {
+                recorder.replay(window.renderer());
+                window.present();
+            }
             // Without vertical sync, wait out the rest of the frame's interval.
             const double spent =
                 static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
@@ -221,6 +261,19 @@ int runWindow(const Options&, platform::DesktopJava& java) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         eng::log("window: SDL cannot start (%s); is there a display? (--headless --script FILE runs without)",
                  SDL_GetError());
+        std::fprintf(stderr, "debtgame: no display to open the window on (%s).\n%s", SDL_GetError(),
+                     kNoDisplayHint);
+        return 1;
+    }
+    // Without a display SDL falls back to drivers that show nothing; unless one was asked for by name
+    // (SDL_VIDEODRIVER), that is a game nobody can see.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") && !(asked && *asked)) {
+        eng::log("window: no display (SDL's \"%s\" video driver shows nothing)", driver);
+        std::fprintf(stderr, "debtgame: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset).\n%s",
+                     kNoDisplayHint);
+        SDL_Quit();
         return 1;
     }
     const int code = runOpenWindow(java);

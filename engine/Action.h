@@ -10,6 +10,10 @@
 //     stepped on the next frame.
 //   - Composite actions (Sequence, Repeat, RepeatForever) carry the time a frame overshoots one part into
 //     the next part, so a chain ends at the sum of its durations.
+//   - "Wait, then repeat for ever" has one form: a Sequence whose last part is the RepeatForever, e.g.
+//     Sequence::create(DelayTime::create(1), Show::create(), RepeatForever::create(blink)). The forever
+//     part starts when the parts before it have ended. A RepeatForever anywhere else in a composite (not
+//     last in a Sequence, in a Spawn or a Repeat, under an ease) is refused with a log line.
 //   - update(t) receives the progress 0..1 (eased actions may pass values outside that range); step(dt)
 //     advances the action's own clock.
 //
@@ -64,6 +68,9 @@ public:
     void setDuration(float duration) { _duration = duration; }
     FiniteTimeAction* clone() const override = 0;
     FiniteTimeAction* reverse() const override = 0;
+    // Never done: a RepeatForever, or a Sequence that ends in one. Such an action can only be run on a
+    // node or be the last part of a Sequence.
+    virtual bool runsForever() const { return false; }
 
 protected:
     float _duration = 0.0f;

@@ -19,6 +19,10 @@ T* makeEase(ActionInterval* action) {
         log("Ease: null action");
         return nullptr;
     }
+    if (action->runsForever()) {
+        log("Ease: an action that repeats for ever cannot be eased");
+        return nullptr;
+    }
     auto* ease = new (std::nothrow) T();
     if (!ease) return nullptr;
     ease->initWithAction(action);

@@ -34,18 +34,21 @@ void finishPart(FiniteTimeAction* action) {
     action->stop();
 }
 
-bool checkParts(const std::vector<FiniteTimeAction*>& actions, const char* who) {
+// The parts of a composite: at least one, none null; only the last part of a Sequence may run forever.
+bool checkParts(const std::vector<FiniteTimeAction*>& actions, const char* who, bool lastMayRunForever = false) {
     if (actions.empty()) {
         log("%s: no actions", who);
         return false;
     }
-    for (FiniteTimeAction* a : actions) {
+    for (size_t i = 0; i < actions.size(); ++i) {
+        FiniteTimeAction* a = actions[i];
         if (!a) {
             log("%s: null action", who);
             return false;
         }
-        if (dynamic_cast<RepeatForever*>(a)) {
-            log("%s: a RepeatForever never ends and cannot be a part", who);
+        if (a->runsForever() && !(lastMayRunForever && i + 1 == actions.size())) {
+            log("%s: an action that repeats for ever never ends; it can only be the last part of a Sequence",
+                who);
             return false;
         }
     }
@@ -90,7 +93,7 @@ Sequence::~Sequence() {
 }
 
 bool Sequence::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
-    if (!checkParts(actions, "Sequence")) return false;
+    if (!checkParts(actions, "Sequence", true)) return false;
     double total = 0;
     for (FiniteTimeAction* a : actions) {
         a->retain();
@@ -116,6 +119,10 @@ void Sequence::stop() {
 
 void Sequence::update(float t) { stepTo(static_cast<double>(t) * _duration); }
 
+bool Sequence::runsForever() const { return _actions.back()->runsForever(); }
+
+bool Sequence::isDone() const { return !runsForever() && ActionInterval::isDone(); }
+
 void Sequence::stepTo(double elapsed) {
     _elapsed = elapsed;
     Node* target = _target;
@@ -126,7 +133,7 @@ void Sequence::stepTo(double elapsed) {
             _currentStarted = true;
         }
         double end = _starts[_current] + part->getDuration();
-        if (elapsed + kActionTimeEpsilon >= end) {
+        if (!part->runsForever() && elapsed + kActionTimeEpsilon >= end) {
             finishPart(part);
             _currentStarted = false;
             ++_current;
@@ -305,8 +312,8 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
         log("RepeatForever: null action");
         return nullptr;
     }
-    if (dynamic_cast<RepeatForever*>(action)) {
-        log("RepeatForever: cannot repeat a RepeatForever");
+    if (action->runsForever()) {
+        log("RepeatForever: the action already repeats for ever");
         return nullptr;
     }
     auto* a = new (std::nothrow) RepeatForever();
@@ -537,8 +544,10 @@ FadeTo* FadeTo::create(float duration, uint8_t opacity) {
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
+    if (_backTo) _to = _backTo->known ? _backTo->value : 255;
     _from = target->getOpacity();
-    _started = true;
+    _started->known = true;
+    _started->value = _from;
 }
 
 void FadeTo::update(float t) {
@@ -550,14 +559,16 @@ void FadeTo::update(float t) {
     }
 }
 
-FadeTo* FadeTo::clone() const { return create(_duration, _to); }
+FadeTo* FadeTo::clone() const {
+    FadeTo* copy = create(_duration, _to);
+    if (copy) copy->_backTo = _backTo;
+    return copy;
+}
 
 FadeTo* FadeTo::reverse() const {
-    if (!_started) {
-        log("FadeTo::reverse: the fade has not started, its starting opacity is unknown");
-        return nullptr;
-    }
-    return create(_duration, _from);
+    FadeTo* back = create(_duration, _started->known ? _started->value : 255);
+    if (back) back->_backTo = _started;
+    return back;
 }
 
 FadeIn* FadeIn::create(float duration) {

@@ -1,6 +1,7 @@
 #pragma once
 // Actions that take time, and the composites that combine actions.
 // Every create() returns an autoreleased action, or null (with a log line) for invalid arguments.
+#include <memory>
 #include <vector>
 
 #include "Action.h"
@@ -17,7 +18,9 @@ public:
     DelayTime* reverse() const override;
 };
 
-// Runs its actions one after the other; the time one overshoots goes to the next.
+// Runs its actions one after the other; the time one overshoots goes to the next. The last action may
+// run forever (a RepeatForever, or a Sequence ending in one): the sequence is then never done, and its
+// duration is the time until that last action starts.
 class Sequence : public ActionInterval {
 public:
     // At least one action; null entries are refused.
@@ -34,6 +37,8 @@ public:
     void stop() override;
     void stepTo(double elapsed) override;
     void update(float t) override;
+    bool isDone() const override;
+    bool runsForever() const override;
     Sequence* clone() const override;
     Sequence* reverse() const override;
 
@@ -90,7 +95,7 @@ private:
     bool _innerStarted = false;
 };
 
-// Runs an action again and again; never done. Not usable inside a Sequence or Spawn.
+// Runs an action again and again; never done. Inside a composite only as the last part of a Sequence.
 class RepeatForever : public ActionInterval {
 public:
     static RepeatForever* create(ActionInterval* action);
@@ -101,6 +106,7 @@ public:
     void step(float dt) override;
     void stepTo(double elapsed) override;   // elapsed counts from the start of the first round
     bool isDone() const override { return false; }
+    bool runsForever() const override { return true; }
     RepeatForever* clone() const override;
     RepeatForever* reverse() const override;
     ActionInterval* getInnerAction() const { return _inner; }
@@ -195,13 +201,20 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     FadeTo* clone() const override;
-    // A fade back to the opacity the target had when this action started (null before it started).
+    // A fade, of the same duration, back to the opacity the target had when this action last started.
+    // It may be made before this action starts (Sequence::create(fade, fade->reverse())): it reads that
+    // opacity when it starts itself, and fades to full opacity if this action has not started by then.
     FadeTo* reverse() const override;
 
 protected:
+    struct StartOpacity {
+        bool known = false;
+        uint8_t value = 255;
+    };
     uint8_t _to = 255;
     uint8_t _from = 255;
-    bool _started = false;
+    std::shared_ptr<StartOpacity> _started = std::make_shared<StartOpacity>();   // read by its reverses
+    std::shared_ptr<const StartOpacity> _backTo;   // set on a reverse: the start of the fade it reverses
 };
 
 class FadeIn : public FadeTo {

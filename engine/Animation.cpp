@@ -157,10 +157,14 @@ void Animate::startWithTarget(Node* target) {
     _nextFrame = 0;
     _currentFrameIndex = -1;
     _executedLoops = 0;
+    _reachedEnd = false;
 }
 
 void Animate::stop() {
-    if (_sprite && _originalFrame && _animation->getRestoreOriginalFrame()) _sprite->setSpriteFrame(_originalFrame);
+    // Only an animation that played to its end gives the picture back; one stopped early (a forever
+    // animation stopped by its owner) leaves the frame it was showing.
+    if (_sprite && _originalFrame && _reachedEnd && _animation->getRestoreOriginalFrame())
+        _sprite->setSpriteFrame(_originalFrame);
     safeRelease(_originalFrame);
     _sprite = nullptr;
     ActionInterval::stop();
@@ -168,6 +172,7 @@ void Animate::stop() {
 
 void Animate::update(float t) {
     if (!_sprite) return;
+    _reachedEnd = t >= 1.0f;
     t = std::min(1.0f, std::max(0.0f, t));   // eased progress may leave 0..1
     const unsigned int loops = _animation->getLoops();
     if (t < 1.0f && loops > 1) {

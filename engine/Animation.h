@@ -2,7 +2,8 @@
 // Frame animation: an Animation is a list of sprite frames, each shown for a number of delay units
 // (one unit lasts getDelayPerUnit() seconds), played `loops` times; Animate is the action that
 // plays it on a sprite. With restore-original-frame set, the sprite gets back the picture it had
-// before when the action stops (at its end, or when stopped early).
+// before when the action ends on its own (each round of a repeat ends so); an Animate stopped before
+// its end (removed, or the forever-repeat around it stopped) leaves the frame it is showing.
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ private:
     int _nextFrame = 0;
     int _currentFrameIndex = -1;
     unsigned int _executedLoops = 0;
+    bool _reachedEnd = false;   // the last update was at the end of the animation
     SpriteFrame* _originalFrame = nullptr;
     Sprite* _sprite = nullptr;
 };

@@ -97,15 +97,14 @@ void Director::mainLoop(float dt) {
         if (!_ended) {
             mainthread::runPending();
             _scheduler->update(dt);
-            drawScene();
+            if (_renderer) drawFrame(*_renderer);
             ++_totalFrames;
         }
     }
     AutoreleasePool::drainCurrent();
 }
 
-void Director::drawScene() {
-    Renderer& renderer = *getRenderer();
+void Director::drawFrame(Renderer& renderer) {
     renderer.beginFrame(_frameSize, getDesignResolutionSize());
     if (_runningScene) _runningScene->visit(renderer, AffineTransform::IDENTITY);
     renderer.endFrame();
@@ -209,7 +208,8 @@ void Director::setRunning(Scene* next) {
     bool previousStays = previous && std::find(_stack.begin(), _stack.end(), previous) != _stack.end();
 
     if (next && next->isTransition()) {
-        // The transition takes the outgoing scene over: it exits it at the half-way point.
+        // The transition takes the outgoing scene over and enters the incoming one now; it exits the
+        // outgoing scene at its end.
         next->retain();
         _runningScene = next;
         if (previous) _eventDispatcher->cancelAllTouches();

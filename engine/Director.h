@@ -5,7 +5,8 @@
 //   1. apply the scene changes asked for since the last frame (run, replace, push, pop, end);
 //   2. run the work posted to the main thread (eng::mainthread::runPending);
 //   3. step the scheduler by dt (actions, per-frame updates, timers);
-//   4. draw the running scene through the renderer (a NullRenderer unless one is set);
+//   4. draw the running scene through the renderer, when one is set (headless runs set none and draw a
+//      frame only when something reads it, through drawFrame);
 //   5. drain the autorelease pool.
 // While the animation is stopped (stopAnimation) a frame only drains the autorelease pool: nothing moves,
 // nothing is drawn, posted work and scene changes wait until startAnimation.
@@ -13,8 +14,9 @@
 // Scene changes take effect at the next frame, in the order they were asked for. The scene that leaves
 // gets onExitTransitionDidStart and onExit; a replaced or popped scene is then cleaned up and released
 // (so its destructor runs once nothing else holds it); a scene under a pushed one is only paused and resumes
-// unchanged when it comes back on top. Popping the last scene ends the director. While a transition runs,
-// further changes wait until it has finished.
+// unchanged when it comes back on top. Popping the last scene ends the director. Through a fade
+// (TransitionFade) the incoming scene enters when the fade takes over and the outgoing one leaves when it
+// ends (see Transition.h). While a transition runs, further changes wait until it has finished.
 //
 // Geometry: the frame size is the window in pixels. The design resolution is the size in points the game
 // lays out in; with the exact-fit policy it fills the frame (each axis scaled on its own). Until a design
@@ -83,8 +85,11 @@ public:
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
-    void setRenderer(Renderer* renderer);   // not owned; null restores the null renderer
-    Renderer* getRenderer() const;
+    // The renderer every frame draws through; not owned. Null (the default): frames are not drawn.
+    void setRenderer(Renderer* renderer);
+    Renderer* getRenderer() const;   // a null renderer when none is set
+    // Draws the running scene once, as it stands, through the renderer (a screenshot of a headless run).
+    void drawFrame(Renderer& renderer);
 
     // ---- input from the window (pixels) ----
     void handleTouchesInPixels(EventTouch::EventCode code, const std::vector<TouchPoint>& pixels);
@@ -103,7 +108,6 @@ private:
     void applyChanges();
     void setRunning(Scene* next);
     void leaveScene(Scene* scene, bool destroy);
-    void drawScene();
     void purgeAllScenes();
 
     Scheduler* _scheduler = nullptr;

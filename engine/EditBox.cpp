@@ -207,6 +207,11 @@ void EditBox::onExit() {
     Node::onExit();
 }
 
+namespace {
+// What a numeric keyboard types: digits, the blank, the tab and the signs.
+bool isNumericKey(char c) { return (c >= '0' && c <= '9') || c == ' ' || c == '\t' || c == '-' || c == '+'; }
+} // namespace
+
 std::string EditBox::filtered(const std::string& utf8) const {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
@@ -214,7 +219,7 @@ std::string EditBox::filtered(const std::string& utf8) const {
         if (n == 0) { ++i; continue; }
         char c = utf8[i];
         bool keep = true;
-        if (_inputMode == InputMode::NUMERIC) keep = n == 1 && c >= '0' && c <= '9';
+        if (_inputMode == InputMode::NUMERIC) keep = n == 1 && isNumericKey(c);
         else if (_inputMode == InputMode::SINGLE_LINE) keep = !(n == 1 && (c == '\n' || c == '\r'));
         if (keep) out.append(utf8, i, n);
         i += n;

@@ -5,7 +5,8 @@
 // Editing: a tap that begins and ends on a visible box (or openKeyboard()) focuses it; at most one box
 // is focused at a time. The focused box receives what the keyboard types (EditBox::typeText,
 // deleteBackward, pressReturn: the API the window and the tests use). Typed text is filtered by the
-// input mode (numeric: ASCII digits only; single line: no line breaks) and cut at the maximum
+// input mode (numeric: ASCII digits, blank, tab and the signs + and -, so the screen that reads the
+// number sees what was typed and validates it; single line: no line breaks) and cut at the maximum
 // length, counted in UTF-8 characters; malformed UTF-8 is dropped. setText is cut at the maximum
 // length as well, and does not call the delegate.
 //

@@ -361,10 +361,13 @@ void wrapParagraph(const std::vector<char32_t>& cps, size_t begin, size_t end, c
 } // namespace
 
 TextLayout layoutText(const std::string& text, const Font* font, float boxWidth, float boxHeight,
-                      TextHAlignment hAlign, TextVAlignment vAlign) {
+                      TextHAlignment hAlign, TextVAlignment vAlign, float maxLineWidth, float lineHeight) {
     TextLayout layout;
     boxWidth = std::max(0.0f, boxWidth);
     boxHeight = std::max(0.0f, boxHeight);
+    maxLineWidth = std::max(0.0f, maxLineWidth);
+    const float wrapWidth = maxLineWidth > 0 ? maxLineWidth : boxWidth;
+    if (boxWidth <= 0) boxWidth = maxLineWidth;
     layout.width = boxWidth;
     layout.height = boxHeight;
     if (!font) return layout;
@@ -375,7 +378,7 @@ TextLayout layoutText(const std::string& text, const Font* font, float boxWidth,
     size_t start = 0;
     for (size_t i = 0; i <= cps.size(); ++i) {
         if (i == cps.size() || cps[i] == U'\n') {
-            wrapParagraph(cps, start, i, font, boxWidth, pending);
+            wrapParagraph(cps, start, i, font, wrapWidth, pending);
             start = i + 1;
         }
     }
@@ -389,8 +392,9 @@ TextLayout layoutText(const std::string& text, const Font* font, float boxWidth,
         widest = std::max(widest, line.width);
         layout.lines.push_back(line);
     }
-    const float lineHeight = font->getLineHeight();
-    const float textHeight = lineHeight * static_cast<float>(layout.lines.size());
+    if (lineHeight <= 0) lineHeight = font->getLineHeight();
+    const float textHeight =
+        font->getLineHeight() + lineHeight * static_cast<float>(layout.lines.size() - 1);
     if (boxWidth <= 0) layout.width = widest;
     if (boxHeight <= 0) layout.height = textHeight;
 

@@ -134,11 +134,14 @@ struct TextLayout {
     std::vector<LaidGlyph> glyphs;
 };
 
-// Lays out text in a font. boxWidth > 0 wraps lines at that width (at blanks, and between CJK
-// characters; a word wider than the box is broken between characters); boxWidth 0 never wraps.
-// boxHeight > 0 fixes the box height (the text is aligned vertically in it and may overflow);
-// 0 makes the box as high as the lines. A null font gives an empty layout of the given box.
+// Lays out text in a font. Lines wrap at the wrap width (at blanks, and between CJK characters; a word
+// wider than it is broken between characters): maxLineWidth when > 0, else boxWidth when > 0, else they
+// never wrap. boxWidth > 0 fixes the box width; 0 makes the box maxLineWidth wide when that is > 0, else
+// as wide as the widest line. Lines align horizontally in the box. boxHeight > 0 fixes the box height
+// (the text is aligned vertically in it and may overflow); 0 makes the box as high as the lines.
+// lineHeight > 0 sets the distance between baselines (0: the font's line height); n lines are then
+// the font's line height + (n - 1) x lineHeight high. A null font gives an empty layout of the given box.
 TextLayout layoutText(const std::string& text, const Font* font, float boxWidth, float boxHeight,
-                      TextHAlignment hAlign, TextVAlignment vAlign);
+                      TextHAlignment hAlign, TextVAlignment vAlign, float maxLineWidth = 0, float lineHeight = 0);
 
 } // namespace eng

@@ -79,30 +79,58 @@ bool Image::initWithPngData(const uint8_t* data, size_t size, const std::string&
     return true;
 }
 
+namespace {
+
+void appendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flushPngBytes(png_structp) {}
+
+// libpng reports a fault by jumping back to the setjmp point; nothing with a destructor lives between.
+bool writePng(const uint8_t* pixels, int width, int height, std::vector<uint8_t>& out, std::string& message) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, nullptr);
+        message = "out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        message = "libpng failed";
+        return false;
+    }
+    png_set_write_fn(png, &out, appendPngBytes, flushPngBytes);
+    // Screenshots and stand-in pictures are written often and read rarely: the fastest compression and
+    // the cheapest filter keep them small enough.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(pixels + static_cast<size_t>(y) * static_cast<size_t>(width) * 4));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
 bool Image::encodePng(std::vector<uint8_t>& out) const {
     out.clear();
     if (!isValid()) {
         log("Image: nothing to encode");
         return false;
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(_width);
-    image.height = static_cast<png_uint_32>(_height);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, _pixels.data(), 0, nullptr)) {
-        log("Image: cannot encode: %s", image.message);
-        return false;
-    }
-    out.resize(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, _pixels.data(), 0, nullptr)) {
-        log("Image: cannot encode: %s", image.message);
+    std::string message;
+    if (!writePng(_pixels.data(), _width, _height, out, message)) {
+        log("Image: cannot encode: %s", message.c_str());
         out.clear();
         return false;
     }
-    out.resize(size);
     return true;
 }
 

@@ -172,7 +172,8 @@ void Label::resolveFont() {
 }
 
 void Label::relayout() {
-    _layout = layoutText(_text, _font, _dimensions.width, _dimensions.height, _hAlignment, _vAlignment);
+    _layout = layoutText(_text, _font, _dimensions.width, _dimensions.height, _hAlignment, _vAlignment, _maxLineWidth,
+                         _lineHeight);
     ++_changes;
     setContentSize(Size(_layout.width, _layout.height));
 }
@@ -204,6 +205,21 @@ void Label::setSystemFontSize(float size) {
 void Label::setDimensions(float width, float height) {
     _dimensions = Size(width, height);
     relayout();
+}
+
+void Label::setMaxLineWidth(float width) {
+    _maxLineWidth = width > 0 ? width : 0;
+    relayout();
+}
+
+void Label::setLineHeight(float height) {
+    _lineHeight = height > 0 ? height : 0;
+    relayout();
+}
+
+float Label::getLineHeight() const {
+    if (_lineHeight > 0) return _lineHeight;
+    return _font ? _font->getLineHeight() : 0;
 }
 
 void Label::setHorizontalAlignment(TextHAlignment alignment) {

@@ -7,6 +7,11 @@
 // line. Labels are centred on their position (anchor 0.5, 0.5) and their lines align left and top
 // unless told otherwise.
 //
+// A maximum line width (setMaxLineWidth) wraps the lines at that width whatever the box: without a
+// dimension width the box is that wide (so alignment works within it), with one the box keeps its own
+// width. The line height (setLineHeight) is the distance between baselines, the font's own until set;
+// n lines are the font's line height + (n - 1) line heights high.
+//
 // Colours: the text colour (setTextColor) tinted by the node colour (setColor) draws every
 // character, except characters given a colour of their own (setLetterColor), which are drawn in
 // exactly that colour. Characters are counted in UTF-8 characters, line breaks included.
@@ -56,6 +61,14 @@ public:
     void setWidth(float width) { setDimensions(width, _dimensions.height); }
     void setHeight(float height) { setDimensions(_dimensions.width, height); }
 
+    // Lines wrap at this width (0: at the dimension width, if any).
+    void setMaxLineWidth(float width);
+    float getMaxLineWidth() const { return _maxLineWidth; }
+    // Distance between baselines in points; 0 or less returns to the font's line height, which
+    // getLineHeight gives until one is set (0 without a font).
+    void setLineHeight(float height);
+    float getLineHeight() const;
+
     void setHorizontalAlignment(TextHAlignment alignment);
     void setVerticalAlignment(TextVAlignment alignment);
     void setAlignment(TextHAlignment h) { setHorizontalAlignment(h); }
@@ -100,6 +113,8 @@ private:
     bool _ttf = false;
     const Font* _font = nullptr;
     Size _dimensions;
+    float _maxLineWidth = 0;
+    float _lineHeight = 0;   // 0: the font's
     TextHAlignment _hAlignment = TextHAlignment::LEFT;
     TextVAlignment _vAlignment = TextVAlignment::TOP;
     Color4B _textColor;

@@ -1,6 +1,15 @@
 #include "Renderer.h"
 
+#include <atomic>
+
 namespace eng {
+
+namespace {
+std::atomic<uint64_t> nextSourceId{1};
+}
+
+TextureSource::TextureSource() : _sourceId(nextSourceId++) {}
+TextureSource::TextureSource(const TextureSource&) : _sourceId(nextSourceId++) {}
 
 const BlendFunc BlendFunc::DISABLE{blend::ONE, blend::ZERO};
 const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{blend::ONE, blend::ONE_MINUS_SRC_ALPHA};

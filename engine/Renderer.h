@@ -42,13 +42,23 @@ struct BlendFunc {
 // What a backend needs of a texture: its pixels. Texture classes implement it.
 class TextureSource {
 public:
+    TextureSource();
+    TextureSource(const TextureSource&);
+    TextureSource& operator=(const TextureSource&) { return *this; }   // keeps its own identity
     virtual ~TextureSource() = default;
+    // Unique among every texture source the process ever made (a copy gets its own), so a backend can
+    // cache what it derived from the pixels under (sourceId, version) without confusing a texture with
+    // a later one at the same address.
+    uint64_t getSourceId() const { return _sourceId; }
     virtual int getPixelsWide() const = 0;
     virtual int getPixelsHigh() const = 0;
     // Straight (not premultiplied) RGBA, 4 bytes a pixel, rows from the top; null when there are none.
     virtual const uint8_t* getRGBAPixels() const = 0;
     // Changes whenever the pixels change, so a backend knows when to upload them again.
     virtual uint64_t getPixelsVersion() const = 0;
+
+private:
+    uint64_t _sourceId;
 };
 
 // One textured or plain quad.

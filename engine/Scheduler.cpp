@@ -68,12 +68,11 @@ void Scheduler::schedule(const Callback& callback, void* target, float interval,
     }
     double now = _updating ? _frameEnd : _now;
     if (auto timer = findTimer(key, target)) {
-        // Same key again: new interval, repeat count, delay and callback; the time already waited stays.
-        timer->callback = callback;
+        // Same key again: only the interval changes (callback, repeat count and delay stay); the time
+        // already waited stays too.
         timer->interval = interval > 0 ? interval : 0;
-        timer->delay = delay > 0 ? delay : 0;
-        timer->repeat = repeat;
-        timer->nextDue = timer->periodStart + timer->currentPeriod();
+        // A shorter interval that has already passed gives one call at the next step, not a catch-up.
+        timer->nextDue = std::max(timer->periodStart + timer->currentPeriod(), now);
         return;
     }
     auto timer = std::make_shared<Timer>();

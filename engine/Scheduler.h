@@ -15,8 +15,10 @@
 //     next frame. So the number of calls after T seconds never depends on how T was cut into frames.
 //     Calls due in one frame run in the order of their due times; timers due at the same moment fire in
 //     the order they were scheduled.
-//   - Scheduling a key that the target already has changes that timer's interval, repeat count and delay
-//     (its time already elapsed is kept) instead of adding a second timer.
+//   - Scheduling a key that the target already has only changes that timer's interval, instead of adding
+//     a second timer: its callback, repeat count, delay and calls made so far stay, and so does the time
+//     it has already waited (the next call comes when the new interval has elapsed since the last one,
+//     or at once on the next step when that time has passed). To replace a timer, unschedule it first.
 //   - Unscheduling works from anywhere, also from inside the timer's own callback. A timer scheduled during
 //     a frame gets its first time on the next frame.
 //   - Frame deltas are summed in double precision; a due time counts as reached within kTimeEpsilon.

@@ -46,6 +46,7 @@ void ScrollView::setContainer(Node* container) {
 void ScrollView::setViewSize(const Size& size) {
     _viewSize = size;
     Node::setContentSize(size);
+    reclamp();
 }
 
 void ScrollView::setContentSize(const Size& size) {
@@ -54,6 +55,18 @@ void ScrollView::setContentSize(const Size& size) {
         return;
     }
     _container->setContentSize(size);
+    reclamp();
+}
+
+void ScrollView::setBounceable(bool bounceable) {
+    _bounceable = bounceable;
+    reclamp();
+}
+
+void ScrollView::reclamp() {
+    // A bouncing view being dragged may be past its ends; it goes back inside when the finger lifts.
+    if (!_container || (_dragging && _bounceable)) return;
+    _container->setPosition(clamped(getContentOffset()));
 }
 
 Size ScrollView::getContainerSize() const { return _container ? _container->getContentSize() : Size::ZERO; }

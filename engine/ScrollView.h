@@ -7,7 +7,10 @@
 //   min = (viewWidth - containerWidth x scaleX, viewHeight - containerHeight x scaleY) and max = (0, 0)
 // per axis (min wins when the container is smaller than the view, so a short list sits at the top).
 // A view that does not bounce clamps every offset it is given; a bouncing view lets the finger drag
-// past the ends and moves back inside them when the finger is lifted.
+// past the ends and moves back inside them when the finger is lifted. Every view clamps its offset
+// again whenever the container's size, the view size or the bounce changes (a bouncing view being
+// dragged waits for the finger to lift), so an offset asked for before the list was complete still
+// ends up inside the limits.
 //
 // Touches: a touch that begins inside the view's window while the view and its ancestors are visible
 // is claimed without swallowing (the nodes in the container keep their own listeners); its moves
@@ -38,7 +41,7 @@ public:
 
     void setDirection(Direction direction) { _direction = direction; }
     Direction getDirection() const { return _direction; }
-    void setBounceable(bool bounceable) { _bounceable = bounceable; }
+    void setBounceable(bool bounceable);
     bool isBounceable() const { return _bounceable; }
     void setTouchEnabled(bool enabled) { _touchEnabled = enabled; }
     bool isTouchEnabled() const { return _touchEnabled; }
@@ -59,6 +62,7 @@ public:
 
 private:
     Vec2 clamped(const Vec2& offset) const;
+    void reclamp();
     bool onTouchBegan(Touch* touch);
     void onTouchMoved(Touch* touch);
     void onTouchEnded();

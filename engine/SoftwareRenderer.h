@@ -14,7 +14,14 @@
 //
 // Each frame starts cleared to the clear colour (opaque black unless set). Clip rectangles nest: a quad
 // is drawn only where every pushed rectangle covers the pixel centre.
+//
+// Speed: quads that keep their sides along the axes (every sprite, label and colour layer that is not
+// rotated or skewed), untinted and blended in one of the usual ways (non-premultiplied or premultiplied
+// alpha, additive), are composited by pixman's fast paths, from a premultiplied copy of each texture
+// kept while it is in use (by texture identity and pixel version; dropped after some frames unused).
+// The rest (rotations, skews, tints, other blend factors) go through the general loop below.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +32,10 @@ namespace eng {
 
 class SoftwareRenderer : public Renderer {
 public:
-    SoftwareRenderer() = default;
+    SoftwareRenderer();
+    ~SoftwareRenderer() override;
+    SoftwareRenderer(const SoftwareRenderer&) = delete;
+    SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
 
     void beginFrame(const Size& frameSize, const Size& designSize) override;
     void drawQuad(const QuadCommand& quad) override;
@@ -45,17 +55,28 @@ public:
     uint64_t getFrameCount() const { return _frames; }
     int getClipDepth() const { return static_cast<int>(_clips.size()); }
 
+    // Off: every quad goes through the general loop (tests compare the two ways of drawing).
+    void setFastPaths(bool on) { _fastPaths = on; }
+    size_t getCachedTextureCount() const;   // premultiplied copies held
+
 private:
     struct PixelRect {
         float x0, y0, x1, y1;   // pixel coordinates, y down; a pixel centre c is inside when x0 <= c < x1
     };
     PixelRect toPixels(const Rect& rect) const;
+    struct Fast;   // pixman's images: the frame and the textures' premultiplied copies
+    bool drawAxisAligned(const QuadCommand& quad, const float px[4], const float py[4], int x0, int x1, int y0,
+                         int y1);
+    void drawGeneral(const QuadCommand& quad, const float px[4], const float py[4], int x0, int x1, int y0,
+                     int y1);
 
     Image _image;
     float _scaleX = 1.0f, _scaleY = 1.0f;   // frame pixels per design point
     std::vector<PixelRect> _clips;          // each already cut by the ones below it
     uint8_t _clear[3] = {0, 0, 0};
     uint64_t _frames = 0;
+    bool _fastPaths = true;
+    std::unique_ptr<Fast> _fast;
 };
 
 } // namespace eng

@@ -159,8 +159,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         for (const std::string& name : aliases) {
             SpriteFrame* named = name == entry.first ? frame : frame->clone();
             if (!named) continue;
-            addSpriteFrame(named, name);
-            _frameSheet[name] = full;
+            provide(full, name, named);
             names.insert(name);
         }
     }
@@ -168,23 +167,47 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     return true;
 }
 
-void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
-    if (!frame || name.empty()) return;
-    frame->retain();
-    if (frame->getName().empty() || frame->getName() != name) frame->setName(name);
+void SpriteFrameCache::setCurrent(const std::string& name, SpriteFrame* frame) {
     auto it = _frames.find(name);
+    if (frame) frame->retain();
     if (it != _frames.end()) {
         it->second->release();
-        it->second = frame;
-    } else {
+        if (frame) it->second = frame;
+        else _frames.erase(it);
+    } else if (frame) {
         _frames[name] = frame;
     }
-    // A frame added by hand belongs to no sheet until a sheet claims it.
-    auto owner = _frameSheet.find(name);
-    if (owner != _frameSheet.end()) {
-        _sheets[owner->second].erase(name);
-        _frameSheet.erase(owner);
+}
+
+void SpriteFrameCache::provide(const std::string& sheet, const std::string& name, SpriteFrame* frame) {
+    if (frame->getName() != name) frame->setName(name);
+    std::vector<Provided>& providers = _providers[name];
+    frame->retain();
+    if (!providers.empty() && providers.back().sheet == sheet) {
+        providers.back().frame->release();   // the sheet names it twice: the later entry counts
+        providers.back().frame = frame;
+    } else {
+        providers.push_back({sheet, frame});
     }
+    setCurrent(name, frame);
+}
+
+void SpriteFrameCache::forgetProviders(const std::string& name) {
+    auto it = _providers.find(name);
+    if (it == _providers.end()) return;
+    for (Provided& p : it->second) {
+        _sheets[p.sheet].erase(name);
+        p.frame->release();
+    }
+    _providers.erase(it);
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+    if (!frame || name.empty()) return;
+    if (frame->getName().empty() || frame->getName() != name) frame->setName(name);
+    // A frame added by hand belongs to no sheet until a sheet claims it.
+    forgetProviders(name);
+    setCurrent(name, frame);
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
@@ -200,36 +223,38 @@ std::string SpriteFrameCache::findFrameName(const Texture2D* texture, const Rect
 }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
-    auto it = _frames.find(name);
-    if (it == _frames.end()) return;
-    it->second->release();
-    _frames.erase(it);
-    auto owner = _frameSheet.find(name);
-    if (owner != _frameSheet.end()) {
-        _sheets[owner->second].erase(name);
-        _frameSheet.erase(owner);
-    }
+    forgetProviders(name);
+    setCurrent(name, nullptr);
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     auto sheet = _sheets.find(sheetKey(plist));
     if (sheet == _sheets.end()) return;
+    const std::string key = sheet->first;
     const std::set<std::string> names = sheet->second;
     _sheets.erase(sheet);
     for (const std::string& name : names) {
-        _frameSheet.erase(name);
-        auto it = _frames.find(name);
-        if (it != _frames.end()) {
-            it->second->release();
-            _frames.erase(it);
+        auto it = _providers.find(name);
+        if (it == _providers.end()) continue;
+        std::vector<Provided>& providers = it->second;
+        for (size_t i = providers.size(); i-- > 0;) {
+            if (providers[i].sheet != key) continue;
+            const bool shown = i + 1 == providers.size();
+            providers[i].frame->release();
+            providers.erase(providers.begin() + static_cast<std::ptrdiff_t>(i));
+            if (shown) setCurrent(name, providers.empty() ? nullptr : providers.back().frame);
+            break;
         }
+        if (providers.empty()) _providers.erase(it);
     }
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
     for (auto& entry : _frames) entry.second->release();
     _frames.clear();
-    _frameSheet.clear();
+    for (auto& entry : _providers)
+        for (Provided& p : entry.second) p.frame->release();
+    _providers.clear();
     _sheets.clear();
 }
 

@@ -66,6 +66,11 @@ void TransitionFade::start(Scene* outScene, bool outSceneStaysInStack) {
     _swapped = false;
     _finished = false;
     if (_outScene && _outScene->isRunning()) _outScene->onExitTransitionDidStart();
+    if (_inScene->isRunning()) {
+        log("TransitionFade: the incoming scene is already running");
+    } else {
+        _inScene->onEnter();
+    }
 }
 
 void TransitionFade::onEnter() {
@@ -91,18 +96,15 @@ void TransitionFade::cleanup() {
     safeRelease(_outScene);
 }
 
-void TransitionFade::swap() {
-    _swapped = true;
-    if (_outScene && _outScene->isRunning()) _outScene->onExit();
-    if (_inScene) _inScene->onEnter();
-}
-
 void TransitionFade::finish() {
     _finished = true;
     unscheduleUpdate();
     Scene* out = _outScene;
     _outScene = nullptr;
-    if (out && !_outStaysInStack) out->cleanup();
+    if (out && out != _inScene) {
+        if (out->isRunning()) out->onExit();
+        if (!_outStaysInStack) out->cleanup();
+    }
     Scene* in = _inScene;
     in->retain();
     Director::getInstance()->transitionFinished(this, in);
@@ -115,7 +117,7 @@ void TransitionFade::update(float dt) {
     if (_finished) return;
     _elapsed += dt;
     double half = _duration / 2.0;
-    if (!_swapped && _elapsed + kTimeEpsilon >= half) swap();
+    if (!_swapped && _elapsed + kTimeEpsilon >= half) _swapped = true;
     if (_swapped && _elapsed + kTimeEpsilon >= _duration) finish();
 }
 

@@ -3,12 +3,13 @@
 // pushScene in place of the incoming scene.
 //
 // Timeline of a fade of duration d (time counted from the frame in which the transition takes over):
+//   0          the outgoing scene gets onExitTransitionDidStart and takes no more input; the incoming scene
+//              enters (onEnter): its actions and schedules start counting from here, as if it had been
+//              shown directly, and they are stepped in this frame already;
 //   0 .. d/2   the outgoing scene is shown (still running) under a cover that fades in to opaque;
-//   d/2        the screen is fully covered: the outgoing scene exits (onExit) and the incoming scene
-//              enters (onEnter); the incoming scene's actions and schedules start counting from here;
-//   d/2 .. d   the incoming scene is shown under a cover that fades out;
-//   d          the incoming scene gets onEnterTransitionDidFinish and becomes the running scene; a replaced
-//              outgoing scene is cleaned up and released.
+//   d/2 .. d   the incoming scene is shown under a cover that fades out (both scenes still run);
+//   d          the outgoing scene exits (onExit) and, when replaced, is cleaned up and released; the incoming
+//              scene gets onEnterTransitionDidFinish and becomes the running scene.
 // No touch or key reaches any scene while the transition runs.
 #include "Scene.h"
 
@@ -41,7 +42,6 @@ public:
     void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
 
 private:
-    void swap();
     void finish();
 
     Scene* _inScene = nullptr;    // retained

@@ -8,6 +8,7 @@
 #include "Director.h"
 #include "FileUtils.h"
 #include "core/InappPurchaseDelegate.h"
+#include "core/PurchaseLedger.h"
 #include "Log.h"
 #include "MessageBox.h"
 #include "NativeCallbacks.h"
@@ -121,7 +122,12 @@ std::string AppPlatform::getAppVer() {
 }
 
 void AppPlatform::buyItem(const char* productId, const std::string& /*message*/) {
-    callVoid("requestPurchasing_Java", kSigTextToVoid, {std::string(productId ? productId : "")});
+    const std::string id = productId ? productId : "";
+    platform::JavaMethod method;
+    if (!findMethod("requestPurchasing_Java", kSigTextToVoid, &method)) return;
+    // Written down before the store is asked: a store may answer within the call.
+    PurchaseLedger::purchaseRequested(id);
+    platform::Platform::javaBridge().callVoid(method, {id});
 }
 
 bool AppPlatform::isAdMovie() { return callBool("isLoadVideo_Java", kSigToBool); }
@@ -271,10 +277,13 @@ void Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_cancelAdMovie() {
 void Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_onSuccess(const char* productId) {
     const char* id = productId ? productId : "";
     eng::log("call delegate onSuccess [%s]", id);
+    // Credited here, whichever screen is showing; the purchase screen, when up, is told afterwards.
+    PurchaseLedger::purchaseSucceeded(id);
     if (g_purchaseDelegate) g_purchaseDelegate->onSuccess(id);
 }
 
 void Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_onCancel() {
+    PurchaseLedger::purchaseCancelled();
     if (g_purchaseDelegate) g_purchaseDelegate->onCancel();
 }
 

@@ -20,10 +20,10 @@ bool RoomScene::init() {
     if (!eng::Layer::init()) return false;
     Util::setCurrentScene(scene_id::kRoom);
     eng::UserDefault* store = eng::UserDefault::getInstance();
-    bool hensai = store->getBoolForKey("isHensai", false);
-    store->getBoolForKey("isAllHensai", false);
-    store->setBoolForKey("isHensai", false);
-    store->setBoolForKey("isAllHensai", false);
+    bool hensai = store->getBoolForKey(keys::kIsHensai, false);
+    store->getBoolForKey(keys::kIsAllHensai, false);
+    store->setBoolForKey(keys::kIsHensai, false);
+    store->setBoolForKey(keys::kIsAllHensai, false);
     store->flush();
     if (hensai) {
         hensaiMode = true;

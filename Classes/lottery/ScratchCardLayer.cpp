@@ -15,13 +15,7 @@
 #include "Transition.h"
 #include "UserDefault.h"
 #include "core/Util.h"
-
-namespace {
-eng::Node* frameNode(const std::string& name) {
-    eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(name);
-    return sprite ? static_cast<eng::Node*>(sprite) : eng::Sprite::create();
-}
-} // namespace
+#include "core/UtilKeys.h"
 
 ScratchCardLayer* ScratchCardLayer::create() {
     return eng::createWith(new (std::nothrow) ScratchCardLayer(), &ScratchCardLayer::init);
@@ -33,8 +27,7 @@ bool ScratchCardLayer::init() {
     setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     const eng::Size size = getContentSize();
 
-    eng::Node* card = eng::Scale9Sprite::createWithSpriteFrameName("popup.png");
-    if (!card) card = eng::Sprite::create();
+    eng::Node* card = Util::createFrameNineSlice("popup.png");
     card->setPosition(size.width / 2, size.height / 2);
     addChild(card, 1, kTagCard);
 
@@ -46,7 +39,7 @@ bool ScratchCardLayer::init() {
         eng::Node* c = getChildByTag(kTagCard);
         if (!c || !c->getBoundingBox().containsPoint(convertTouchToNodeSpace(touch))) return;
         scratched = true;
-        eng::UserDefault::getInstance()->setIntegerForKey("last_scratch_day", Util::getDateInteger(0));
+        eng::UserDefault::getInstance()->setIntegerForKey(keys::kLastScratchDay, Util::getDateInteger(0));
         eng::UserDefault::getInstance()->flush();
     };
     listener->onTouchEnded = [this](eng::Touch*, eng::Event*) {
@@ -54,7 +47,7 @@ bool ScratchCardLayer::init() {
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
-    int stored = eng::UserDefault::getInstance()->getIntegerForKey("last_scratch_day", 0);
+    int stored = eng::UserDefault::getInstance()->getIntegerForKey(keys::kLastScratchDay, 0);
     if (stored >= Util::getDateInteger(0)) {
         scratched = true;
         showResult();
@@ -64,15 +57,10 @@ bool ScratchCardLayer::init() {
 
 void ScratchCardLayer::showResult() {
     const eng::Size size = getContentSize();
-    eng::Node* popup = frameNode("popup.png");
+    eng::Node* popup = Util::createFrameSprite("popup.png");
     popup->setPosition(size.width / 2, size.height / 2);
     addChild(popup, 5, kTagPopup);
-    eng::Sprite* normal = eng::Sprite::createWithSpriteFrameName("button4.png");
-    eng::Sprite* pressed = eng::Sprite::createWithSpriteFrameName("button4.png");
-    if (!normal) normal = eng::Sprite::create();
-    if (!pressed) pressed = eng::Sprite::create();
-    pressed->setColor(eng::Color3B(100, 100, 100));
-    eng::MenuItemSprite* close = eng::MenuItemSprite::create(normal, pressed, [](eng::Ref* sender) {
+    eng::MenuItemSprite* close = Util::createFrameButton("button4.png", [](eng::Ref* sender) {
         Util::playSE("infl.mp3");
         if (auto* item = dynamic_cast<eng::MenuItem*>(sender)) item->setEnabled(false);
         eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, RoomScene::createScene()));

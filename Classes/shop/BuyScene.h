@@ -1,13 +1,24 @@
 #pragma once
-// BuyScene: the gold-wing purchase screen. While it exists it is the purchase delegate: a completed
-// purchase of "parvotek.wing1", "parvotek.wing5", "parvotek.wing10", "parvotek.wing30" or
-// "parvotek.wing80" credits 1, 5, 10, 30 or 80 gold wings; any other id credits nothing.
+// BuyScene: the gold-wing purchase screen, pushed over the current scene by the shortage popup and popped
+// by its return button. It offers four store products ("parvotek.wing5", "parvotek.wing10",
+// "parvotek.wing30", "parvotek.wing80"); a tap starts the store purchase at once. While it is up the
+// current-scene id is 15 (its status bar, without shop and status buttons, plays "home.mp3", which goes
+// on playing after the return); the return puts the previous id back.
+//
+// The store's answer is credited by PurchaseLedger, which lives as long as the app: a purchase answered
+// after this screen has gone is credited all the same, and credited once. The screen is the registered
+// purchase delegate from init until it is destroyed, and only hears of the results.
+//
+// Nodes by tag: background 1, its product menu 2 and return menu 3.
+#include <string>
+
 #include "core/InappPurchaseDelegate.h"
 #include "Layer.h"
 
 namespace eng {
+class Node;
 class Scene;
-}
+} // namespace eng
 
 class BuyScene : public eng::Layer, public InappPurchaseDelegate {
 public:
@@ -16,15 +27,35 @@ public:
     ~BuyScene() override;
     bool init() override;
 
+    // One product row: the bar with the gold-wing icon, "x" and the count (the price is not shown).
+    eng::Node* createMenuItem(int count, int price);
+
     void onSuccess(const char* productId) override;
     void onCancel() override;
     void onPurchaseComplete() override;
 
-    // Gold wings of a product id; 0 for an unknown id (or none).
-    static int goldWingsOf(const char* productId);
+    int getPreviousScene() const { return previousScene; }
 
     std::string getDescription() const override { return "BuyScene"; }
 
+    static constexpr int kTagBackground = 1;
+    static constexpr int kTagProducts = 2;
+    static constexpr int kTagReturn = 3;
+
+    struct Product {
+        const char* id;
+        int goldWings;
+        int price;
+    };
+    // The rows, top to bottom.
+    static const Product kProducts[4];
+
 protected:
     BuyScene() = default;
+
+private:
+    void buyGoldWings(const char* productId);
+    void returnFromBuyScene(eng::Node* button);
+
+    int previousScene = 0;
 };

@@ -113,6 +113,9 @@ bool GameServer::start(std::string* error) {
     _http = std::make_unique<Http>();
     httplib::Server& server = _http->server;
     server.set_payload_max_length(kMaxBody);
+    // A reply leaves in more than one write (head, then body): without this the body would wait for the
+    // client's delayed acknowledgement, some 40 ms a request.
+    server.set_tcp_nodelay(true);
     // Address reuse only (a quick restart), never port sharing: a port in use is refused.
     server.set_socket_options([](socket_t sock) {
         int yes = 1;

@@ -63,11 +63,11 @@ stop_server() {
 trap stop_server EXIT
 
 port=""
-for _ in $(seq 100); do
+for _ in $(seq 1000); do
   port="$(sed -n 's/^listening on \([0-9][0-9]*\)$/\1/p' "$port_file")"
   [ -n "$port" ] && break
   kill -0 "$server_pid" 2>/dev/null || break
-  sleep 0.1
+  sleep 0.01
 done
 if [ -z "$port" ]; then
   echo "the local game server did not start (see $data/server.log)" >&2

@@ -85,6 +85,13 @@ TEST(ScriptParse, FaultyLinesAreReportedWithTheirNumbers) {
         {"dump all", "dump takes nothing"},
         {"screenshot", "screenshot needs"},
         {"screenshot a b.png", "screenshot needs"},
+        {"pass", "pass needs"},
+        {"pass 3", "pass needs"},
+        {"pass 1w", "pass needs"},
+        {"pass -1d", "pass needs"},
+        {"pass d", "pass needs"},
+        {"pass 1d 2h", "pass needs"},
+        {"pass 9999d", "pass needs"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -263,6 +270,33 @@ TEST_F(ScriptRunTest, TheWallClockAdvancesWithTheFrames) {
     ASSERT_TRUE(runner.run({}, error));   // the first frame
     for (int i = 0; i < 119; ++i) runner.stepFrame();
     EXPECT_EQ(2000000, eng::clock::unixMicros() - start);
+}
+
+TEST(ScriptParse, PassTakesSecondsMinutesHoursOrDays) {
+    std::vector<ScriptStep> steps;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(desktop::parseScript("pass 90s\npass 30m\npass 1.5h\npass 1d\npass 0s\n", steps, errors));
+    ASSERT_EQ(5u, steps.size());
+    const double seconds[] = {90, 1800, 5400, 86400, 0};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(ScriptStep::Kind::Pass, steps[i].kind);
+        EXPECT_DOUBLE_EQ(seconds[i], steps[i].seconds);
+    }
+}
+
+TEST_F(ScriptRunTest, PassMovesTheWallClockWithoutAFrame) {
+    desktop::ScriptRunner runner(renderer, out);
+    const int64_t start = eng::clock::unixMicros();
+    std::vector<ScriptStep> steps;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(desktop::parseScript("pass 1d\nwait 1\npass 2h\n", steps, errors));
+    std::string error;
+    ASSERT_TRUE(runner.run(steps, error)) << error;
+    EXPECT_EQ(61u, runner.frames());   // the first frame and the wait
+    EXPECT_EQ(int64_t(86400 + 7200) * 1000000 + 1000000 + 16667, eng::clock::unixMicros() - start);
+    // The frames go on from the moved time.
+    runner.stepFrame();
+    EXPECT_EQ(int64_t(86400 + 7200) * 1000000 + 1000000 + 33333, eng::clock::unixMicros() - start);
 }
 
 TEST_F(ScriptRunTest, StepsAfterTheGameEndedAreAnError) {

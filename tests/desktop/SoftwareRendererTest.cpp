@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "ClippingNode.h"
@@ -281,3 +283,165 @@ TEST_F(SceneDrawTest, ClippingNodeLimitsItsChildren) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture with every alpha and colour mix: each texel differs from its neighbours.
+class Gradient : public eng::TextureSource {
+public:
+    Gradient(int w, int h) : _w(w), _h(h), _pixels(static_cast<size_t>(w) * h * 4) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &_pixels[(static_cast<size_t>(y) * w + x) * 4];
+                p[0] = static_cast<uint8_t>(x * 37 + y * 11);
+                p[1] = static_cast<uint8_t>(x * 5 + y * 71);
+                p[2] = static_cast<uint8_t>(255 - x * 13);
+                p[3] = static_cast<uint8_t>((x + y) % 3 == 0 ? 255 : (x * 29 + y * 53) % 256);
+            }
+    }
+    int getPixelsWide() const override { return _w; }
+    int getPixelsHigh() const override { return _h; }
+    const uint8_t* getRGBAPixels() const override { return _pixels.data(); }
+    uint64_t getPixelsVersion() const override { return _version; }
+    void change() {
+        for (auto& v : _pixels) v = static_cast<uint8_t>(255 - v);
+        ++_version;
+    }
+
+private:
+    int _w, _h;
+    std::vector<uint8_t> _pixels;
+    uint64_t _version = 1;
+};
+
+// A background that is not flat, so blending shows.
+void drawBackground(SoftwareRenderer& r) {
+    for (int i = 0; i < 8; ++i)
+        r.drawQuad(quadOver(Rect(i * 5.0f, 0, 5, 40), Color4B(static_cast<uint8_t>(i * 30), 90,
+                                                          static_cast<uint8_t>(200 - i * 20), 255)));
+}
+
+// Pixels whose channels differ by more than one step of rounding.
+int differingPixels(const eng::Image& a, const eng::Image& b) {
+    int count = 0;
+    for (size_t i = 0; i < a.getData().size(); i += 4) {
+        bool differs = false;
+        for (size_t k = i; k < i + 4; ++k) differs |= std::abs(int(a.getData()[k]) - int(b.getData()[k])) > 1;
+        count += differs;
+    }
+    return count;
+}
+
+} // namespace
+
+// The fast paths draw what the general loop draws (within one step of rounding) for every kind of quad
+// they take: sub-rectangles of a sheet, flips, scaling up and down, opacity, each blend they handle,
+// plain colours, and clip rectangles; tinted quads keep going through the loop.
+TEST(RendererFastPaths, DrawWhatTheGeneralLoopDraws) {
+    Gradient sheet(16, 12);
+    struct Case {
+        const char* name;
+        Rect rect;                 // design points, 2 pixels a point
+        Vec2 tc[4];                // bottom left, bottom right, top left, top right
+        Color4B color;
+        eng::BlendFunc blend;
+        bool textured;
+        bool clip;
+    };
+    const Vec2 whole[4] = {Vec2(0, 1), Vec2(1, 1), Vec2(0, 0), Vec2(1, 0)};
+    const Vec2 sub[4] = {Vec2(0.25f, 0.75f), Vec2(0.75f, 0.75f), Vec2(0.25f, 0.25f), Vec2(0.75f, 0.25f)};
+    const Vec2 flipped[4] = {Vec2(1, 1), Vec2(0, 1), Vec2(1, 0), Vec2(0, 0)};
+    const Vec2 rotatedFrame[4] = {Vec2(0, 0), Vec2(0, 1), Vec2(1, 0), Vec2(1, 1)};   // a sheet's turned frame
+    auto tcs = [](const Vec2* from, Vec2* to) { std::copy(from, from + 4, to); };
+    std::vector<Case> cases;
+    auto add = [&](const char* name, Rect rect, const Vec2* tc, Color4B color, eng::BlendFunc blend, bool textured,
+                   bool clip = false) {
+        Case c{name, rect, {}, color, blend, textured, clip};
+        tcs(tc, c.tc);
+        cases.push_back(c);
+    };
+    add("one texel a pixel", Rect(2, 3, 8, 6), whole, Color4B::WHITE, eng::BlendFunc::ALPHA_NON_PREMULTIPLIED, true);
+    add("scaled up", Rect(1.13f, 1.27f, 17.31f, 13.07f), whole, Color4B::WHITE, eng::BlendFunc::ALPHA_NON_PREMULTIPLIED, true);
+    add("scaled down", Rect(3.13f, 2.21f, 5.37f, 4.33f), whole, Color4B::WHITE, eng::BlendFunc::ALPHA_NON_PREMULTIPLIED, true);
+    add("sub-rectangle", Rect(4.1f, 4.2f, 9.3f, 7.1f), sub, Color4B::WHITE, eng::BlendFunc::ALPHA_NON_PREMULTIPLIED, true);
+    add("flipped", Rect(0.6f, 2.3f, 12.1f, 9.2f), flipped, Color4B::WHITE, eng::BlendFunc::ALPHA_NON_PREMULTIPLIED, true);
+    add("turned frame", Rect(3.1f, 3.2f, 6.1f, 8.3f), rotatedFrame, Color4B::WHITE, eng::BlendFunc::ALPHA_NON_PREMULTIPLIED, true);
+    add("half opacity", Rect(2.1f, 2.2f, 14.1f, 14.3f), whole, Color4B(255, 255, 255, 128), eng::BlendFunc::ALPHA_NON_PREMULTIPLIED,
+        true);
+    add("premultiplied", Rect(2.1f, 2.2f, 14.1f, 14.3f), whole, Color4B::WHITE, eng::BlendFunc::ALPHA_PREMULTIPLIED, true);
+    add("additive", Rect(2.1f, 2.2f, 14.1f, 14.3f), whole, Color4B(255, 255, 255, 200), eng::BlendFunc::ADDITIVE, true);
+    add("tinted", Rect(2.1f, 2.2f, 14.1f, 14.3f), whole, Color4B(200, 100, 50, 255), eng::BlendFunc::ALPHA_NON_PREMULTIPLIED, true);
+    add("clipped", Rect(0.13f, 0.21f, 19.37f, 19.11f), whole, Color4B::WHITE, eng::BlendFunc::ALPHA_NON_PREMULTIPLIED, true, true);
+    add("plain opaque", Rect(1.25f, 3, 7, 9.5f), whole, Color4B(10, 200, 30, 255), eng::BlendFunc::ALPHA_NON_PREMULTIPLIED,
+        false);
+    add("plain translucent", Rect(1, 1, 15, 12), whole, Color4B(250, 20, 130, 77),
+        eng::BlendFunc::ALPHA_NON_PREMULTIPLIED, false, true);
+    add("plain additive", Rect(1, 1, 15, 12), whole, Color4B(100, 20, 130, 150), eng::BlendFunc::ADDITIVE, false);
+
+    // Nearest sampling may take either texel where a pixel centre falls on a texel edge (or, scaled, within
+    // the fixed-point precision of one): the sizes and places keep centres off the edges, and a scaled quad
+    // may differ in a few such pixels, never in a whole row or column.
+    for (const Case& c : cases) {
+        eng::Image drawn[2];
+        for (int fast = 0; fast < 2; ++fast) {
+            SoftwareRenderer r;
+            r.setFastPaths(fast == 1);
+            r.beginFrame(Size(40, 40), Size(20, 20));
+            drawBackground(r);
+            if (c.clip) r.pushClipRect(Rect(3, 4, 9, 7));
+            QuadCommand q = quadOver(c.rect, c.color);
+            std::copy(c.tc, c.tc + 4, q.texCoords);
+            q.blendFunc = c.blend;
+            if (c.textured) q.texture = &sheet;
+            r.drawQuad(q);
+            if (c.clip) r.popClipRect();
+            r.endFrame();
+            drawn[fast] = r.getImage();
+        }
+        const bool scaled = std::string(c.name).find("scaled") != std::string::npos || c.clip;
+        EXPECT_LE(differingPixels(drawn[0], drawn[1]), scaled ? 8 : 0) << c.name;
+        for (size_t i = 3; i < drawn[1].getData().size(); i += 4) ASSERT_EQ(255, drawn[1].getData()[i]) << c.name;
+    }
+}
+
+// A texture's new pixels are drawn after a change, and a texture made later at the same address as a
+// gone one is not mistaken for it; copies of textures no longer drawn are let go.
+TEST(RendererFastPaths, CopiesFollowTheTexturesPixelsAndIdentity) {
+    SoftwareRenderer r;
+    auto drawOnce = [&r](const eng::TextureSource& t) {
+        r.beginFrame(Size(16, 12), Size(16, 12));
+        QuadCommand q = quadOver(Rect(0, 0, 16, 12));
+        q.texture = &t;
+        r.drawQuad(q);
+        r.endFrame();
+        return r.getPixel(3, 3);
+    };
+    auto expected = [](const Gradient& g, int x, int y) {
+        const uint8_t* p = g.getRGBAPixels() + (y * 16 + x) * 4;
+        auto over = [p](int k) { return static_cast<uint32_t>((p[k] * p[3] + 127) / 255); };
+        return (over(0) << 24) | (over(1) << 16) | (over(2) << 8) | 0xFFu;
+    };
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int shift = 8; shift < 32; shift += 8)
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1) return false;
+        return true;
+    };
+    {
+        Gradient g(16, 12);
+        EXPECT_TRUE(near(expected(g, 3, 3), drawOnce(g)));
+        g.change();
+        EXPECT_TRUE(near(expected(g, 3, 3), drawOnce(g)));
+    }
+    for (int i = 0; i < 3; ++i) {
+        // Same size, maybe the same address, version 1 again: still its own pixels.
+        auto g = std::make_unique<Gradient>(16, 12);
+        if (i % 2) g->change();
+        EXPECT_TRUE(near(expected(*g, 3, 3), drawOnce(*g))) << i;
+    }
+    EXPECT_GE(r.getCachedTextureCount(), 1u);
+    for (int i = 0; i < 200; ++i) {
+        r.beginFrame(Size(16, 12), Size(16, 12));
+        r.endFrame();
+    }
+    EXPECT_EQ(0u, r.getCachedTextureCount());
+}

@@ -268,9 +268,8 @@ TEST_F(ActionTest, ActionsWithoutAReverseSayNull) {
     LogCapture capture;
     EXPECT_EQ(MoveTo::create(1, Vec2(1, 1))->reverse(), nullptr);
     EXPECT_EQ(TintTo::create(1, Color3B::RED)->reverse(), nullptr);
-    EXPECT_EQ(FadeTo::create(1, 3)->reverse(), nullptr);   // not started yet
     EXPECT_EQ(Sequence::create(MoveBy::create(1, Vec2(1, 1)), MoveTo::create(1, Vec2(1, 1)))->reverse(), nullptr);
-    EXPECT_GE(capture.lines().size(), 4u);
+    EXPECT_GE(capture.lines().size(), 3u);
 }
 
 TEST_F(ActionTest, InvalidCompositesAreRefusedWithALogLine) {
@@ -382,4 +381,96 @@ TEST_F(ActionTest, StoppingAllActionsFromACallbackEndsTheSequence) {
     step(3);
     EXPECT_EQ(later, 0);
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+// ---- wait, then repeat for ever ----
+
+// The tutorial pointer: hidden for its first second, then shown and blinking for ever (a fade out in 0.5 s
+// and that fade's reverse), all in one action.
+TEST_F(ActionTest, ADelayedForeverBlinkShowsAfterItsDelayAndKeepsBlinking) {
+    node->setVisible(false);
+    FadeTo* fadeOut = FadeTo::create(0.5f, 0);
+    Action* pointer = node->runAction(Sequence::create(
+        DelayTime::create(1), Show::create(),
+        RepeatForever::create(Sequence::create(fadeOut, fadeOut->reverse()))));
+    ASSERT_NE(pointer, nullptr);
+    const struct {
+        int frame;   // of 1/60 s since the action started
+        bool visible;
+        int opacity;
+    } timeline[] = {
+        {59, false, 255}, {60, true, 255},  {75, true, 128}, {90, true, 0},  {105, true, 128},
+        {120, true, 255}, {150, true, 0},   {180, true, 255}, {630, true, 0}, {660, true, 255},
+    };
+    int at = 0;
+    for (const auto& moment : timeline) {
+        step(moment.frame - at);
+        at = moment.frame;
+        EXPECT_EQ(node->isVisible(), moment.visible) << moment.frame;
+        EXPECT_NEAR(node->getOpacity(), moment.opacity, 1) << moment.frame;
+    }
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);   // never done
+    EXPECT_FALSE(pointer->isDone());
+
+    step(15);
+    node->stopAction(pointer);   // stops the blink where it is
+    const int stopped = node->getOpacity();
+    step(30);
+    EXPECT_EQ(node->getOpacity(), stopped);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionTest, AFadeReversedBeforeItStartsFadesBackToWhereItStarted) {
+    node->setOpacity(40);
+    FadeTo* there = FadeTo::create(0.5f, 200);
+    FadeTo* back = there->reverse();
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->getDuration(), 0.5f);
+    node->runAction(Sequence::create(there, back));
+    advance(0.5);
+    EXPECT_EQ(node->getOpacity(), 200);
+    advance(0.25);
+    EXPECT_NEAR(node->getOpacity(), 120, 1);
+    advance(0.25);
+    EXPECT_EQ(node->getOpacity(), 40);
+
+    // The reverse of a fade that never ran goes back to full opacity.
+    Node* other = Node::create();
+    scene->addChild(other);
+    other->setOpacity(10);
+    other->runAction(FadeTo::create(0.5f, 0)->reverse());
+    advance(0.5);
+    EXPECT_EQ(other->getOpacity(), 255);
+}
+
+TEST_F(ActionTest, AForeverActionIsRefusedEverywhereButLastInASequence) {
+    auto forever = [] { return RepeatForever::create(DelayTime::create(0.5f)); };
+    auto delayedForever = [&] { return Sequence::create(DelayTime::create(1), forever()); };
+    const struct {
+        const char* name;
+        std::function<Action*()> make;
+    } refused[] = {
+        {"first in a sequence", [&] { return Sequence::create(forever(), DelayTime::create(1)); }},
+        {"a delayed forever not last", [&] { return Sequence::create(delayedForever(), DelayTime::create(1)); }},
+        {"in a spawn", [&] { return Spawn::create(DelayTime::create(1), delayedForever()); }},
+        {"repeated", [&] { return Repeat::create(delayedForever(), 2); }},
+        {"repeated for ever", [&] { return RepeatForever::create(delayedForever()); }},
+        {"eased", [&] { return EaseIn::create(delayedForever(), 2); }},
+    };
+    for (const auto& c : refused) {
+        LogCapture capture;
+        EXPECT_EQ(c.make(), nullptr) << c.name;
+        EXPECT_EQ(capture.lines().size(), 1u) << c.name;
+    }
+    // A delayed forever may itself be the last part of a sequence.
+    int rounds = 0;
+    node->runAction(Sequence::create(DelayTime::create(0.5f),
+                                     Sequence::create(DelayTime::create(0.5f),
+                                                      RepeatForever::create(Sequence::create(
+                                                          DelayTime::create(0.25f),
+                                                          CallFunc::create([&] { ++rounds; }))))));
+    advance(1.0);
+    EXPECT_EQ(rounds, 0);
+    advance(1.0);
+    EXPECT_EQ(rounds, 4);
 }

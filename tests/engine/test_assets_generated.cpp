@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -148,12 +149,15 @@ TEST_F(GeneratedAssets, TheLoadingScreenFindsEverySheetItLoads) {
     for (const char* name : loaded) EXPECT_TRUE(sheets.count(name)) << name;
 }
 
+// A screen's sheet that repeated a frame name of a shared sheet would show its own picture under that
+// name in every screen while it is loaded: every frame name belongs to one sheet.
 TEST_F(GeneratedAssets, FramesAreUniqueAcrossSheets) {
-    std::set<std::string> names;
+    std::map<std::string, std::string> sheetOf;
     for (const Entry& e : entries) {
-        if (e.kind == "frame") {
-            EXPECT_TRUE(names.insert(e.name).second) << e.name;
-        }
+        if (e.kind != "frame") continue;
+        auto placed = sheetOf.emplace(e.name, e.sheet);
+        EXPECT_TRUE(placed.second) << "frame " << e.name << " of " << e.sheet << " is already a frame of "
+                                   << placed.first->second;
     }
 }
 

@@ -227,7 +227,7 @@ TEST_F(DirectorTest, ResetDropsScenesTimersActionsAndListeners) {
 
 // ---- fade transition ----
 
-TEST_F(DirectorTest, AFadeSwapsScenesAtTheHalfAndFinishesAtTheEnd) {
+TEST_F(DirectorTest, AFadeEntersTheIncomingSceneAtItsStartShowsItFromTheHalfAndExitsTheOutgoingAtTheEnd) {
     int outDestroyed = 0;
     ProbeScene* out = ProbeScene::create(&outDestroyed);
     director()->runWithScene(out);
@@ -235,40 +235,54 @@ TEST_F(DirectorTest, AFadeSwapsScenesAtTheHalfAndFinishesAtTheEnd) {
     ProbeScene* in = ProbeScene::create();
     Node* inMover = Node::create();
     in->addChild(inMover);
-    inMover->runAction(MoveBy::create(0.5f, Vec2(30, 0)));   // counts from the half-way point
+    inMover->runAction(MoveBy::create(0.5f, Vec2(30, 0)));   // counts from the start of the fade
+    int ticks = 0;
+    in->scheduleOnce([&](float) { ++ticks; }, 0.25f, "once");
 
     auto* fade = TransitionFade::create(1.0f, in);
     director()->replaceScene(fade);
-    step();   // the transition takes over
+    step();   // the transition takes over: the incoming scene runs from this frame, as a direct change would
     EXPECT_TRUE(director()->isInTransition());
     EXPECT_TRUE(out->isRunning());
-    EXPECT_FALSE(in->isRunning());
+    EXPECT_TRUE(in->isRunning());
+    EXPECT_EQ(in->enters, 1);
+    EXPECT_FALSE(fade->isInSceneShown());
+    EXPECT_FLOAT_EQ(inMover->getPositionX(), 1);   // one frame of 30 frames
+
+    advance(0.25 - 1.0 / 60.0);   // 0.25 s
+    EXPECT_EQ(ticks, 1);
 
     std::vector<int> opacities;
-    for (int frame = 2; frame <= 29; ++frame) {
+    for (int frame = 16; frame <= 29; ++frame) {
         step();
         opacities.push_back(fade->getCoverOpacity());
     }
     EXPECT_TRUE(std::is_sorted(opacities.begin(), opacities.end()));
-    EXPECT_TRUE(out->isRunning());
-    step();   // 0.5 s: black, the scenes swap
+    EXPECT_FALSE(fade->isInSceneShown());
+    step();   // 0.5 s: black, the incoming scene is shown from here; its action is done
     EXPECT_EQ(fade->getCoverOpacity(), 255);
-    EXPECT_FALSE(out->isRunning());
-    EXPECT_EQ(out->exits, 1);
-    EXPECT_TRUE(in->isRunning());
-    EXPECT_EQ(in->enters, 1);
-    EXPECT_EQ(inMover->getPositionX(), 0);
+    EXPECT_TRUE(fade->isInSceneShown());
+    EXPECT_EQ(inMover->getPositionX(), 30);
+    EXPECT_TRUE(out->isRunning());
+    EXPECT_EQ(out->exits, 0);
 
     advance(0.5 - 1.0 / 60.0);
     EXPECT_TRUE(director()->isInTransition());
+    EXPECT_TRUE(out->isRunning());
     EXPECT_EQ(in->transitionFinished, 0);
-    step();   // 1.0 s
+    out->retain();   // to look at it after the fade has let it go
+    step();          // 1.0 s
     EXPECT_FALSE(director()->isInTransition());
-    EXPECT_EQ(director()->getRunningScene(), in);
-    EXPECT_EQ(in->transitionFinished, 1);
+    EXPECT_FALSE(out->isRunning());
+    EXPECT_EQ(out->exits, 1);
+    EXPECT_EQ(outDestroyed, 0);
+    out->release();
     EXPECT_EQ(outDestroyed, 1);
+    EXPECT_EQ(director()->getRunningScene(), in);
+    EXPECT_EQ(in->enters, 1);
+    EXPECT_EQ(in->transitionFinished, 1);
     EXPECT_EQ(director()->getSceneCount(), 1u);
-    EXPECT_EQ(inMover->getPositionX(), 30);
+    EXPECT_EQ(ticks, 1);
 }
 
 TEST_F(DirectorTest, NoTouchOrKeyReachesAnySceneDuringAFade) {

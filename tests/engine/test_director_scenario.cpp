@@ -119,16 +119,21 @@ TEST_F(DirectorScenarioTest, ButtonPopupAndFadeAtExactTimes) {
     tapAt(Vec2(160, 284));   // on the panel
     EXPECT_EQ(popupTaps, 1);
     ASSERT_NE(second, nullptr);
-    step();   // the fade takes over
+    step();   // the fade takes over: the second screen enters now, the first still shows
     EXPECT_TRUE(director()->isInTransition());
-    advance(0.5 - 2.0 / 60.0);
     EXPECT_TRUE(first->isRunning());
-    EXPECT_FALSE(second->isRunning());
-    step();   // 0.5 s into the fade: black, the second screen enters
-    EXPECT_FALSE(first->isRunning());
     EXPECT_TRUE(second->isRunning());
+    auto* fade = static_cast<TransitionFade*>(director()->getRunningScene());
+    advance(0.5 - 2.0 / 60.0);
+    EXPECT_FALSE(fade->isInSceneShown());
+    step();   // 0.5 s into the fade: black, the second screen shows from here
+    EXPECT_TRUE(fade->isInSceneShown());
+    EXPECT_TRUE(first->isRunning());
     EXPECT_EQ(firstDestroyed, 0);
-    advance(0.5);
+    advance(0.5 - 1.0 / 60.0);
+    EXPECT_TRUE(first->isRunning());
+    EXPECT_EQ(firstDestroyed, 0);
+    step();   // 1 s: the first screen leaves and goes
     EXPECT_EQ(director()->getRunningScene(), second);
     EXPECT_EQ(second->transitionFinished, 1);
     EXPECT_EQ(firstDestroyed, 1);

@@ -123,7 +123,12 @@ TEST_F(EditBoxTest, MaxLengthCountsUtf8Characters) {
 TEST_F(EditBoxTest, InputModesFilterTypedText) {
     struct Case { EditBox::InputMode mode; std::string typed; std::string kept; };
     const Case cases[] = {
-        {EditBox::InputMode::NUMERIC, "12a-3４", "123"},
+        // A numeric box keeps digits, blanks, tabs and signs; what they mean is for the screen to judge.
+        {EditBox::InputMode::NUMERIC, "12a-3４", "12-3"},
+        {EditBox::InputMode::NUMERIC, "-5", "-5"},
+        {EditBox::InputMode::NUMERIC, "25000 9", "25000 9"},
+        {EditBox::InputMode::NUMERIC, "+1\t2", "+1\t2"},
+        {EditBox::InputMode::NUMERIC, "1.5e3,\n\r\u3000x", "153"},
         {EditBox::InputMode::SINGLE_LINE, "a\nb\rc", "abc"},
         {EditBox::InputMode::ANY, "a\nb", "a\nb"},
     };

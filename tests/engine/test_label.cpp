@@ -106,6 +106,57 @@ TEST_F(LabelTest, FixedDimensionsKeepTheBoxAndAlignTheText) {
     EXPECT_LT(label->getTextLayout().lines.at(0).baseline, 60 - lineHeight("Helvetica", 16) / 2);
 }
 
+TEST_F(LabelTest, ALineHeightSpacesTheBaselinesAndSizesTheBox) {
+    // A name written downwards, one character a line, lines 0.75 of the font's line height apart.
+    Label* label = Label::createWithSystemFont("北\n斗\n星\n號", "HiraKakuProN-W6", 17);
+    ASSERT_NE(nullptr, label);
+    const float lh = lineHeight("HiraKakuProN-W6", 17);
+    EXPECT_FLOAT_EQ(lh, label->getLineHeight());
+    EXPECT_NEAR(4 * lh, label->getContentSize().height, 1e-3);
+    label->setAlignment(TextHAlignment::CENTER);
+    label->setLineHeight(label->getLineHeight() * 0.75f);
+    EXPECT_FLOAT_EQ(0.75f * lh, label->getLineHeight());
+    EXPECT_NEAR(lh + 3 * 0.75f * lh, label->getContentSize().height, 1e-3);
+    const auto& lines = label->getTextLayout().lines;
+    ASSERT_EQ(4u, lines.size());
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_NEAR(0.75f * lh, lines[i - 1].baseline - lines[i].baseline, 1e-3);
+    // The first line still starts at the top of the box, the last one ends at its bottom.
+    const float height = label->getContentSize().height;
+    const float ascender = FontLibrary::getInstance().getSystemFont("HiraKakuProN-W6", 17)->getAscender();
+    EXPECT_NEAR(height - ascender, lines.front().baseline, 1e-3);
+    // The line height stays through text and size changes until reset.
+    label->setString("北\n斗");
+    EXPECT_NEAR(lh + 0.75f * lh, label->getContentSize().height, 1e-3);
+    label->setLineHeight(0);
+    EXPECT_NEAR(2 * lh, label->getContentSize().height, 1e-3);
+}
+
+TEST_F(LabelTest, AMaximumLineWidthWrapsInsideABoxOfItsOwn) {
+    const float w = width("Helvetica", 14, "1234");
+    // A count label: no dimensions, right-aligned, wrapped to 60: the box is 60 wide, the digits at its right.
+    Label* count = Label::createWithSystemFont("1234", "Helvetica", 14, Size(0, 0), TextHAlignment::RIGHT);
+    ASSERT_NE(nullptr, count);
+    count->setMaxLineWidth(60);
+    EXPECT_FLOAT_EQ(60, count->getMaxLineWidth());
+    EXPECT_FLOAT_EQ(60, count->getContentSize().width);
+    EXPECT_EQ(1, count->getStringNumLines());
+    EXPECT_NEAR(60 - w, count->getTextLayout().lines.at(0).x, 1e-3);
+
+    // With dimensions the box keeps its width and the lines wrap at the line width.
+    const float two = width("Helvetica", 14, "aaa bbb") + 1;
+    Label* text = Label::createWithSystemFont("aaa bbb ccc", "Helvetica", 14, Size(200, 0), TextHAlignment::CENTER);
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(1, text->getStringNumLines());
+    text->setMaxLineWidth(two);
+    EXPECT_EQ(2, text->getStringNumLines());
+    EXPECT_FLOAT_EQ(200, text->getContentSize().width);
+    const auto& line = text->getTextLayout().lines.at(0);
+    EXPECT_NEAR((200 - line.width) / 2, line.x, 1e-3);
+    for (const auto& l : text->getTextLayout().lines) EXPECT_LE(l.width, two);
+    text->setMaxLineWidth(0);   // back to wrapping at the box
+    EXPECT_EQ(1, text->getStringNumLines());
+}
+
 TEST_F(LabelTest, LetterColoursAreIndexedByCharacterCountingLineBreaks) {
     // "要求等級：5\n[豪宅]\n" : the level name sits between the brackets at indexes 8 and 9.
     Label* label = Label::createWithSystemFont("要求等級：5\n[豪宅]\n", "HiraKakuProN-W6", 16);

@@ -171,23 +171,27 @@ TEST_F(MenuScenarioTest, PopupOverABlockerThenAFadeToTheSecondScreen) {
     EXPECT_EQ(0, backgroundTouches);
     EXPECT_EQ(2, blockerTouches);
 
-    // The popup's button fades to the second screen: 1 s, the swap at half time.
+    // The popup's button fades to the second screen: 1 s; the second screen enters at once and shows from
+    // half time, the first leaves at the end.
     h.tap(h.find({kBackground, kBlocker, kPanel, kPanelMenu})->getChildren().at(0));
     ASSERT_EQ(1, goTaps);
     EXPECT_EQ(first, h.scene());   // takes effect at the next frame
     h.step();
     EXPECT_TRUE(eng::Director::getInstance()->isInTransition());
-    EXPECT_EQ(0, second->enters);
+    EXPECT_EQ(1, second->enters);
+    EXPECT_TRUE(first->isRunning());
 
     h.tap(Vec2(10, 470));   // no touch reaches a scene during the fade
     EXPECT_EQ(2, blockerTouches);
 
+    auto* fade = dynamic_cast<eng::TransitionFade*>(h.scene());
+    ASSERT_NE(nullptr, fade);
     h.step(28);   // 29 frames into the fade: the first screen still shows
-    EXPECT_EQ(0, second->enters);
-    EXPECT_TRUE(first->isRunning());
-    h.step();     // 30 frames, half time: the second screen is in, the first has left
+    EXPECT_FALSE(fade->isInSceneShown());
+    h.step();     // 30 frames, half time: the second screen shows, the first still runs behind the cover
+    EXPECT_TRUE(fade->isInSceneShown());
     EXPECT_EQ(1, second->enters);
-    EXPECT_FALSE(first->isRunning());
+    EXPECT_TRUE(first->isRunning());
     EXPECT_FALSE(firstDestroyed);   // released only when the fade ends
 
     h.step(29);   // 59 frames

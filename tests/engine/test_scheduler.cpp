@@ -83,6 +83,47 @@ TEST_F(SchedulerTest, SchedulingAnExistingKeyChangesItsIntervalInsteadOfAddingOn
     EXPECT_EQ(calls, 2);
 }
 
+TEST_F(SchedulerTest, SchedulingAnExistingKeyAgainKeepsItsCallbackRepeatAndDelay) {
+    // A poll scheduled again (a second press) only gets the new interval.
+    const struct {
+        const char* name;
+        std::function<void(Node*, const Node::ScheduleCallback&)> first;
+        double againAfter;
+        float newInterval;
+        std::vector<int> callFrames;   // frames (of 1/60 s since the first schedule) the first callback runs in
+    } cases[] = {
+        {"once after a delay", [](Node* n, const Node::ScheduleCallback& cb) { n->scheduleOnce(cb, 1.0f, "poll"); },
+         0.25, 0.5f, {60}},
+        {"three calls", [](Node* n, const Node::ScheduleCallback& cb) { n->schedule(cb, 0.5f, 2, 0.0f, "poll"); },
+         0.2, 0.25f, {15, 30, 45}},
+        {"a delay, then forever",
+         [](Node* n, const Node::ScheduleCallback& cb) { n->schedule(cb, 0.5f, Scheduler::REPEAT_FOREVER, 1.0f, "poll"); },
+         0.5, 0.25f, {60, 75, 90, 105}},
+        {"shortened below the time waited", [](Node* n, const Node::ScheduleCallback& cb) { n->schedule(cb, 0.5f, "poll"); },
+         0.4, 0.1f, {25, 30, 36, 42, 48, 54, 60, 66, 72, 78, 84, 90, 96, 102, 108}},
+    };
+    for (const auto& c : cases) {
+        Scene* scene = runScene();
+        std::vector<int> calls;
+        int replacementCalls = 0;
+        int frame = 0;
+        c.first(scene, [&](float) { calls.push_back(frame); });
+        for (; frame < static_cast<int>(std::lround(c.againAfter * 60));) {
+            ++frame;
+            step();
+        }
+        scene->schedule([&](float) { ++replacementCalls; }, c.newInterval, "poll");
+        EXPECT_EQ(scheduler()->getTimerCount(), 1u) << c.name;
+        while (frame < 110) {
+            ++frame;
+            step();
+        }
+        EXPECT_EQ(calls, c.callFrames) << c.name;
+        EXPECT_EQ(replacementCalls, 0) << c.name;
+        director()->reset();
+    }
+}
+
 TEST_F(SchedulerTest, ScheduleOnceAndRepeatCounts) {
     Scene* scene = runScene();
     int once = 0, thrice = 0;

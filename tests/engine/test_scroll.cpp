@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using eng::Rect;
@@ -82,6 +83,49 @@ TEST_F(ScrollViewTest, ShortContainerSitsAtTheTop) {
     view->setContentSize(Size(320, 100));
     view->setContentOffset(Vec2(0, -100));
     EXPECT_EQ(Vec2(0, 220), view->getContentOffset());   // its top at the view's top
+}
+
+TEST_F(ScrollViewTest, TheOffsetIsClampedWhenTheSizesOrTheBounceChange) {
+    // However a list is put together, asking for (0, -container height) opens it at its first row.
+    const struct {
+        const char* name;
+        std::function<void(ScrollView*)> build;
+        Vec2 kept;
+    } cases[] = {
+        {"offset set while bouncing, then bounce off",
+         [](ScrollView* v) {
+             v->setBounceable(true);
+             v->setContentOffset(Vec2(0, -600));
+             v->setBounceable(false);
+         },
+         Vec2(0, -280)},
+        {"the container shrinks below the view",
+         [](ScrollView* v) {
+             v->setContentOffset(Vec2(0, -600));
+             v->setContentSize(Size(320, 100));
+         },
+         Vec2(0, 220)},
+        {"the view grows",
+         [](ScrollView* v) {
+             v->setContentOffset(Vec2(0, -600));
+             v->setViewSize(Size(320, 500));
+         },
+         Vec2(0, -100)},
+        {"a bouncing view whose container shrinks",
+         [](ScrollView* v) {
+             v->setBounceable(true);
+             v->setContentOffset(Vec2(0, -280));
+             v->setContentSize(Size(320, 400));
+         },
+         Vec2(0, -80)},
+    };
+    for (const auto& c : cases) {
+        view->setBounceable(false);
+        view->setViewSize(Size(320, 320));
+        view->setContentSize(Size(320, 600));
+        c.build(view);
+        EXPECT_EQ(c.kept, view->getContentOffset()) << c.name;
+    }
 }
 
 TEST_F(ScrollViewTest, DragScrollsAlongTheDirectionAndLeavesTheTouchToOthers) {

@@ -274,6 +274,26 @@ TEST_F(SpriteTest, AnimateShowsEachFrameForItsDelayAndCanRestoreTheFirst) {
     animate->release();
 }
 
+TEST_F(SpriteTest, AnimateStoppedBeforeItsEndKeepsItsFrameEvenWithRestore) {
+    for (float played : {0.05f, 0.15f}) {
+        eng::Animation* animation =
+            eng::Animation::createWithSpriteFrames({cached("f1.png"), cached("f2.png")}, 0.1f);
+        animation->setRestoreOriginalFrame(true);
+        Sprite* sprite = Sprite::createWithSpriteFrameName("f3.png");
+        eng::Animate* animate = eng::Animate::create(animation);
+        ASSERT_TRUE(animate && sprite);
+        animate->retain();
+        animate->startWithTarget(sprite);
+        run(animate, played);
+        const std::string shown = sprite->getResourceName();
+        EXPECT_NE("f3.png", shown);
+        EXPECT_FALSE(animate->isDone());
+        animate->stop();
+        EXPECT_EQ(shown, sprite->getResourceName()) << played;
+        animate->release();
+    }
+}
+
 TEST_F(SpriteTest, AnimateWithoutRestoreKeepsTheLastFrame) {
     eng::Animation* animation = eng::Animation::createWithSpriteFrames({cached("f1.png"), cached("f2.png")}, 0.1f);
     Sprite* sprite = Sprite::createWithSpriteFrameName("f3.png");

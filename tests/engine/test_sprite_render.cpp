@@ -167,7 +167,7 @@ TEST_F(RenderTest, LabelPixelsShowTheTextInItsColoursAtTheContentScale) {
     EXPECT_NE(version, text->getPixelsVersion());
 }
 
-TEST_F(RenderTest, AnimateOnARunningSpriteFollowsTheFrameLoopAndRestoresWhenStopped) {
+TEST_F(RenderTest, AForeverAnimateRestoresAtEachRoundAndFreezesOnItsFrameWhenStopped) {
     eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName("gauge.png");
     ASSERT_NE(nullptr, sprite);
     scene->addChild(sprite);
@@ -192,10 +192,11 @@ TEST_F(RenderTest, AnimateOnARunningSpriteFollowsTheFrameLoopAndRestoresWhenStop
     EXPECT_EQ("button_main1_3.png", sprite->getResourceName());
     frames(15);   // 0.75 s: the next round
     EXPECT_EQ("button_main1_1.png", sprite->getResourceName());
-    frames(5);
-    sprite->stopAllActions();
-    EXPECT_EQ("gauge.png", sprite->getResourceName());
-    EXPECT_FLOAT_EQ(20, sprite->getContentSize().width);
+    frames(20);   // 1.08 s: the second frame of the second round
+    EXPECT_EQ("button_main1_2.png", sprite->getResourceName());
+    sprite->stopAllActions();   // a losing horse stops where it is
+    EXPECT_EQ("button_main1_2.png", sprite->getResourceName());
+    EXPECT_FLOAT_EQ(75, sprite->getContentSize().width);
 }
 
 } // namespace

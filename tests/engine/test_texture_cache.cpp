@@ -60,6 +60,20 @@ protected:
                              "<key>textureFileName</key><string>" + texture + "</string></dict>"));
     }
 
+    // Sheets <first>.plist and <second>.plist, each with a frame of its own, 4 pixels wide, and both with
+    // the frame `shared`: 4 pixels wide in the first, 2 in the second.
+    void twoSheetsSharing(const std::string& first, const std::string& firstOwn, const std::string& second,
+                          const std::string& secondOwn, const std::string& shared) {
+        picture("HD/" + first + ".png", 16, 16);
+        picture("HD/" + second + ".png", 16, 16);
+        sheet("HD/" + first + ".plist", first + ".png",
+              frame2(firstOwn, "{{0,0},{4,4}}", "{0,0}", "{4,4}", false) +
+                  frame2(shared, "{{4,0},{4,4}}", "{0,0}", "{4,4}", false));
+        sheet("HD/" + second + ".plist", second + ".png",
+              frame2(secondOwn, "{{0,0},{4,4}}", "{0,0}", "{4,4}", false) +
+                  frame2(shared, "{{8,0},{2,2}}", "{0,0}", "{2,2}", false));
+    }
+
     testing_support::TempDir root;
 };
 
@@ -185,12 +199,7 @@ TEST_F(CacheTest, OtherSheetFormatsAreRead) {
 }
 
 TEST_F(CacheTest, RemovingASheetRemovesOnlyItsOwnFrames) {
-    picture("HD/a.png", 16, 16);
-    picture("HD/b.png", 16, 16);
-    sheet("HD/a.plist", "a.png", frame2("a1.png", "{{0,0},{4,4}}", "{0,0}", "{4,4}", false) +
-                                     frame2("shared.png", "{{4,0},{4,4}}", "{0,0}", "{4,4}", false));
-    sheet("HD/b.plist", "b.png", frame2("b1.png", "{{0,0},{4,4}}", "{0,0}", "{4,4}", false) +
-                                     frame2("shared.png", "{{8,0},{2,2}}", "{0,0}", "{2,2}", false));
+    twoSheetsSharing("a", "a1.png", "b", "b1.png", "shared.png");
     ASSERT_TRUE(frames()->addSpriteFramesWithFile("a.plist"));
     ASSERT_TRUE(frames()->addSpriteFramesWithFile("a.plist"));   // a second load changes nothing
     ASSERT_TRUE(frames()->addSpriteFramesWithFile("b.plist"));
@@ -215,6 +224,50 @@ TEST_F(CacheTest, RemovingASheetRemovesOnlyItsOwnFrames) {
     // And the sheet can be loaded again.
     ASSERT_TRUE(frames()->addSpriteFramesWithFile("a.plist"));
     EXPECT_NE(nullptr, frames()->getSpriteFrameByName("a1.png"));
+}
+
+TEST_F(CacheTest, UnloadingAScreenSheetGivesARepeatedNameBackToTheSharedSheet) {
+    twoSheetsSharing("shared", "popup.png", "screen", "reel.png", "arrow_up.png");
+    auto width = [](const char* name) {
+        SpriteFrame* f = frames()->getSpriteFrameByName(name);
+        return f ? f->getRectInPixels().size.width : -1.0f;
+    };
+    ASSERT_TRUE(frames()->addSpriteFramesWithFile("shared.plist"));
+    ASSERT_TRUE(frames()->addSpriteFramesWithFile("screen.plist"));
+    EXPECT_FLOAT_EQ(2, width("arrow_up.png"));   // the later sheet shows its own while it is loaded
+    EXPECT_EQ(3u, frames()->getSpriteFrameCount());
+
+    frames()->removeSpriteFramesFromFile("screen.plist");
+    EXPECT_FLOAT_EQ(4, width("arrow_up.png"));   // the shared sheet's frame again
+    EXPECT_EQ("arrow_up.png", frames()->getSpriteFrameByName("arrow_up.png")->getName());
+    EXPECT_EQ(-1, width("reel.png"));
+    EXPECT_TRUE(frames()->isSpriteFramesWithFileLoaded("shared.plist"));
+    EXPECT_EQ(2u, frames()->getSpriteFrameCount());
+    frames()->removeSpriteFramesFromFile("screen.plist");   // twice: nothing more goes
+    EXPECT_FLOAT_EQ(4, width("arrow_up.png"));
+
+    // Unloading the sheet below leaves the one on top; unloading both removes the name.
+    ASSERT_TRUE(frames()->addSpriteFramesWithFile("screen.plist"));
+    frames()->removeSpriteFramesFromFile("shared.plist");
+    EXPECT_FLOAT_EQ(2, width("arrow_up.png"));
+    EXPECT_EQ(-1, width("popup.png"));
+    ASSERT_TRUE(frames()->addSpriteFramesWithFile("shared.plist"));   // now above the screen's
+    EXPECT_FLOAT_EQ(4, width("arrow_up.png"));
+    frames()->removeSpriteFramesFromFile("shared.plist");
+    EXPECT_FLOAT_EQ(2, width("arrow_up.png"));
+    frames()->removeSpriteFramesFromFile("screen.plist");
+    EXPECT_EQ(-1, width("arrow_up.png"));
+    EXPECT_EQ(0u, frames()->getSpriteFrameCount());
+
+    // A frame added by hand replaces the sheets' and outlives them.
+    ASSERT_TRUE(frames()->addSpriteFramesWithFile("shared.plist"));
+    ASSERT_TRUE(frames()->addSpriteFramesWithFile("screen.plist"));
+    SpriteFrame* own = frames()->getSpriteFrameByName("popup.png")->clone();
+    frames()->addSpriteFrame(own, "arrow_up.png");
+    frames()->removeSpriteFramesFromFile("screen.plist");
+    frames()->removeSpriteFramesFromFile("shared.plist");
+    EXPECT_EQ(own, frames()->getSpriteFrameByName("arrow_up.png"));
+    EXPECT_EQ(1u, frames()->getSpriteFrameCount());
 }
 
 TEST_F(CacheTest, BrokenSheetsFailWithTheirNameInTheLog) {

@@ -431,6 +431,8 @@ TEST_P(HeaderTest, BackKeyOpensOneExitPopupPerPress) {
 }
 
 TEST_P(HeaderTest, OnePressOpensOneExitPopupWithTheShopsBarOverTheHosts) {
+    // The shop's own pictures (its close button among them).
+    ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("parts4.plist"));
     HeaderMenuLayer* bar = showBar(4);
     harness.tap(bars_test::findButton(bar, "button_other2_02.png"));
     harness.advance(0.7);
@@ -449,7 +451,7 @@ TEST_P(HeaderTest, OnePressOpensOneExitPopupWithTheShopsBarOverTheHosts) {
     // Once the shop has closed, the host's bar answers again.
     ASSERT_TRUE(harness.tap(bars_test::findButton(shopBar, "button2.png")));
     harness.advance(0.6);
-    ASSERT_TRUE(harness.tap(bars_test::findButton(shop, "close.png")));
+    ASSERT_TRUE(harness.tap(bars_test::findButton(shop, "button13.png")));
     EXPECT_EQ(Util::getCurrentScene(), 4);
     harness.step();
     harness.pressBack();

@@ -1,0 +1,571 @@
+#include "lottery/KujiScene.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "ActionEase.h"
+#include "ActionInstant.h"
+#include "ActionInterval.h"
+#include "Director.h"
+#include "EventDispatcher.h"
+#include "EventListenerTouch.h"
+#include "Label.h"
+#include "Log.h"
+#include "Menu.h"
+#include "MenuItem.h"
+#include "Scale9Sprite.h"
+#include "Scene.h"
+#include "Sprite.h"
+#include "Touch.h"
+#include "Transition.h"
+#include "casino/CasinoScene.h"
+#include "core/Util.h"
+#include "core/UtilKeys.h"
+#include "kit/FooterMenuLayer.h"
+#include "kit/HeaderMenuLayer.h"
+#include "kit/MessageLayer.h"
+#include "kit/ModalLayer.h"
+#include "lottery/KujiHistoryScene.h"
+#include "lottery/KujiParts.h"
+#include "lottery/KujiRules.h"
+#include "lottery/KujiStore.h"
+
+using eng::Color3B;
+using eng::Label;
+using eng::Menu;
+using eng::MenuItemSprite;
+using eng::Node;
+using eng::Size;
+using eng::Sprite;
+using eng::Vec2;
+
+namespace {
+
+const char* const kFont = "HiraKakuProN-W6";
+
+
+
+
+
+std::string totalText(int count) {
+    return "合計 " + Util::formatNumber(static_cast<int>(std::min<int64_t>(int64_t(count) * 100, INT32_MAX))) + "元";
+}
+
+
+
+} // namespace
+
+eng::Scene* KujiScene::createScene() {
+    eng::Scene* scene = eng::Scene::create();
+    if (KujiScene* layer = KujiScene::create()) scene->addChild(layer);
+    return scene;
+}
+
+KujiScene* KujiScene::create() { return eng::createWith(new (std::nothrow) KujiScene(), &KujiScene::init); }
+
+KujiScene::~KujiScene() = default;
+
+bool KujiScene::init() {
+    if (!initWithColor(eng::Color4B(255, 255, 255, 255))) return false;
+    Util::setCurrentScene(scene_id::kKuji);
+    m_kuji_type = KujiRules::kKindRandom;
+    m_menu_mode = 0;
+    m_is_ad_movie_wait = false;
+    Util::setUserDefaultInt(keys::kStartRoulette, 0);
+    KujiParts::loadSheet();
+
+    const Size v = KujiParts::visibleSize();
+    const Vec2 o = KujiParts::visibleOrigin();
+    Sprite* bg = KujiParts::frameOr("kujiuriba.png", v);
+    bg->setPosition(o + Vec2(v.width / 2, v.height / 2));
+    addChild(bg, 0, kTagBackground);
+
+    HeaderMenuLayer* header = HeaderMenuLayer::create();
+    if (header) {
+        header->setMenu(false);
+        addChild(header, 12, kTagHeader);
+    }
+    FooterMenuLayer* footer = FooterMenuLayer::create();
+    if (footer) {
+        footer->setMenu(4);
+        addChild(footer, 10, kTagFooter);
+    }
+
+    // The return button: level with a title bar whose top lies 10 below the status bar.
+    MenuItemSprite* back = KujiParts::button("button_return.png", [this](Node* item) { onKujiReturn(item); });
+    back->setTag(kTagFirstItem);
+    const float barBottom = header ? header->getBoundingBox().getMinY() : o.y + v.height;
+    const Size titleBar = KujiParts::frameSize("titlebar.png", Size(v.width, 44));
+    Menu* backMenu = Menu::create({back});
+    backMenu->setPosition(o.x + 10 + back->getContentSize().width / 2, barBottom - 10 - titleBar.height / 2);
+    addChild(backMenu, 11, kTagReturnMenu);
+
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
+    listener->onTouchEnded = [this](eng::Touch* touch, eng::Event*) { onKujiTouchEnded(touch); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+
+    createTopMenu();
+
+    if (Util::getScratchRmainNum() > 0) {
+        showScratch();
+        showFukidashi("有沒刮開的刮刮獎。");
+        runAction(eng::Sequence::create(eng::DelayTime::create(2.0f),
+                                        eng::CallFunc::create([this]() { showFukidashi("要買些什麼？"); })));
+    }
+    return true;
+}
+
+Node* KujiScene::background() const { return getChildByTag(kTagBackground); }
+
+Vec2 KujiScene::toBackground(const Vec2& visiblePoint) const {
+    Node* bg = background();
+    return bg ? bg->convertToNodeSpace(KujiParts::visibleOrigin() + visiblePoint) : visiblePoint;
+}
+
+void KujiScene::createTopMenu() {
+    Node* bg = background();
+    if (!bg) return;
+    bg->removeAllChildrenWithCleanup(true);
+    const Size v = KujiParts::visibleSize();
+
+    if (Util::getUserDefaultInt(keys::kTutorial18) == 0) {
+        if (MessageLayer* tutorial = MessageLayer::create()) {
+            tutorial->setTutorial(keys::kTutorial18);
+            const Size bs = bg->getContentSize();
+            tutorial->setPosition(bs.width / 2, bs.height + tutorial->getContentSize().height / 2);
+            bg->addChild(tutorial, 13, kTagTutorial);
+            tutorial->runAction(eng::EaseBackInOut::create(
+                eng::MoveTo::create(0.5f, Vec2(bs.width / 2, toBackground(Vec2(0, v.height / 2)).y))));
+        }
+        Util::setUserDefaultInt(keys::kTutorial18, 1);
+    }
+
+    m_menu_mode = 0;
+    showFukidashi("要買些什麼？");
+
+    MenuItemSprite* kuji = KujiParts::button("kuji_button3.png", [this](Node* item) {
+        Util::playSE("infl.mp3");
+        static_cast<eng::MenuItem*>(item)->setEnabled(false);
+        createKujiMenu();
+    });
+    MenuItemSprite* scratch = KujiParts::button("kuji_button4.png", [this](Node* item) {
+        Util::playSE("infl.mp3");
+        static_cast<eng::MenuItem*>(item)->setEnabled(false);
+        createScratchMenu();
+    });
+    kuji->setTag(kTagFirstItem);
+    scratch->setTag(kTagSecondItem);
+    Menu* menu = Menu::create({kuji, scratch});
+    menu->alignItemsVerticallyWithPadding(15);
+    const Size b = kuji->getContentSize();
+    const float y = v.height / 2 - b.height * (v.height <= 480 ? 2 : 3);
+    menu->setPosition(toBackground(Vec2(b.width + 20, y)));
+    bg->addChild(menu, 0, kTagTopMenu);
+}
+
+void KujiScene::showFukidashi(const std::string& text) {
+    Node* bg = background();
+    if (!bg) return;
+    if (Node* old = bg->getChildByTag(kTagBalloon)) old->removeFromParentAndCleanup(true);
+    Sprite* balloon = KujiParts::frameOr("fukidashi_left.png", Size(180, 100));
+    const Size s = balloon->getContentSize();
+    balloon->setPosition(toBackground(Vec2(KujiParts::visibleSize().width / 2, 0)).x - s.width / 3,
+                         bg->getContentSize().height / 2 + s.height);
+    bg->addChild(balloon, 9, kTagBalloon);
+
+    Label* label = Label::createWithSystemFont(text, kFont, 16, Size(s.width, 0), eng::TextHAlignment::CENTER,
+                                               eng::TextVAlignment::CENTER);
+    label->setTextColor(eng::Color4B(0, 0, 0, 255));
+    label->setPosition(s.width / 2, s.height / 2);
+    balloon->addChild(label, 0, kTagBalloonLabel);
+
+    const std::vector<std::string> chars = Util::getOneChara(text);
+    int open = -1, close = -1;
+    for (int i = 0; i < static_cast<int>(chars.size()); ++i) {
+        if (chars[i] == "[") open = i;
+        if (chars[i] == "]") close = i;
+    }
+    if (open >= 0 && close >= 0) {
+        for (int i = open + 1; i < close; ++i) label->setLetterColor(i, KujiParts::kBlue);
+    }
+}
+
+void KujiScene::onKujiReturn(Node* button) {
+    Util::playSE("infl.mp3");
+    if (m_menu_mode != 0) {
+        createTopMenu();
+        return;
+    }
+    if (ModalLayer* blocker = ModalLayer::create()) {
+        blocker->setBackgroundOpacity(0);
+        blocker->setTag(kTagOverlay);
+        addChild(blocker);
+    }
+    button->runAction(eng::Sequence::create(Util::buttonScaleAction(), eng::CallFunc::create([]() {
+        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, CasinoScene::createScene()));
+    })));
+}
+
+void KujiScene::onKujiTouchEnded(eng::Touch* touch) {
+    Node* bg = background();
+    if (!bg) return;
+    const Vec2 at = bg->convertToNodeSpace(touch->getLocation());
+    if (Node* box = bg->getChildByTag(kTagKujiCountBox); box && box->getBoundingBox().containsPoint(at)) {
+        if (m_kuji_type == KujiRules::kKindSequential)
+            showFukidashi("連號的彩卷\n只能購買10張。");
+        else
+            showKujiSheetInput();
+        return;
+    }
+    if (Node* box = bg->getChildByTag(kTagScratchCountBox); box && box->getBoundingBox().containsPoint(at)) {
+        if (m_scratch_num == 20)
+            showFukidashi("一天之內只能\n購買20張喔。");
+        else
+            showScratchSheetInput();
+    }
+}
+
+// ---- Ticket panel ---------------------------------------------------------------------------------
+
+void KujiScene::createKujiMenu() {
+    Node* bg = background();
+    if (!bg) return;
+    bg->removeAllChildrenWithCleanup(true);
+    m_menu_mode = 1;
+    m_kuji_type = KujiRules::kKindRandom;
+    m_kuji_num = 1;
+    createKujiTypeMenu();
+    const Size v = KujiParts::visibleSize();
+
+    Node* kindMenu = bg->getChildByTag(kTagKindMenu);
+    const float rowY = kindMenu ? kindMenu->getPositionY() : bg->getContentSize().height / 2;
+    Node* box = KujiParts::nineSlice("nyuryoku.png", Size(100, 30));
+    box->setPosition(toBackground(Vec2(v.width / 2, 0)).x, rowY);
+    bg->addChild(box, 7, kTagKujiCountBox);
+    const eng::Rect boxRect = box->getBoundingBox();
+
+    Label* count = Label::createWithSystemFont("1", kFont, 14, Size(100 - 20, 0), eng::TextHAlignment::RIGHT);
+    count->setTextColor(eng::Color4B(0, 0, 255, 255));
+    count->setPosition(boxRect.getMidX(), boxRect.getMidY());
+    bg->addChild(count, 8, kTagCountLabel);
+    Label* unit = KujiParts::label("張", 14, KujiParts::kBlue);
+    unit->setPosition(boxRect.getMaxX() + unit->getContentSize().width / 2 + 2, boxRect.getMidY());
+    bg->addChild(unit, 8);
+
+    const int today = Util::getDateInteger(0);
+    const int bought = static_cast<int>(Util::getKujiArray(today).size());
+    Label* todayLabel = KujiParts::label(KujiParts::format("%d/%d購買數  %d/%d張", today / 100 % 100, today % 100, bought, 10), 14,
+                                         KujiParts::kBlack);
+    todayLabel->setHorizontalAlignment(eng::TextHAlignment::LEFT);
+    todayLabel->setPosition(boxRect.getMinX() + todayLabel->getContentSize().width / 2,
+                            boxRect.getMaxY() + 5 + todayLabel->getContentSize().height / 2);
+    bg->addChild(todayLabel, 8, kTagTodayLabel);
+
+    Label* total = KujiParts::label(totalText(1), 16, KujiParts::kRed);
+    total->setPosition(toBackground(Vec2(v.width / 2, 0)).x,
+                       boxRect.getMinY() - 5 - total->getContentSize().height / 2);
+    bg->addChild(total, 8, kTagTotalLabel);
+
+    MenuItemSprite* buy = KujiParts::button("button5.png", [this](Node*) { checkKujiPurchase(); });
+    buy->setTag(kTagFirstItem);
+    Menu* buyMenu = Menu::create({buy});
+    buyMenu->setPosition(bg->getContentSize().width / 2,
+                         total->getBoundingBox().getMinY() - 5 - buy->getContentSize().height / 2);
+    bg->addChild(buyMenu, 8, kTagBuyMenu);
+
+    MenuItemSprite* history = KujiParts::button("button10.png", [this](Node* item) { openHistory(item); });
+    history->setTag(kTagFirstItem);
+    Menu* historyMenu = Menu::create({history});
+    const Size hs = history->getContentSize();
+    historyMenu->setPosition(toBackground(Vec2(v.width - 1.5f * hs.width, 0)).x,
+                             total->getBoundingBox().getMinY() - 10 - hs.height / 2);
+    bg->addChild(historyMenu, 8, kTagHistoryMenu);
+
+    showFukidashi("彩卷一張100元。");
+}
+
+void KujiScene::createKujiTypeMenu() {
+    Node* bg = background();
+    if (!bg) return;
+    auto kindButton = [this](const char* frameName, int kind) {
+        MenuItemSprite* item = KujiParts::button(frameName, [this, kind](Node*) { selectKind(kind); });
+        if (kind == m_kuji_type) {
+            item->getNormalImage()->setColor(KujiParts::kChosen);
+            item->getSelectedImage()->setColor(KujiParts::kChosen);
+        }
+        return item;
+    };
+    MenuItemSprite* sequential = kindButton("kuji_button2.png", KujiRules::kKindSequential);
+    MenuItemSprite* random = kindButton("kuji_button1.png", KujiRules::kKindRandom);
+    sequential->setTag(kTagFirstItem);
+    random->setTag(kTagSecondItem);
+    Menu* menu = Menu::create({sequential, random});
+    menu->alignItemsVerticallyWithPadding(15);
+    const Size v = KujiParts::visibleSize();
+    const Size b = sequential->getContentSize();
+    const float y = v.height / 2 - b.height * (v.height <= 480 ? 2 : 3);
+    menu->setPosition(toBackground(Vec2(b.width + 20, y)));
+    bg->addChild(menu, 0, kTagKindMenu);
+}
+
+void KujiScene::selectKind(int kind) {
+    if (kind == m_kuji_type) return;
+    Node* bg = background();
+    if (!bg) return;
+    Util::playSE("infl.mp3");
+    m_kuji_type = kind;
+    if (Node* old = bg->getChildByTag(kTagKindMenu)) old->removeFromParentAndCleanup(true);
+    createKujiTypeMenu();
+    const bool sequential = kind == KujiRules::kKindSequential;
+    showFukidashi(sequential ? "連號一共是10張。" : "隨機是每次購買1張。");
+    m_kuji_num = sequential ? 10 : 1;
+    setTotal(m_kuji_num);
+}
+
+void KujiScene::setTotal(int count) {
+    Node* bg = background();
+    if (!bg) return;
+    if (auto* label = dynamic_cast<Label*>(bg->getChildByTag(kTagCountLabel))) label->setString(std::to_string(count));
+    if (auto* label = dynamic_cast<Label*>(bg->getChildByTag(kTagTotalLabel))) label->setString(totalText(count));
+}
+
+void KujiScene::openHistory(Node* button) {
+    Util::playSE("infl.mp3");
+    if (getChildByTag(kTagOverlay)) return;
+    if (ModalLayer* blocker = ModalLayer::create()) {
+        blocker->setBackgroundOpacity(0);
+        blocker->setTag(kTagOverlay);
+        addChild(blocker);
+    }
+    button->runAction(eng::Sequence::create(Util::buttonScaleAction(), eng::CallFunc::create([this]() {
+        eng::Director::getInstance()->pushScene(KujiHistoryScene::createScene());
+        if (Node* blocker = getChildByTag(kTagOverlay)) blocker->removeFromParentAndCleanup(true);
+    })));
+}
+
+// ---- The count sheet --------------------------------------------------------------------------------
+
+void KujiScene::showKujiSheetInput() { showSheetInput(Member::Kuji); }
+void KujiScene::showScratchSheetInput() { showSheetInput(Member::Scratch); }
+
+void KujiScene::showSheetInput(Member member) {
+    Node* bg = background();
+    if (!bg || bg->getChildByTag(kTagSheetOverlay)) return;
+    ModalLayer* overlay = ModalLayer::create();
+    if (!overlay) return;
+    const Size v = KujiParts::visibleSize();
+    const Size win = eng::Director::getInstance()->getWinSize();
+    overlay->setPosition(bg->convertToNodeSpace(Vec2(win.width / 2, win.height / 2)));
+    bg->addChild(overlay, 13, kTagSheetOverlay);
+
+    const Size picture = KujiParts::frameSize("popup.png", Size(280, 240));
+    const Size panelSize(std::min(picture.width * 1.5f, v.width - 10), picture.height);
+    Node* panel = KujiParts::nineSlice("popup.png", panelSize);
+    const Vec2 o = KujiParts::visibleOrigin();
+    panel->setPosition(overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height - panelSize.height)));
+    overlay->addChild(panel, 1, kTagPanel);
+
+    Label* title = KujiParts::label(KujiParts::format("購買張數(1張 %d元)", KujiRules::kTicketPrice, 0, 0, 0), 16, KujiParts::kBlack);
+    title->setPosition(panelSize.width / 2, panelSize.height - 10 - title->getContentSize().height / 2);
+    panel->addChild(title);
+    Label* error = KujiParts::label("", 14, KujiParts::kRed, "Helvetica-Bold");
+    error->setPosition(panelSize.width / 2, title->getBoundingBox().getMinY() - 10 - 8);
+    panel->addChild(error, 1, kTagErrorLabel);
+
+    eng::Scale9Sprite* field = eng::Scale9Sprite::createWithSpriteFrameName("nyuryoku.png");
+    eng::EditBox* edit = field ? eng::EditBox::create(Size(100, 30), field) : nullptr;
+    if (edit) {
+        edit->setFontSize(15);
+        edit->setFontColor(Color3B(0, 0, 0));
+        edit->setMaxLength(3);
+        edit->setReturnType(eng::EditBox::KeyboardReturnType::DONE);
+        edit->setInputMode(eng::EditBox::InputMode::NUMERIC);
+        edit->setDelegate(this);
+        edit->setText(std::to_string(member == Member::Kuji ? m_kuji_num : m_scratch_num));
+        edit->setPosition(panelSize.width / 2, panelSize.height / 2 + 10);
+        panel->addChild(edit, 14, kTagEditBox);
+        Label* unit = KujiParts::label("張", 16, KujiParts::kBlue);
+        unit->setPosition(edit->getBoundingBox().getMaxX() + 5 + unit->getContentSize().width / 2,
+                          edit->getPositionY());
+        panel->addChild(unit, 14);
+    } else {
+        eng::log("lottery: the count field cannot be built");
+    }
+
+    Menu* buttons = Menu::create({KujiParts::button("button3.png", [this, member](Node*) { applyCountInput(member); }),
+                                  KujiParts::button("button4.png", [this](Node*) {
+                                      Util::playSE("infl.mp3");
+                                      closeSheet();
+                                  })});
+    buttons->getChildren()[0]->setTag(kTagFirstItem);
+    buttons->getChildren()[1]->setTag(kTagSecondItem);
+    buttons->alignItemsHorizontallyWithPadding(5);
+    buttons->setPosition(panelSize.width / 2, KujiParts::frameSize("button4.png", Size(100, 40)).height + 30);
+    panel->addChild(buttons, 1, kTagPopupButtons);
+    if (edit) edit->openKeyboard();
+}
+
+void KujiScene::closeSheet() {
+    Node* bg = background();
+    Node* overlay = bg ? bg->getChildByTag(kTagSheetOverlay) : nullptr;
+    if (!overlay) return;
+    if (Node* panel = overlay->getChildByTag(kTagPanel)) {
+        KujiParts::disableMenu(panel->getChildByTag<Menu>(kTagPopupButtons));
+        if (auto* edit = panel->getChildByTag<eng::EditBox>(kTagEditBox)) edit->closeKeyboard();
+    }
+    overlay->setTag(-1);   // a new sheet may open while this one fades
+    overlay->runAction(eng::Sequence::create(eng::FadeOut::create(0.5f), eng::RemoveSelf::create()));
+}
+
+void KujiScene::applyCountInput(Member member) {
+    Util::playSE("infl.mp3");
+    Node* bg = background();
+    Node* overlay = bg ? bg->getChildByTag(kTagSheetOverlay) : nullptr;
+    Node* panel = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;
+    if (!panel) return;
+    auto* error = panel->getChildByTag<Label>(kTagErrorLabel);
+    auto* edit = panel->getChildByTag<eng::EditBox>(kTagEditBox);
+    if (error) error->setString("");
+    const bool kuji = member == Member::Kuji;
+    const KujiRules::CountCheck check = KujiRules::checkCountInput(
+        edit ? edit->getText() : "", kuji ? 10 : 20, kuji ? "每天最多10張。" : "每天最多20張。");
+    if (!check.accepted()) {
+        if (error) error->setString(check.message);
+        return;
+    }
+    (kuji ? m_kuji_num : m_scratch_num) = check.value;
+    setTotal(check.value);
+    closeSheet();
+}
+
+// ---- Purchase -----------------------------------------------------------------------------------------
+
+void KujiScene::checkKujiPurchase() {
+    Util::playSE("infl.mp3");
+    const int bought = static_cast<int>(Util::getKujiArray(Util::getDateInteger(0)).size());
+    const std::string refusal = KujiRules::checkTicketPurchase(bought, Util::getMoney(), m_kuji_num, m_kuji_type);
+    if (!refusal.empty()) {
+        showFukidashi(refusal);
+        return;
+    }
+    showKujiBuyConfirm();
+}
+
+void KujiScene::showKujiBuyConfirm() { showBuyConfirm(Member::Kuji); }
+void KujiScene::showScratchBuyConfirm() { showBuyConfirm(Member::Scratch); }
+
+void KujiScene::showBuyConfirm(Member member) {
+    if (!background() || getChildByTag(kTagOverlay)) return;
+    ModalLayer* overlay = ModalLayer::create();
+    if (!overlay) return;
+    addChild(overlay, 13, kTagOverlay);
+    const Size v = KujiParts::visibleSize();
+    const Vec2 o = KujiParts::visibleOrigin();
+    const bool kuji = member == Member::Kuji;
+    const Size picture = KujiParts::frameSize("popup.png", Size(280, 240));
+    const Size panelSize(std::min(picture.width * 1.5f, v.width - 10), picture.height * (kuji ? 1.0f : 0.8f));
+    Node* panel = KujiParts::nineSlice("popup.png", panelSize);
+    panel->setPosition(overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height + panelSize.height)));
+    overlay->addChild(panel, 1, kTagPanel);
+    panel->runAction(eng::EaseBackInOut::create(
+        eng::MoveTo::create(0.5f, overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height / 2)))));
+
+    Label* title = KujiParts::label(kuji ? "要購買彩卷嗎？" : "要購買刮刮彩嗎？", 16, KujiParts::kBlack);
+    title->setPosition(panelSize.width / 2, panelSize.height - 10 - title->getContentSize().height / 2);
+    panel->addChild(title);
+    const int count = kuji ? m_kuji_num : m_scratch_num;
+    const std::string price = Util::formatNumber(count * KujiRules::kTicketPrice);
+    std::string body;
+    if (kuji) {
+        body = std::string("[") + (m_kuji_type == KujiRules::kKindSequential ? "連號" : "隨機") + "]  " +
+               std::to_string(count) + "張\n" + price + "元";
+    } else {
+        body = std::to_string(count) + "張 " + price + "元";
+    }
+    Label* bodyLabel = Label::createWithSystemFont(body, kFont, 16, Size(0, 0), eng::TextHAlignment::CENTER);
+    bodyLabel->setTextColor(eng::Color4B(0, 0, 255, 255));
+    bodyLabel->setPosition(panelSize.width / 2, panelSize.height / 2);
+    panel->addChild(bodyLabel);
+
+    Menu* buttons = KujiParts::popupButtons({
+        {"button1.png", [this, kuji](Node*) { kuji ? purchaseKuji() : purchaseScratch(); }},
+        {"button2.png",
+         [this](Node*) {
+             Util::playSE("infl.mp3");
+             closeConfirm(nullptr);
+         }},
+    });
+    buttons->getChildren()[0]->setTag(kTagFirstItem);
+    buttons->getChildren()[1]->setTag(kTagSecondItem);
+    buttons->alignItemsHorizontallyWithPadding(20);
+    buttons->setPosition(panelSize.width / 2, KujiParts::frameSize("button4.png", Size(100, 40)).height);
+    panel->addChild(buttons, 1, kTagPopupButtons);
+}
+
+void KujiScene::closeConfirm(const std::function<void()>& after) {
+    Node* overlay = getChildByTag(kTagOverlay);
+    Node* panel = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;
+    if (!panel) return;
+    const Size v = KujiParts::visibleSize();
+    const Vec2 target(panel->getPositionX(), overlay->getContentSize().height + panel->getContentSize().height);
+    panel->stopAllActions();
+    panel->runAction(eng::Sequence::create(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, target)),
+                                           eng::CallFunc::create([this, overlay, after]() {
+                                               if (after) after();
+                                               overlay->removeFromParentAndCleanup(true);
+                                           })));
+    (void)v;
+}
+
+void KujiScene::purchaseKuji() {
+    Util::playSE("infl.mp3");
+    Node* bg = background();
+    Node* overlay = getChildByTag(kTagOverlay);
+    Node* panel = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;
+    if (!bg || !panel) return;
+    panel->removeAllChildrenWithCleanup(true);
+    Label* buying = KujiParts::label("正在購買…", 14, KujiParts::kBlue);
+    buying->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height / 2);
+    panel->addChild(buying);
+
+    const int cash = Util::getMoney();
+    const int today = Util::getDateInteger(0);
+    std::vector<int> taken;
+    for (const auto& entry : Util::getKujiArray(today)) taken.push_back(entry.first);
+    const KujiRules::Rand rand = [](int a, int b) { return Util::getRand(a, b); };
+    const std::vector<int> tickets = m_kuji_type == KujiRules::kKindSequential
+                                         ? KujiRules::drawSequentialTickets(taken, rand)
+                                         : KujiRules::drawRandomTickets(m_kuji_num, taken, rand);
+    const int price = static_cast<int>(tickets.size()) * KujiRules::kTicketPrice;
+    const bool stored = KujiStore::buyTickets(tickets, today, std::max(0, cash - price));
+
+    const int bought = static_cast<int>(Util::getKujiArray(today).size());
+    if (auto* label = bg->getChildByTag<Label>(kTagTodayLabel)) {
+        label->setString(KujiParts::format("%d/%d購買數  %d/%d張", today / 100 % 100, today % 100, bought, 10));
+    }
+    if (!stored) {
+        eng::log("lottery: the tickets could not be stored; nothing was charged");
+        closeConfirm([this]() { showFukidashi("購買失敗。"); });
+        return;
+    }
+    closeConfirm([this]() {
+        const int tomorrow = Util::getDateInteger(1);
+        showFukidashi("多謝惠顧〜。\n開獎結果\n[" + KujiParts::monthDay(tomorrow) + "](明天)公佈。");
+    });
+}
+
+// ---- Scratch panel ------------------------------------------------------------------------------------
+
+void KujiScene::createScratchMenu() {}
+void KujiScene::checkScratchPurchase() {}
+void KujiScene::purchaseScratch() {}
+void KujiScene::showScratch() {}
+void KujiScene::startScratchAdMovie() {}
+void KujiScene::checkAdMovie(float) {}
+void KujiScene::onAdMovieTimeout() {}
+void KujiScene::completeAdMovie() {}
+void KujiScene::cancelAdMovie() {}
+void KujiScene::showScratchCard() {}
+void KujiScene::showAdMovieFailure() {}

@@ -1,0 +1,49 @@
+#pragma once
+// Fixture of the lottery screens: the bars' fixture (both heights, a player with 15000 in cash, noon
+// on 2024-03-10 UTC, the shared sheets and the packaged master data) plus the lottery's sheet, and
+// helpers that buy tickets and read the save.
+#include <string>
+#include <vector>
+
+#include "Label.h"
+#include "NeighboursFixture.h"
+#include "SpriteFrameCache.h"
+#include "lottery/KujiHistoryScene.h"
+#include "lottery/KujiScene.h"
+#include "lottery/PrizeScene.h"
+
+class LotteryTest : public NeighboursTest {
+protected:
+    void SetUp() override {
+        NeighboursTest::SetUp();
+        ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("pre_parts.plist"));
+        ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("kuji1.plist"));
+        Util::setUserDefaultInt("tutorial18", 1);   // the kiosk's tutorial step has been seen
+    }
+
+    std::string savePath() const { return harness.writablePath() + "/app.db"; }
+    void sql(const std::string& text) { bars_test::runSql(savePath(), text); }
+    void addTickets(int day, const std::vector<int>& numbers, int status = 0) {
+        for (int n : numbers) {
+            sql("INSERT INTO user_kuji (kuji_no,status,buy_date) VALUES(" + std::to_string(n) + "," +
+                std::to_string(status) + "," + std::to_string(day) + ")");
+        }
+    }
+    std::map<int, int> tickets(int day) { return Util::getKujiArray(day); }
+
+    KujiScene* openKiosk() {
+        harness.run(KujiScene::createScene());
+        return runningLayer<KujiScene>();
+    }
+    eng::Node* kioskBackground() { return harness.find({-1, KujiScene::kTagBackground}); }
+    std::string balloon() {
+        return Harness::labelText(harness.find({-1, KujiScene::kTagBackground, KujiScene::kTagBalloon,
+                                                KujiScene::kTagBalloonLabel}));
+    }
+    // An item of a menu found by its tag path from the scene.
+    bool tapItem(std::initializer_list<int> menuPath, int item = 1) {
+        eng::Node* menu = harness.find(menuPath);
+        return menu && harness.tap(menu->getChildByTag(item));
+    }
+    int playedEffects() { return sounds(); }
+};
