@@ -13,6 +13,7 @@
 #include "casino/CasinoScene.h"
 #include "casino/Reel.h"
 #include "core/AppPlatform.h"
+#include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "AppConfig.h"
@@ -794,15 +795,29 @@ void SlotPlayScene::onSpinButton() {
         showCloseStorePopup();
         return;
     }
-    Util::setMoney(cash - stake);
-    if (eng::Node* bar = getChildByTag(kTagItemBar)) bar->setVisible(false);
-    if (!playedThisVisit) {
-        playedThisVisit = true;
-        Util::doAction();
+    if (!chargeSpin(!playedThisVisit)) {
+        eng::log("slot machine: the stake could not be charged; no spin");
+        return;
     }
+    if (eng::Node* bar = getChildByTag(kTagItemBar)) bar->setVisible(false);
+    playedThisVisit = true;
     ++paidSpins;
     if (paidSpins % 5 == 0) sendMoney(static_cast<int>(static_cast<int64_t>(stake) * 5));
     startSlot();
+}
+
+bool SlotPlayScene::chargeSpin(bool firstOfVisit) {
+    // The charge and, on the visit's first spin, its outing are one save transaction.
+    SaveTransaction save;
+    const int cash = save.readInt("SELECT money FROM user_status");
+    if (!save.ok() || cash < stake) return false;
+    save.write("UPDATE user_status SET money=?", {cash - stake});
+    if (firstOfVisit) {
+        auto oneMore = [](int n) { return n < INT32_MAX ? n + 1 : n; };
+        save.write("UPDATE user_status SET action_count=?", {oneMore(save.readInt("SELECT action_count FROM user_status"))});
+        save.write("UPDATE user_status SET hensai_days=?", {oneMore(save.readInt("SELECT hensai_days FROM user_status"))});
+    }
+    return save.commit();
 }
 
 void SlotPlayScene::onStopButton(int reel) { reelStop(reel); }

@@ -231,6 +231,9 @@ private:
     void leaveToCasino();
     void onLeaveButton(eng::Node* button);
     void openItemTutorial();
+    // Takes the stake from the cash and, for the visit's first spin, counts the outing; false (nothing
+    // written) when the save cannot be written or the cash no longer covers the stake.
+    bool chargeSpin(bool firstOfVisit);
     bool canUseAnotherItem() const;
     void payRow(int rowTag, int multiplier, const char* sound);
     void showSevensPicture();
