@@ -115,6 +115,32 @@ TEST_P(SlotBangTest, PressingSpinWhileTheGameWaitsEndsItAndSpins) {
     EXPECT_EQ(slot->getPaidSpins(), paid + 1);
 }
 
+TEST_P(SlotBangTest, TimersOfTheClerkAndTheLimitAndTheTutorialPause) {
+    Util::setUserDefaultInt(keys::kTutorial35, 0);
+    SlotPlayScene* slot = openMachine(20000);
+    slot->showSlotBang();
+    EXPECT_EQ(Util::getUserDefaultInt(keys::kTutorial35), 1);
+    ASSERT_NE(slot->getChildByTag(SlotPlayScene::kTagBangTutorial), nullptr);
+    harness.advance(2.0);
+    EXPECT_EQ(slot->getBangTimeLeft(), 15000) << "the tutorial window pauses the limit";
+    EXPECT_TRUE(showsText("剩餘時間15:00"));
+    slot->getChildByTag(SlotPlayScene::kTagBangTutorial)->removeFromParent();
+    harness.advance(0.1);
+    EXPECT_EQ(slot->getBangTimeLeft(), 14900);
+    EXPECT_TRUE(showsText("剩餘時間14:90"));
+
+    SlotPlayScene* fresh = openMachine(20000);
+    fresh->showSlotBang();
+    harness.advance(0.45);
+    EXPECT_TRUE(fresh->isBangActive());
+    harness.advance(1.0);
+    EXPECT_FALSE(fresh->isScheduled("slot.bangStaff")) << "the clerk starts 1 s after the panel has landed";
+    EXPECT_NE(harness.find(fresh, {SlotPlayScene::kTagBangPanel, SlotPlayScene::kTagBangMessage}), nullptr);
+    harness.advance(0.1);
+    EXPECT_TRUE(fresh->isScheduled("slot.bangStaff"));
+    EXPECT_EQ(harness.find(fresh, {SlotPlayScene::kTagBangPanel, SlotPlayScene::kTagBangMessage}), nullptr);
+}
+
 TEST(SlotBangRulesTest, ClerkSpeedAndTimeText) {
     EXPECT_EQ(SlotPlayScene::clerkSpeed(50), 4);
     EXPECT_EQ(SlotPlayScene::clerkSpeed(500), 4);
