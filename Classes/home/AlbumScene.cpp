@@ -31,11 +31,7 @@ std::string endingFrame(int level) {
 
 } // namespace
 
-eng::Scene* AlbumScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (AlbumScene* layer = AlbumScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* AlbumScene::createScene() { return Util::createSceneWith(AlbumScene::create(), "AlbumScene"); }
 
 AlbumScene* AlbumScene::create() { return eng::createWith(new (std::nothrow) AlbumScene(), &AlbumScene::init); }
 
@@ -65,7 +61,7 @@ bool AlbumScene::init() {
         eng::Menu* row = eng::Menu::create();
         for (int n : {10 - 2 * r, 9 - 2 * r}) {
             eng::MenuItemSprite* button =
-                StoryWorkParts::frameButton(endingFrame(n), [this, n](eng::Ref*) { onEnding(n); });
+                Util::createFrameButton(endingFrame(n), [this, n](eng::Ref*) { onEnding(n); });
             if (button) row->addChild(button, 0, n);
         }
         row->alignItemsHorizontallyWithPadding(10);
@@ -73,7 +69,7 @@ bool AlbumScene::init() {
         background->addChild(row, 0, kTagFirstRow + r);
     }
 
-    eng::MenuItemSprite* back = StoryWorkParts::frameButton("button4.png", [this](eng::Ref* sender) {
+    eng::MenuItemSprite* back = Util::createFrameButton("button4.png", [this](eng::Ref* sender) {
         onBack(dynamic_cast<eng::Node*>(sender));
     });
     if (back) {
@@ -91,8 +87,10 @@ void AlbumScene::showTutorial() {
     eng::Director* director = eng::Director::getInstance();
     const eng::Size visible = director->getVisibleSize();
     const eng::Vec2 origin = director->getVisibleOrigin();
-    StoryWorkParts::dropTutorial(this, keys::kTutorial25, 4, origin.x + visible.width / 2, origin.y + visible.height,
-                                 origin.y + visible.height / 2);
+    if (MessageLayer* window = MessageLayer::create()) {
+        window->setTutorial(keys::kTutorial25);
+        window->dropIn(this, kZTutorial, origin.x + visible.width / 2, origin.y + visible.height);
+    }
     Util::setUserDefaultInt(keys::kTutorial25, 1);
 }
 
@@ -158,7 +156,7 @@ void AlbumScene::showErrorPopup(int level) {
         panel->addChild(label, 0, kTagPopupText);
     }
 
-    eng::MenuItemSprite* ok = StoryWorkParts::frameButton("button4.png", [this, panel](eng::Ref* sender) {
+    eng::MenuItemSprite* ok = Util::createFrameButton("button4.png", [this, panel](eng::Ref* sender) {
         Util::playSE("infl.mp3");
         StoryWorkParts::disableButtons(panel);
         auto* button = dynamic_cast<eng::Node*>(sender);

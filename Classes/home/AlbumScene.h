@@ -19,8 +19,10 @@ class AlbumScene : public eng::Layer {
 public:
     enum Tag { kTagBackground = 1, kTagPopup = 2, kTagPanel = 3, kTagPopupMenu = 4, kTagPopupText = 5,
                kTagFirstRow = 11, kTagBackMenu = 20 };
+    static constexpr int kZTutorial = 4;
     static constexpr int kTagButton = 1;   // the single item of the back and OK menus
 
+    // The screen in a new scene; null (logged) when it cannot be built.
     static eng::Scene* createScene();
     static AlbumScene* create();
     ~AlbumScene() override = default;

@@ -24,15 +24,6 @@
 #include "kit/ModalLayer.h"
 #include "start/TitleScene.h"
 
-// The debt roulette comes with the repayment result; until it is in the build a level ending leads
-// home instead (see openDebtRoulette).
-#if __has_include("home/SyakkinRoulletScene.h")
-#include "home/SyakkinRoulletScene.h"
-#define STORY_HAS_ROULETTE 1
-#else
-#define STORY_HAS_ROULETTE 0
-#endif
-
 namespace {
 
 constexpr float kPictureFadeSeconds = 0.75f;
@@ -51,11 +42,7 @@ void replaceWithFade(eng::Scene* next) {
 
 } // namespace
 
-eng::Scene* StoryScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (StoryScene* layer = StoryScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* StoryScene::createScene() { return Util::createSceneWith(StoryScene::create(), "StoryScene"); }
 
 StoryScene* StoryScene::create() { return eng::createWith(new (std::nothrow) StoryScene(), &StoryScene::init); }
 
@@ -152,7 +139,7 @@ bool StoryScene::init() {
 
     eng::log("set message box");
     float belowBox = bg.height / 2 - 10;
-    if (eng::Sprite* box = Util::createFrameSprite("ending_pop.png")) {
+    if (eng::Sprite* box = Util::findFrameSprite("ending_pop.png")) {
         const float h = box->getContentSize().height;
         box->setPosition(bg.width / 2, bg.height / 2 - h / 2 - 10);
         background->addChild(box, 2, kTagMessageBox);
@@ -170,14 +157,12 @@ bool StoryScene::init() {
     }
     if (buttonFrame) {
         eng::MenuItemSprite* button =
-            StoryWorkParts::frameButton(buttonFrame, [this](eng::Ref* sender) { onButton(sender); });
-        if (button) {
-            button->setTag(kTagButton);
-            const float y = belowBox - 20 - button->getContentSize().height / 2;
-            // Centred on the visible area, in the background's space.
-            const eng::Vec2 at = background->convertToNodeSpace(eng::Vec2(origin.x + visible.width / 2, 0));
-            background->addChild(StoryWorkParts::menuOf(button, eng::Vec2(at.x, y)), 0, kTagMenu);
-        }
+            Util::createFrameButton(buttonFrame, [this](eng::Ref* sender) { onButton(sender); });
+        button->setTag(kTagButton);
+        const float y = belowBox - 20 - button->getContentSize().height / 2;
+        // Centred on the visible area, in the background's space.
+        const eng::Vec2 at = background->convertToNodeSpace(eng::Vec2(origin.x + visible.width / 2, 0));
+        background->addChild(StoryWorkParts::menuOf(button, eng::Vec2(at.x, y)), 0, kTagMenu);
     }
 
     eng::log("init complete");
@@ -216,7 +201,7 @@ void StoryScene::showNextMessage() {
         if (box) {
             const eng::Size size = box->getContentSize();
             if (portraitFrame != "0") {
-                if (eng::Sprite* portrait = Util::createFrameSprite(portraitFrame)) {
+                if (eng::Sprite* portrait = Util::findFrameSprite(portraitFrame)) {
                     const eng::Size p = portrait->getContentSize();
                     portrait->setScale(0.8f);
                     portrait->setPosition(size.width - p.width / 2, p.height * 0.8f / 2 + 2);
@@ -282,12 +267,10 @@ void StoryScene::endStory() {
 }
 
 void StoryScene::openDebtRoulette() {
-#if STORY_HAS_ROULETTE
-    replaceWithFade(SyakkinRoulletScene::createScene());
-#else
-    eng::log("story: the debt roulette is not in this build: the level ending leads home");
+    // To be completed when the debt roulette (SyakkinRoulletScene) lands: replaceWithFade of its scene.
+    // Until then the level ending leads home.
+    eng::log("story: no debt roulette in this build: the level ending leads home");
     replaceWithFade(RoomScene::createScene());
-#endif
 }
 
 void StoryScene::onButton(eng::Ref* sender) {

@@ -36,6 +36,7 @@ public:
     // The item tag of the back or skip button in its menu.
     static constexpr int kTagButton = 1;
 
+    // The screen in a new scene; null (logged) when it cannot be built.
     static eng::Scene* createScene();
     static StoryScene* create();
     ~StoryScene() override;
@@ -47,7 +48,8 @@ public:
     // on screen or the background or the picture is missing.
     bool changeSceneImage(std::string fileName);
 
-    // The level ending's way on: the debt roulette that starts the next cycle.
+    // The level ending's way on: the debt roulette that starts the next cycle (until it is in the
+    // build: the home screen).
     static void openDebtRoulette();
 
     bool isOpening() const { return m_is_opening; }

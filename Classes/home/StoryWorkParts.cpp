@@ -6,22 +6,13 @@
 #include "Label.h"
 #include "Log.h"
 #include "Menu.h"
-#include "Scale9Sprite.h"
 #include "Sprite.h"
 #include "core/Util.h"
-#include "kit/MessageLayer.h"
 
 eng::Label* StoryWorkParts::label(const std::string& text, float size, const eng::Color3B& color) {
     eng::Label* label = eng::Label::createWithSystemFont(text, kFont, size);
     if (label) label->setTextColor(eng::Color4B(color.r, color.g, color.b, 255));
     return label;
-}
-
-eng::MenuItemSprite* StoryWorkParts::frameButton(const std::string& frameName, const eng::MenuCallback& callback) {
-    eng::Sprite* normal = Util::createFrameSprite(frameName);
-    eng::Sprite* pressed = Util::createFrameSprite(frameName, true);
-    if (!normal || !pressed) return nullptr;
-    return eng::MenuItemSprite::create(normal, pressed, callback);
 }
 
 eng::Menu* StoryWorkParts::menuOf(eng::MenuItem* item, const eng::Vec2& position) {
@@ -37,26 +28,6 @@ eng::Sprite* StoryWorkParts::picture(const std::string& file, const eng::Size& s
     if (standIn) {
         standIn->setContentSize(standInSize);
         standIn->setOpacity(0);
-    }
-    return standIn;
-}
-
-eng::Sprite* StoryWorkParts::frame(const std::string& frameName, const eng::Size& standInSize) {
-    if (eng::Sprite* sprite = Util::createFrameSprite(frameName)) return sprite;
-    eng::Sprite* standIn = eng::Sprite::create();
-    if (standIn) {
-        standIn->setContentSize(standInSize);
-        standIn->setOpacity(0);
-    }
-    return standIn;
-}
-
-eng::Node* StoryWorkParts::nineSlice(const std::string& frameName, const eng::Size& standInSize) {
-    if (eng::Scale9Sprite* slices = eng::Scale9Sprite::createWithSpriteFrameName(frameName)) return slices;
-    eng::Node* standIn = eng::Node::create();
-    if (standIn) {
-        standIn->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-        standIn->setContentSize(standInSize);
     }
     return standIn;
 }
@@ -88,18 +59,6 @@ void StoryWorkParts::colourBetweenBrackets(eng::Label* label) {
     }
     if (open < 0 || close < 0) return;
     for (int i = open + 1; i < close; ++i) label->setLetterColor(i, eng::Color3B(0, 0, 255));
-}
-
-MessageLayer* StoryWorkParts::dropTutorial(eng::Node* parent, const std::string& step, int z, float x, float aboveY,
-                                           float toY) {
-    if (!parent) return nullptr;
-    MessageLayer* window = MessageLayer::create();
-    if (!window) return nullptr;
-    window->setTutorial(step);
-    window->setPosition(x, aboveY + window->getContentSize().height);
-    parent->addChild(window, z);
-    window->runAction(dropTo(eng::Vec2(x, toY)));
-    return window;
 }
 
 void StoryWorkParts::disableButtons(eng::Node* root) {

@@ -1,8 +1,8 @@
 #pragma once
 // StoryWorkParts: the small building blocks the story screen, the ending album and the work screen
-// share: labels in the game's font, buttons of a cached frame, pictures with a stand-in when the file
-// is missing, the back-eased drop of popups and message windows, two-picture loops, the blue text
-// between brackets, and the tutorial window that drops in from above. Static only.
+// share beside Util's frame helpers: labels in the game's font, one-button menus, pictures with a
+// stand-in when the file is missing, the back-eased drop of popups, two-picture loops and the blue
+// text between brackets. Static only.
 #include <string>
 
 #include "Geometry.h"
@@ -17,8 +17,6 @@ class Node;
 class Sprite;
 } // namespace eng
 
-class MessageLayer;
-
 class StoryWorkParts {
 public:
     StoryWorkParts() = delete;
@@ -27,20 +25,11 @@ public:
 
     // A system-font label of the game's font, size and text colour.
     static eng::Label* label(const std::string& text, float size, const eng::Color3B& color);
-    // A button of a cached frame; its pressed image is the same frame tinted (100, 100, 100). Null
-    // (logged by the frame cache) when the frame is not loaded.
-    static eng::MenuItemSprite* frameButton(const std::string& frameName, const eng::MenuCallback& callback);
     // A menu holding the one item (null for a null item), at `position` of its parent.
     static eng::Menu* menuOf(eng::MenuItem* item, const eng::Vec2& position);
     // A sprite of a picture file; when the file is missing (logged) an empty stand-in of the given size,
     // so that what hangs on it still shows.
     static eng::Sprite* picture(const std::string& file, const eng::Size& standInSize);
-    // A sprite of a cached frame; when the frame is not loaded (logged) an empty stand-in of the given
-    // size.
-    static eng::Sprite* frame(const std::string& frameName, const eng::Size& standInSize);
-    // A nine-slice node of a cached frame at the frame's own size; when the frame is not loaded (logged)
-    // an empty, centred stand-in of the given size. Callers resize it with setContentSize.
-    static eng::Node* nineSlice(const std::string& frameName, const eng::Size& standInSize);
     // A move to `target` in `seconds` with a back-ease in and out.
     static eng::ActionInterval* dropTo(const eng::Vec2& target, float seconds = 0.5f);
     // Two pictures (picture files, or sheet frames when !files) alternating every `perFrame` seconds
@@ -51,11 +40,6 @@ public:
     // its text (characters counted as the label counts them, line breaks included). Nothing when the
     // text has no such pair.
     static void colourBetweenBrackets(eng::Label* label);
-    // A message window with the lines of a tutorial step, added to `parent` at `z` with its centre at
-    // x and one window height above `aboveY`, then dropped to (x, toY) in 0.5 s. Null when the window
-    // cannot be made.
-    static MessageLayer* dropTutorial(eng::Node* parent, const std::string& step, int z, float x, float aboveY,
-                                      float toY);
     // Disables every menu item below root (a popup's first tapped button disables them all).
     static void disableButtons(eng::Node* root);
 };

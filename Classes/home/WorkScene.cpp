@@ -34,19 +34,7 @@
 #include "kit/HeaderMenuLayer.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
-#include "shop/BuyScene.h"
-
-// The gold-wing shortage popup comes with the home screen's popups; until it is in the build a
-// quick end short of gold wings opens the purchase screen straight away.
-#if __has_include("shop/GoldWingAskLayer.h")
 #include "shop/GoldWingAskLayer.h"
-#define WORK_HAS_GOLD_WING_ASK 1
-#elif __has_include("home/GoldWingAskLayer.h")
-#include "home/GoldWingAskLayer.h"
-#define WORK_HAS_GOLD_WING_ASK 1
-#else
-#define WORK_HAS_GOLD_WING_ASK 0
-#endif
 
 using eng::Vec2;
 
@@ -105,8 +93,8 @@ void replaceWithHome() {
 
 // A menu of yes ("button1.png") and no ("button2.png") side by side.
 eng::Menu* yesNoMenu(float padding, const eng::MenuCallback& yes, const eng::MenuCallback& no) {
-    eng::MenuItemSprite* yesItem = StoryWorkParts::frameButton("button1.png", yes);
-    eng::MenuItemSprite* noItem = StoryWorkParts::frameButton("button2.png", no);
+    eng::MenuItemSprite* yesItem = Util::createFrameButton("button1.png", yes);
+    eng::MenuItemSprite* noItem = Util::createFrameButton("button2.png", no);
     eng::Menu* menu = eng::Menu::create();
     if (yesItem) menu->addChild(yesItem, 0, WorkScene::kTagYes);
     if (noItem) menu->addChild(noItem, 0, WorkScene::kTagNo);
@@ -114,18 +102,20 @@ eng::Menu* yesNoMenu(float padding, const eng::MenuCallback& yes, const eng::Men
     return menu;
 }
 
-float frameHeight(const char* frame) {
-    eng::Sprite* sprite = Util::createFrameSprite(frame);
-    return sprite ? sprite->getContentSize().height : 40;
+// A tutorial window dropped in from just above the background to the middle of the screen.
+void dropTutorial(eng::Node* background, const char* step) {
+    if (MessageLayer* window = MessageLayer::create()) {
+        window->setTutorial(step);
+        const eng::Size bg = background->getContentSize();
+        window->dropIn(background, 11, bg.width / 2, bg.height);
+    }
 }
+
+float frameHeight(const char* frame) { return Util::createFrameSprite(frame)->getContentSize().height; }
 
 } // namespace
 
-eng::Scene* WorkScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (WorkScene* layer = WorkScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* WorkScene::createScene() { return Util::createSceneWith(WorkScene::create(), "WorkScene"); }
 
 WorkScene* WorkScene::create() { return eng::createWith(new (std::nothrow) WorkScene(), &WorkScene::init); }
 
@@ -307,7 +297,7 @@ eng::Node* WorkScene::addPopup(eng::Node* host, float widthFactor, float heightF
     ModalLayer* modal = ModalLayer::create();
     if (!modal) return nullptr;
     host->addChild(modal, 11, kTagModal);
-    eng::Node* window = StoryWorkParts::nineSlice("popup.png", eng::Size(280, 240));
+    eng::Node* window = Util::createFrameNineSlice("popup.png");
     const eng::Size original = window->getContentSize();
     window->setContentSize(eng::Size(original.width * widthFactor, original.height * heightFactor));
     window->setPosition(area.width / 2, area.height + window->getContentSize().height);
@@ -343,7 +333,7 @@ void WorkScene::showPopup(std::string title, std::string message) {
         label->setHorizontalAlignment(eng::TextHAlignment::CENTER);
         addAt(window, label, Vec2(w.width / 2, w.height / 2), 0, kTagPopupText);
     }
-    eng::MenuItemSprite* ok = StoryWorkParts::frameButton("button4.png", [this, window](eng::Ref*) {
+    eng::MenuItemSprite* ok = Util::createFrameButton("button4.png", [this, window](eng::Ref*) {
         Util::playSE("infl.mp3");
         eng::Node* background = getChildByTag(kTagBackground);
         eng::Node* modal = background ? background->getChildByTag(kTagModal) : nullptr;
@@ -366,7 +356,7 @@ void WorkScene::showPopup(std::string title, std::string message) {
 WorkScene::InfoPanel WorkScene::addInfoPanel(eng::Node* background, const std::string& heading, int headingTag) {
     const eng::Size visible = visibleSize();
     InfoPanel info;
-    info.panel = StoryWorkParts::nineSlice("menuuebg.png", eng::Size(visible.width - 20, 60));
+    info.panel = Util::createFrameNineSlice("menuuebg.png");
     info.panel->setContentSize(eng::Size(visible.width - 20, info.panel->getContentSize().height * 1.5f));
     info.panel->setOpacity(150);
     addAt(background, info.panel, Vec2(visible.width / 2, visible.height / 3), 2, kTagPanel);
@@ -379,10 +369,10 @@ WorkScene::InfoPanel WorkScene::addInfoPanel(eng::Node* background, const std::s
         addAt(background, label, Vec2(at.x, at.y + p.height / 2 - h), 7, headingTag);
         headingBottom = label->getPositionY() - h / 2;
     }
-    info.frame = StoryWorkParts::frame("gauge_frame.png", eng::Size(220, 20));
+    info.frame = Util::createFrameSprite("gauge_frame.png");
     addAt(background, info.frame, Vec2(at.x, headingBottom - info.frame->getContentSize().height / 2 - 5), 8,
           kTagGaugeFrame);
-    info.bar = StoryWorkParts::nineSlice("gauge.png", eng::Size(20, 14));
+    info.bar = Util::createFrameNineSlice("gauge.png");
     info.frame->addChild(info.bar, 8, kTagGaugeBar);
     return info;
 }
@@ -447,7 +437,7 @@ void WorkScene::showWork() {
         addAt(background, timeLabel, Vec2(panel->getPositionX(), y), 7, kTagTimeLabel);
     }
 
-    eng::MenuItemSprite* finish = StoryWorkParts::frameButton("button3.png", [this](eng::Ref*) { onFinish(); });
+    eng::MenuItemSprite* finish = Util::createFrameButton("button3.png", [this](eng::Ref*) { onFinish(); });
     if (finish) finish->setTag(kTagYes);
     eng::Menu* finishMenu = StoryWorkParts::menuOf(finish, Vec2(frame->getPositionX(), frame->getPositionY() - 15));
     background->addChild(finishMenu, 7, kTagFinishMenu);
@@ -455,7 +445,7 @@ void WorkScene::showWork() {
     if (!finished) {
         finishMenu->setVisible(false);
         schedule(&WorkScene::updateWorkTime, 1.0f);
-        eng::MenuItemSprite* quick = StoryWorkParts::frameButton("button18.png", [this](eng::Ref*) {
+        eng::MenuItemSprite* quick = Util::createFrameButton("button18.png", [this](eng::Ref*) {
             Util::playSE("infl.mp3");
             showConfirmQuickEnd();
         });
@@ -478,8 +468,7 @@ void WorkScene::showWork() {
 void WorkScene::showTutorial(const char* step) {
     eng::Node* background = getChildByTag(kTagBackground);
     if (!background) return;
-    const eng::Size bg = background->getContentSize();
-    StoryWorkParts::dropTutorial(background, step, 11, bg.width / 2, bg.height, visibleSize().height / 2);
+    dropTutorial(background, step);
     Util::setOnlyButton(button_id::kAll);
     Util::setUserDefaultInt(step, 1);
 }
@@ -579,7 +568,7 @@ void WorkScene::showWorkTimeSetting() {
     const eng::Size visible = visibleSize();
     const eng::Size bg = background->getContentSize();
 
-    eng::Node* panel = StoryWorkParts::nineSlice("menuuebg.png", eng::Size(visible.width - 20, 60));
+    eng::Node* panel = Util::createFrameNineSlice("menuuebg.png");
     panel->setContentSize(eng::Size(visible.width - 20, panel->getContentSize().height * 2));
     panel->setOpacity(150);
     addAt(background, panel, Vec2(bg.width / 2, bg.height / 2), 2, kTagOfferPanel);
@@ -610,7 +599,7 @@ void WorkScene::showWorkTimeSetting() {
     start->setTag(kTagYes);
 
     if (Util::getUserDefaultInt(keys::kTutorial19) == 0) {
-        StoryWorkParts::dropTutorial(background, keys::kTutorial19, 11, bg.width / 2, bg.height, visible.height / 2);
+        dropTutorial(background, keys::kTutorial19);
         for (eng::Sprite* image : {normal, pressed}) {
             eng::Sprite* arrow = Util::createFrameSprite("arrow_up.png");
             if (!arrow) continue;
@@ -693,17 +682,12 @@ void WorkScene::showConfirmQuickEnd() {
 
 void WorkScene::showBuyWing() {
     if (getChildByTag(kTagBuyWing)) return;
-#if WORK_HAS_GOLD_WING_ASK
     GoldWingAskLayer* popup = GoldWingAskLayer::create();
     if (!popup) return;
     eng::Director* director = eng::Director::getInstance();
     const eng::Size v = director->getVisibleSize();
     popup->setPosition(director->getVisibleOrigin() + Vec2(v.width / 2, v.height / 2));
     addChild(popup, 12, kTagBuyWing);
-#else
-    eng::log("work: too few gold wings; the purchase screen opens (no shortage popup in this build)");
-    if (eng::Scene* buy = BuyScene::createScene()) eng::Director::getInstance()->pushScene(buy);
-#endif
 }
 
 void WorkScene::showConfirmItemUse() {
@@ -731,7 +715,7 @@ void WorkScene::showConfirmItemUse() {
         addAt(window, label, Vec2(w.width / 2, w.height - h - 10));
         below = label->getPositionY() - h / 2;
     }
-    eng::Sprite* picture = StoryWorkParts::frame(formatted("item%02d.png", kItemDoublePay), eng::Size(40, 40));
+    eng::Sprite* picture = Util::createFrameSprite(formatted("item%02d.png", kItemDoublePay));
     const eng::Size pic = picture->getContentSize();
     addAt(window, picture, Vec2(w.width / 2, below - pic.height / 2 - 8));
     eng::log("itemNo:%d   %s => %d個", kItemDoublePay, name.c_str(), stock);
@@ -800,7 +784,7 @@ void WorkScene::showWorkEnd() {
     const std::string text = "獲得打工報酬\n " + Util::formatNumber(pay) + "元";
     addAt(window, fixedLabel(text, 16, kBlue, eng::TextHAlignment::CENTER), Vec2(w.width / 2, w.height / 2), 0,
           kTagPopupText);
-    eng::MenuItemSprite* ok = StoryWorkParts::frameButton("button4.png", [this, background, window](eng::Ref*) {
+    eng::MenuItemSprite* ok = Util::createFrameButton("button4.png", [this, background, window](eng::Ref*) {
         Util::playSE("infl.mp3");
         StoryWorkParts::disableButtons(window);
         window->runAction(eng::Sequence::create(
@@ -857,7 +841,7 @@ void WorkScene::showForceWork() {
               kTagTimeLabel);
     }
 
-    eng::MenuItemSprite* back = StoryWorkParts::frameButton("button3.png", [](eng::Ref* sender) {
+    eng::MenuItemSprite* back = Util::createFrameButton("button3.png", [](eng::Ref* sender) {
         Util::playSE("infl.mp3");
         if (auto* item = dynamic_cast<eng::MenuItem*>(sender)) item->setEnabled(false);
         replaceWithHome();

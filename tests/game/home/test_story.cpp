@@ -55,12 +55,9 @@ protected:
 };
 INSTANTIATE_TEST_SUITE_P(BothHeights, StoryTest, ::testing::Values(960.0f, 1136.0f));
 
-const char* const kRouletteOrHome =
-#if __has_include("home/SyakkinRoulletScene.h")
-    "SyakkinRoulletScene";
-#else
-    "RoomScene";
-#endif
+// Where a level ending leads: the debt roulette once it is in the build (StoryScene::openDebtRoulette),
+// the home screen until then.
+const char* const kRouletteOrHome = "RoomScene";
 
 struct Mode {
     const char* name;
