@@ -102,6 +102,24 @@ bool ScriptRunner::runStep(const ScriptStep& step, std::string& error) {
             stepFrame();
             return true;
         }
+        case ScriptStep::Kind::Swipe: {
+            constexpr int kMoves = 5;
+            events->touchBegan(0, step.point);
+            for (int i = 1; i <= kMoves; ++i) {
+                stepFrame();
+                events->touchMoved(0, step.point + step.by * (static_cast<float>(i) / kMoves));
+            }
+            events->touchEnded(0, step.point + step.by);
+            stepFrame();
+            return true;
+        }
+        case ScriptStep::Kind::Backspace:
+            if (!eng::EditBox::deleteBackward()) {
+                error = at(step, "no edit box has the focus to delete from");
+                return false;
+            }
+            stepFrame();
+            return true;
         case ScriptStep::Kind::Type:
             if (!eng::EditBox::typeText(step.text)) {
                 error = at(step, "no edit box has the focus to type into");

@@ -24,6 +24,7 @@
 #include "ScriptRunner.h"
 #include "SoftwareRenderer.h"
 #include "SpriteFrameCache.h"
+#include "EventListenerTouch.h"
 #include "SceneDump.h"
 #include "Touch.h"
 
@@ -87,6 +88,10 @@ TEST(ScriptParse, FaultyLinesAreReportedWithTheirNumbers) {
         {"dump all", "dump takes nothing"},
         {"screenshot", "screenshot needs"},
         {"screenshot a b.png", "screenshot needs"},
+        {"swipe 1 2", "swipe needs"},
+        {"swipe 1 2 sideways", "swipe needs"},
+        {"swipe x 2 left", "swipe needs"},
+        {"backspace 2", "backspace takes nothing"},
         {"pass", "pass needs"},
         {"drag 1 10 20", "drag needs"},
         {"drag 1 10 20 30", "drag needs"},
@@ -245,6 +250,39 @@ TEST_F(ScriptRunTest, StepsDriveTheSceneAndWriteTheirOutput) {
     EXPECT_EQ(0x323232FFu, image.getPixel(10, 10));            // the background
     // The wall clock followed the frames and is the system's again afterwards.
     EXPECT_GE(eng::clock::unixMicros(), before);
+}
+
+TEST_F(ScriptRunTest, SwipeDragsQuicklyAndBackspaceDeletesInTheFocusedBox) {
+    std::vector<ScriptStep> steps;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(desktop::parseScript("swipe 10 20 up\nbackspace\n", steps, errors));
+    ASSERT_EQ(2u, steps.size());
+    EXPECT_EQ(ScriptStep::Kind::Swipe, steps[0].kind);
+    EXPECT_EQ(Vec2(10, 20), steps[0].point);
+    EXPECT_EQ(Vec2(0, 100), steps[0].by);
+    EXPECT_EQ(ScriptStep::Kind::Backspace, steps[1].kind);
+
+    std::vector<Vec2> moves;
+    auto* touches = eng::EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [&moves](eng::Touch* t, eng::Event*) {
+        moves.push_back(t->getLocation());
+        return true;
+    };
+    touches->onTouchMoved = [&moves](eng::Touch* t, eng::Event*) { moves.push_back(t->getLocation()); };
+    touches->onTouchEnded = [&moves](eng::Touch* t, eng::Event*) { moves.push_back(t->getLocation()); };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, scene);
+    std::string error;
+    ASSERT_TRUE(run("swipe 250 400 left\ntap 160 100\ntype Tanaka\nbackspace\nbackspace\n", error)) << error;
+    ASSERT_GE(moves.size(), 7u);
+    EXPECT_EQ(Vec2(250, 400), moves[0]);
+    EXPECT_EQ(Vec2(150, 400), moves[6]);
+    EXPECT_EQ(Vec2(230, 400), moves[1]);
+    EXPECT_EQ("Tana", box->getText());
+    // Start, six frames of the swipe, one after the tap, the typing and each deletion.
+    EXPECT_EQ(1u + 6u + 4u, frames);
+    box->closeKeyboard();
+    EXPECT_FALSE(run("backspace\n", error));
+    EXPECT_EQ(0u, error.rfind("line 1: no edit box has the focus", 0)) << error;
 }
 
 TEST_F(ScriptRunTest, FailingStepsStopTheRunWithTheirLine) {
