@@ -103,6 +103,9 @@ constexpr const char* kLoginCount = "logincnt";                             // i
 constexpr const char* kLastScratchDay = "last_scratch_day";                      // int date of the daily card, 0
 
 // cabaret
+constexpr const char* kKyabaNo = "kyaba_no";                                     // int, 0: hostess handed to the floor
+constexpr const char* kKyabaRankingShopNo = "kyaba_ranking_shop_no";             // int, 0: club of the ranking
+constexpr const char* kKyabaRankingType = "kyaba_ranking_type";                  // int, 2: 2 yesterday, 1 overall
 
 // shop (shop, gold wings, item picker, catalogue)
 // Integer key formed with an item number ("item101"): 1 once a hostess has given that item, read by
