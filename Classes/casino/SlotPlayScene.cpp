@@ -1158,14 +1158,6 @@ void SlotPlayScene::flashWin() {
 
 namespace {
 
-// The signature of a request: the SHA-256 text of the signing constant followed by the numbers. The
-// input holds the secret: it is never logged.
-std::string signature(std::initializer_list<int> numbers) {
-    std::string input = platform::AppConfig::current().signingKey();
-    for (int n : numbers) input += std::to_string(n);
-    return AppPlatform::createSha256(input.c_str());
-}
-
 void post(const char* path, const std::string& body, const char* tag, eng::HttpResponseCallback callback,
           const eng::LifelineHandle& owner) {
     Util::sendRequest(platform::AppConfig::current().gameServer() + path, eng::HttpRequest::Type::POST, body, tag,
@@ -1212,7 +1204,7 @@ std::string SlotPlayScene::winnerText(const std::string& body) {
 void SlotPlayScene::sendMoney(int money) {
     const int uno = Util::getUserNo();
     const std::string body = "uno=" + std::to_string(uno) + "&sno=" + std::to_string(machineNo) +
-                             "&m=" + std::to_string(money) + "&sid=" + signature({uno, machineNo, money});
+                             "&m=" + std::to_string(money) + "&sid=" + Util::requestSignature({uno, machineNo, money});
     post("/api/slot_money_upload.php", body, "send score", [](eng::HttpClient*, eng::HttpResponse*) {},
          _lifeline.handle());
 }
@@ -1310,7 +1302,7 @@ void SlotPlayScene::checkJackpot() {
     updateJackpotCounter(0);
     const int uno = Util::getUserNo();
     const std::string body = "uno=" + std::to_string(uno) + "&sno=" + std::to_string(machineNo) +
-                             "&sid=" + signature({uno, machineNo});
+                             "&sid=" + Util::requestSignature({uno, machineNo});
     post("/api/jackpot_check.php", body, "check jackpot", [](eng::HttpClient*, eng::HttpResponse*) {},
          _lifeline.handle());
 }

@@ -15,7 +15,6 @@
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "ServerForm.h"
 #include "ServerStore.h"
@@ -108,11 +107,6 @@ private:
 
 // Adds every request the game sends (ServerRoutes.cpp).
 void addGameRoutes(GameServer& server);
-// The SHA-256 digest of the text as lowercase hexadecimal ("" on failure).
-std::string sha256Hex(const std::string& text);
-// Whether sid is the signature of the values: the digest of the signing constant followed by the values
-// in decimal (constant-time compare). False when no constant is configured. Nothing of it is logged.
-bool signatureMatches(const RouteContext& c, const std::vector<int>& values, const std::string& sid);
 // The slot machine's jackpot requests (SlotRoutes.cpp).
 void addSlotRoutes(GameServer& server);
 // The slot machines' stakes (50, 500, 2000, 5000, 20000); a pool's seed is 100 stakes, at least 2000.
@@ -121,6 +115,8 @@ int slotPoolSeed(int sno);
 // Operator commands on the file: a machine's pool (at least 1) and the last winner's name.
 bool setSlotPool(Store& store, int sno, int pool);
 bool setSlotWinner(Store& store, int sno, const std::string& name);
+// True when sid is the lowercase hex SHA-256 of the signing constant followed by the numbers.
+bool signatureMatches(const std::string& signingKey, const std::string& numbers, const std::string& sid);
 
 // The server's clock as the replies give it: UTC "%04d-%02d-%02d %02d:%02d:%02d", and yesterday's
 // local date as yyyymmdd.

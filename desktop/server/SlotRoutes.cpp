@@ -1,8 +1,10 @@
 // The slot machine's requests: the jackpot pool of each machine, the stake reports that feed it, the
 // jackpot confirmation and the last winner's name.
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
 #include <climits>
 #include <string>
-#include <vector>
 
 #include "GameServer.h"
 #include "Log.h"
@@ -41,6 +43,19 @@ bool storePool(Store& store, int sno, long long pool) {
     return put.run();
 }
 
+std::string hexSha256(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1) return std::string();
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < size; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 0x0f];
+    }
+    return out;
+}
+
 Reply serverError() {
     Reply r = Reply::text("server error");
     r.status = 500;
@@ -60,9 +75,14 @@ bool slotFields(const RouteContext& c, int* uno, int* sno, Reply* refusal) {
     return true;
 }
 
-bool signedBy(const RouteContext& c, const std::vector<int>& numbers, Reply* refusal) {
-    if (!c.form.has("sid") || !signatureMatches(c, numbers, c.form.text("sid"))) {
-        eng::log("server: signed slot request refused");
+bool signedBy(const RouteContext& c, const std::string& numbers, Reply* refusal) {
+    if (c.options.signingKey.empty()) {
+        eng::log("server: signed request refused: no signing constant is configured");
+        *refusal = Reply::text("-1");
+        return false;
+    }
+    if (!c.form.has("sid") || !signatureMatches(c.options.signingKey, numbers, c.form.text("sid"))) {
+        eng::log("server: signed request refused: wrong signature");
         *refusal = Reply::text("-1");
         return false;
     }
@@ -84,7 +104,7 @@ Reply slotMoneyUpload(const RouteContext& c) {
     Reply refusal;
     if (!slotFields(c, &uno, &sno, &refusal)) return refusal;
     if (!c.intField("m", &m)) return Reply::badRequest("m missing or not a number");
-    if (!signedBy(c, {uno, sno, m}, &refusal)) return refusal;
+    if (!signedBy(c, std::to_string(uno) + std::to_string(sno) + std::to_string(m), &refusal)) return refusal;
     if (!isSlotMachine(sno)) return Reply::text("-1");
     if (static_cast<long long>(m) != 5LL * sno) {
         eng::log("server: stake report of %d refused for machine %d", m, sno);
@@ -99,7 +119,7 @@ Reply jackpotCheck(const RouteContext& c) {
     int uno = 0, sno = 0;
     Reply refusal;
     if (!slotFields(c, &uno, &sno, &refusal)) return refusal;
-    if (!signedBy(c, {uno, sno}, &refusal)) return refusal;
+    if (!signedBy(c, std::to_string(uno) + std::to_string(sno), &refusal)) return refusal;
     if (!isSlotMachine(sno)) return Reply::text("-1");
     std::string name = c.store.userName(uno);
     if (name.empty()) name = "-1";
@@ -157,6 +177,14 @@ bool setSlotWinner(Store& store, int sno, const std::string& name) {
     else put.bind(1, name);
     put.bind(2, sno);
     return put.run();
+}
+
+bool signatureMatches(const std::string& signingKey, const std::string& numbers, const std::string& sid) {
+    std::string text = signingKey + numbers;
+    const std::string expected = hexSha256(text);
+    OPENSSL_cleanse(&text[0], text.size());
+    return !expected.empty() && expected.size() == sid.size() &&
+           CRYPTO_memcmp(expected.data(), sid.data(), sid.size()) == 0;
 }
 
 void addSlotRoutes(GameServer& server) {
