@@ -97,6 +97,19 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::v
                 continue;
             }
             step.point = eng::Vec2(static_cast<float>(x), static_cast<float>(y));
+        } else if (command == "drag") {
+            step.kind = ScriptStep::Kind::Drag;
+            bool ok = args.size() >= 5 && args.size() % 2 == 1 && parseNumber(args[0], step.seconds) &&
+                      step.seconds >= 0;
+            for (size_t i = 1; ok && i + 1 < args.size(); i += 2) {
+                double x = 0, y = 0;
+                ok = parseNumber(args[i], x) && parseNumber(args[i + 1], y);
+                step.points.emplace_back(static_cast<float>(x), static_cast<float>(y));
+            }
+            if (!ok) {
+                fail("drag needs SECONDS and two or more points X Y: \"" + line + "\"");
+                continue;
+            }
         } else if (command == "tap-node") {
             step.kind = ScriptStep::Kind::TapNode;
             if (args.size() != 1 || !eng::parseTagPath(args[0], step.tagPath)) {

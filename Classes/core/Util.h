@@ -198,6 +198,9 @@ public:
     // image. A missing frame is logged and gives an empty sprite of zero size: never null, so a layout
     // that measures it still holds.
     static eng::Sprite* createFrameSprite(const std::string& frameName, bool pressed = false);
+    // The same for a picture a screen leaves out when it is missing (a figure, an item that is then not
+    // offered): null, logged, when the frame is not loaded.
+    static eng::Sprite* findFrameSprite(const std::string& frameName, bool pressed = false);
     // A nine-slice picture of a cached frame (its content size is the size it is drawn at); a missing
     // frame, as above, gives an empty sprite of zero size.
     static eng::Node* createFrameNineSlice(const std::string& frameName);

@@ -10,6 +10,7 @@
 #include "Director.h"
 #include "EditBox.h"
 #include "EventListenerKeyboard.h"
+#include "EventListenerTouch.h"
 #include "Harness.h"
 #include "Image.h"
 #include "Layer.h"
@@ -92,6 +93,11 @@ TEST(ScriptParse, FaultyLinesAreReportedWithTheirNumbers) {
         {"swipe x 2 left", "swipe needs"},
         {"backspace 2", "backspace takes nothing"},
         {"pass", "pass needs"},
+        {"drag 1 10 20", "drag needs"},
+        {"drag 1 10 20 30", "drag needs"},
+        {"drag -1 10 20 30 40", "drag needs"},
+        {"drag x 10 20 30 40", "drag needs"},
+        {"drag 1 10 20 30 y", "drag needs"},
         {"pass 3", "pass needs"},
         {"pass 1w", "pass needs"},
         {"pass -1d", "pass needs"},
@@ -321,6 +327,34 @@ TEST(ScriptParse, PassTakesSecondsMinutesHoursOrDays) {
         EXPECT_EQ(ScriptStep::Kind::Pass, steps[i].kind);
         EXPECT_DOUBLE_EQ(seconds[i], steps[i].seconds);
     }
+}
+
+TEST_F(ScriptRunTest, DragPressesMovesThroughThePointsOverItsTimeAndReleases) {
+    std::vector<std::pair<char, eng::Vec2>> seen;
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&seen](eng::Touch* t, eng::Event*) {
+        seen.emplace_back('b', t->getLocation());
+        return true;
+    };
+    listener->onTouchMoved = [&seen](eng::Touch* t, eng::Event*) { seen.emplace_back('m', t->getLocation()); };
+    listener->onTouchEnded = [&seen](eng::Touch* t, eng::Event*) { seen.emplace_back('e', t->getLocation()); };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -10);
+    std::string error;
+    ASSERT_TRUE(run("drag 0.1 0 0 60 0 60 60\n", error)) << error;
+    // 6 frames of moves over two legs, 3 each; a frame after the press, each move and the release.
+    ASSERT_EQ(8u, seen.size());
+    EXPECT_EQ('b', seen[0].first);
+    EXPECT_EQ(eng::Vec2(0, 0), seen[0].second);
+    const eng::Vec2 path[] = {{20, 0}, {40, 0}, {60, 0}, {60, 20}, {60, 40}, {60, 60}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ('m', seen[1 + i].first);
+        EXPECT_NEAR(path[i].x, seen[1 + i].second.x, 1e-3);
+        EXPECT_NEAR(path[i].y, seen[1 + i].second.y, 1e-3);
+    }
+    EXPECT_EQ('e', seen[7].first);
+    EXPECT_EQ(eng::Vec2(60, 60), seen[7].second);
+    EXPECT_EQ(1u + 8u, frames);
+    eng::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 }
 
 TEST_F(ScriptRunTest, PassMovesTheWallClockWithoutAFrame) {

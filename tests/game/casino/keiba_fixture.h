@@ -31,7 +31,7 @@ class KeibaTest : public bars_test::BarsTest {
 protected:
     void SetUp() override {
         BarsTest::SetUp();
-        for (const char* sheet : {"parts4.plist", "parts5.plist", "pre_parts.plist"}) {
+        for (const char* sheet : {"parts4.plist", "parts5.plist", "pre_parts.plist", "items1.plist"}) {
             ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
         }
         std::string sql = "DELETE FROM horse_data;";
