@@ -347,10 +347,12 @@ TEST_F(MasterDataRules, EveryHostessAndGiftHasItsFrames) {
         const std::string frame = format("kyaba_goods_%d.png", toInt(row[0]));
         EXPECT_TRUE(hasFrame(frame)) << frame;
     }
-    // The list portraits are shown on the entrance, before the floor's own sheet is loaded.
+    // The list portraits are shown on the entrance, before the floor's own sheet is loaded, and the icons in
+    // the hostess's message popup on any screen with a status bar.
     loadSheets(kStartSheets);
     for (const auto& row : rows("SELECT no FROM kyaba_data WHERE no <> 0")) {
         EXPECT_TRUE(hasFrame(format("kyabajo%d.png", toInt(row[0])))) << "hostess " << row[0];
+        EXPECT_TRUE(hasFrame(format("lime_icon%d.png", toInt(row[0])))) << "hostess " << row[0];
     }
 }
 
