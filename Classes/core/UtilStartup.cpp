@@ -1,9 +1,11 @@
 // Util: start-up and resume.
 #include "core/Util.h"
 
+#include "Clock.h"
 #include "FileUtils.h"
 #include "Log.h"
 #include "core/AppPlatform.h"
+#include "core/SaveCheck.h"
 
 #include "core/UtilInternal.h"
 
@@ -26,6 +28,9 @@ void Util::init_db() {
     std::string writable = files->getWritablePath();
     eng::log("writable path %s", writable.c_str());
 
+    // A save or settings file that cannot be read is moved aside before anything uses it.
+    const bool dataDamaged = SaveCheck::checkAtStart(eng::clock::now());
+
     // The packaged master data replaces the writable copy. The write goes to a temporary file that
     // is renamed into place, so a failed copy leaves the previous one whole.
     std::string packaged = files->fullPathForFilename("data.db");
@@ -33,10 +38,12 @@ void Util::init_db() {
     eng::log("data size %lu", static_cast<unsigned long>(bytes.size()));
     if (bytes.empty()) {
         eng::log("packaged data.db could not be read: the previous copy stays");
+        if (dataDamaged) eng::log("the master data copy stays damaged until the package can be read");
     } else if (!files->writeDataToFile(bytes, writable + "data.db")) {
         eng::log("data.db could not be written: the previous copy stays");
     } else {
         eng::log("write data.db");
+        if (dataDamaged) eng::log("damaged master data copy replaced from the package");
     }
 
     create_user_tables();
