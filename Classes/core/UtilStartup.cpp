@@ -1,6 +1,8 @@
 // Util: start-up and resume.
 #include "core/Util.h"
 
+#include <algorithm>
+
 #include "Clock.h"
 #include "FileUtils.h"
 #include "Log.h"
@@ -59,5 +61,14 @@ void Util::app_resume() {
 void Util::initUserStatus(int uno, std::string uuid, std::string name) {
     eng::log("register uuid => %s", uuid.c_str());
     write("INSERT INTO user_status (uno,uuid,name) VALUES(?,?,?)", {uno, std::move(uuid), std::move(name)});
+    app_resume();
+}
+
+void Util::registerPlayer(int uno, std::string uuid, std::string name, int level, int money, int syakin,
+                          int goldWing) {
+    eng::log("register uuid => %s", uuid.c_str());
+    write("INSERT INTO user_status (uno,uuid,name,level,money,syakin,gold_wing) VALUES(?,?,?,?,?,?,?)",
+          {uno, std::move(uuid), std::move(name), level, std::max(0, money), std::max(0, syakin),
+           std::max(0, goldWing)});
     app_resume();
 }

@@ -320,11 +320,8 @@ void LoadingScene::onCreateUserResponse(const std::string& nickname, eng::HttpRe
         return;
     }
     eng::UserDefault* settings = eng::UserDefault::getInstance();
-    Util::initUserStatus(uno, settings->getStringForKey(keys::kUuid, ""), nickname);
-    Util::setLevel(5);
-    Util::setMoney(15000);
-    Util::setSyakin(50000);
-    Util::setGoldWing(1);
+    // The whole starting state in one write: a crash here leaves either no player or a complete one.
+    Util::registerPlayer(uno, settings->getStringForKey(keys::kUuid, ""), nickname, 5, 15000, 50000, 1);
     settings->setIntegerForKey(keys::kLastLimeCheckDay, Util::getDateInteger(0));
     settings->flush();
     startLoadingData();
