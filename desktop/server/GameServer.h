@@ -26,6 +26,9 @@ struct ServerOptions {
     int port = 0;               // 0: any free port
     std::string promoKey;       // the cross-promotion access key; empty refuses every app-list query
     bool maintenance = false;   // maintenance from the start
+    // How long a client may take to send a request (and an idle kept-alive connection may stay): a
+    // stalled client then loses its connection instead of holding a worker.
+    int readTimeoutMs = 5000;
 };
 
 struct Reply {
