@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,9 @@ public:
     // image. A missing frame is logged and gives an empty sprite of zero size: never null, so a layout
     // that measures it still holds.
     static eng::Sprite* createFrameSprite(const std::string& frameName, bool pressed = false);
+    // The same for a picture a screen leaves out when it is missing (a figure, an item that is then not
+    // offered): null, logged, when the frame is not loaded.
+    static eng::Sprite* findFrameSprite(const std::string& frameName, bool pressed = false);
     // A nine-slice picture of a cached frame (its content size is the size it is drawn at); a missing
     // frame, as above, gives an empty sprite of zero size.
     static eng::Node* createFrameNineSlice(const std::string& frameName);
@@ -261,6 +265,10 @@ public:
     static eng::HttpRequest* sendRequest(const std::string& url, eng::HttpRequest::Type type, const std::string& body,
                                          const char* tag, eng::HttpResponseCallback callback, bool cookies,
                                          const eng::LifelineHandle& owner = eng::LifelineHandle());
+    // The signature ("sid") of a signed request: the lowercase hex SHA-256 of the signing constant followed
+    // by the numbers in decimal. "" (logged) when no signing constant is configured or no digest could be
+    // made: such a request is not sent. Neither the constant nor the signed text is logged.
+    static std::string requestSignature(std::initializer_list<int> numbers);
 
     // ---- Server-time check -------------------------------------------------------------------
     static void checkServerTime();

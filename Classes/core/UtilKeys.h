@@ -87,10 +87,12 @@ constexpr const char* kTutorial36 = "tutorial36";
 
 // ---- keys shared by the screens of one area and its neighbours, one section an area ----
 // home (home screen, repayment, house move, roulette, stories, album, work)
-constexpr const char* kIsHensai = "isHensai";                                    // bool: a repayment is due at home
-constexpr const char* kIsAllHensai = "isAllHensai";                              // bool: the whole debt was repaid
+constexpr const char* kIsHensai = "isHensai";             // bool: the next home screen is the repayment day
+constexpr const char* kIsAllHensai = "isAllHensai";       // bool: read and cleared with "isHensai", never set
 constexpr const char* kGoRoomFromClear = "goRoomFromClear";                      // bool: home after a clear
 constexpr const char* kKurikoshiMoney = "kurikoshi_money";                       // int, carried-over cash
+constexpr const char* kHensaiResult = "hensai_result";    // int: 1 cash, 2 borrowed, 3 gold wing, -1 given up
+constexpr const char* kHensaiMoney = "hensai_money";      // int: the amount repaid, 0 once read
 
 // casino (hub, slot machine, horse racing)
 constexpr const char* kSlotNo = "slot_no";                                  // int, one-shot: the chosen stake
@@ -101,6 +103,9 @@ constexpr const char* kLoginCount = "logincnt";                             // i
 constexpr const char* kLastScratchDay = "last_scratch_day";                      // int date of the daily card, 0
 
 // cabaret
+constexpr const char* kKyabaNo = "kyaba_no";                                     // int, 0: hostess handed to the floor
+constexpr const char* kKyabaRankingShopNo = "kyaba_ranking_shop_no";             // int, 0: club of the ranking
+constexpr const char* kKyabaRankingType = "kyaba_ranking_type";                  // int, 2: 2 yesterday, 1 overall
 
 // shop (shop, gold wings, item picker, catalogue)
 // Integer key formed with an item number ("item101"): 1 once a hostess has given that item, read by

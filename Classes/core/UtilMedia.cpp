@@ -69,6 +69,14 @@ eng::Sprite* Util::createFrameSprite(const std::string& frameName, bool pressed)
     return sprite;
 }
 
+eng::Sprite* Util::findFrameSprite(const std::string& frameName, bool pressed) {
+    if (!eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName)) {
+        eng::log("picture %s is not loaded: left out", frameName.c_str());
+        return nullptr;
+    }
+    return createFrameSprite(frameName, pressed);
+}
+
 eng::Node* Util::createFrameNineSlice(const std::string& frameName) {
     if (eng::Scale9Sprite* picture = eng::Scale9Sprite::createWithSpriteFrameName(frameName)) return picture;
     return eng::Sprite::create();   // the engine has logged the missing frame

@@ -5,7 +5,6 @@
 #include "ActionInterval.h"
 #include "Label.h"
 #include "Log.h"
-#include "SpriteFrameCache.h"
 #include "Menu.h"
 #include "Scale9Sprite.h"
 #include "Sprite.h"
@@ -27,11 +26,7 @@ eng::Sprite* ShopKit::picture(const std::string& file, const eng::Size& standInS
 
 eng::Sprite* ShopKit::frame(const std::string& frameName, bool pressed) {
     // The shop leaves out what it cannot show (an item without its picture is not offered).
-    if (!eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName)) {
-        eng::log("shop: picture %s is not loaded, left out", frameName.c_str());
-        return nullptr;
-    }
-    return Util::createFrameSprite(frameName, pressed);
+    return Util::findFrameSprite(frameName, pressed);
 }
 
 eng::MenuItemSprite* ShopKit::button(const std::string& frameName, const std::string& caption,

@@ -27,26 +27,8 @@
 #include "shop/BuyScene.h"
 #include "shop/ShopKit.h"
 
-// The gold-wing shortage popup comes with the home screen's popups; until it is in the build the shop
-// opens the purchase screen straight away.
-#if __has_include("shop/GoldWingAskLayer.h")
-#include "shop/GoldWingAskLayer.h"
-#define SHOP_HAS_GOLD_WING_ASK 1
-#elif __has_include("home/GoldWingAskLayer.h")
-#include "home/GoldWingAskLayer.h"
-#define SHOP_HAS_GOLD_WING_ASK 1
-#else
-#define SHOP_HAS_GOLD_WING_ASK 0
-#endif
-
-// The horse-race betting screen comes with the horse races; until it is in the build the shop has no
-// betting screen to tell.
-#if __has_include("casino/KeibaScene.h")
 #include "casino/KeibaScene.h"
-#define SHOP_HAS_KEIBA 1
-#else
-#define SHOP_HAS_KEIBA 0
-#endif
+#include "shop/GoldWingAskLayer.h"
 
 namespace {
 
@@ -311,17 +293,12 @@ void ShopScene::removeBuyConfirm() {
 
 void ShopScene::showBuyWing() {
     if (getChildByTag(kTagShortage)) return;
-#if SHOP_HAS_GOLD_WING_ASK
     GoldWingAskLayer* popup = GoldWingAskLayer::create();
     if (!popup) return;
     eng::Director* director = eng::Director::getInstance();
     const eng::Size v = director->getVisibleSize();
     popup->setPosition(director->getVisibleOrigin() + eng::Vec2(v.width / 2, v.height / 2));
     addChild(popup, 10, kTagShortage);
-#else
-    eng::log("shop: too few gold wings; the purchase screen opens (no shortage popup in this build)");
-    if (eng::Scene* buy = BuyScene::createScene()) eng::Director::getInstance()->pushScene(buy);
-#endif
 }
 
 // ---- the clerk's balloon -------------------------------------------------------------------------
@@ -375,12 +352,7 @@ void ShopScene::closeShop() {
 void ShopScene::tellHost(int sceneId, eng::Node* host) {
     switch (sceneId) {
     case scene_id::kKeiba:
-#if SHOP_HAS_KEIBA
         if (auto* keiba = dynamic_cast<KeibaScene*>(host)) keiba->itemUseUpdate();
-#else
-        (void)host;
-        eng::log("shop closed over the horse-race betting screen: no betting screen in this build to tell");
-#endif
         break;
     case scene_id::kRoom:
         if (auto* room = dynamic_cast<RoomScene*>(host)) room->updateItem();

@@ -8,6 +8,7 @@
 //   frame    <name> <width> <height> [window <x> <y> <w> <h>]...   a frame of the last sheet, in pixels
 //   picture  <folder> <name> <width> <height> [window <x> <y> <w> <h>]...
 //   windows are transparent areas (pixels from the top left corner), such as a panel's hole over the reels
+// A sheet's texture is "<name>-sheet.png", so that it never takes the name of a loose picture.
 //   particle <folder> <name.plist> <duration>     duration in seconds, -1 for an endless emitter
 //   sound    <folder> <name>
 //
@@ -126,6 +127,9 @@ bool readWindows(std::istringstream& words, int w, int h, std::vector<Window>& w
     return true;
 }
 
+// "parts1.plist" -> "parts1-sheet.png".
+std::string sheetTextureName(const std::string& plist) { return plist.substr(0, plist.size() - 6) + "-sheet.png"; }
+
 bool readManifest(const std::string& path, Manifest& m) {
     std::ifstream in(path);
     if (!in) {
@@ -169,7 +173,7 @@ bool readManifest(const std::string& path, Manifest& m) {
                     currentSheet = static_cast<size_t>(known - m.sheets.begin());
                     continue;
                 }
-                if (!claim(a, name) || !claim(a, name.substr(0, name.size() - 6) + ".png")) continue;
+                if (!claim(a, name) || !claim(a, sheetTextureName(name))) continue;
                 m.sheets.push_back({a, name, {}});
                 currentSheet = m.sheets.size() - 1;
             }
@@ -349,7 +353,7 @@ const char* kPlistHead =
 
 void writeSheet(const fs::path& out, SheetEntry& sheet) {
     const fs::path folder = out / sheet.folder;
-    const std::string textureName = sheet.name.substr(0, sheet.name.size() - 6) + ".png";
+    const std::string textureName = sheetTextureName(sheet.name);
     int texW = 1, texH = 1;
     if (!sheet.frames.empty()) pack(sheet.frames, texW, texH);
     eng::Image texture;

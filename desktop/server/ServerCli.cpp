@@ -24,6 +24,8 @@ const std::map<std::string, ActionSpec>& actions() {
         {"--add-no1", {CommandLine::Action::AddNo1, 3}},
         {"--add-yesterday-info", {CommandLine::Action::AddYesterdayInfo, 3}},
         {"--add-promo-app", {CommandLine::Action::AddPromoApp, 4}},
+        {"--set-slot-pool", {CommandLine::Action::SetSlotPool, 2}},
+        {"--set-slot-winner", {CommandLine::Action::SetSlotWinner, 2}},
     };
     return a;
 }
@@ -75,6 +77,18 @@ bool checkValues(CommandLine* c, std::string* error) {
             }
         }
         return true;
+    case A::SetSlotPool:
+        if (!parseInt(v[0], &n) || !isSlotMachine(n) || !parseInt(v[1], &n) || n < 1) {
+            *error = "--set-slot-pool takes a machine (50, 500, 2000, 5000 or 20000) and a pool of at least 1";
+            return false;
+        }
+        return true;
+    case A::SetSlotWinner:
+        if (!parseInt(v[0], &n) || !isSlotMachine(n) || v[1].empty() || v[1].size() > 64) {
+            *error = "--set-slot-winner takes a machine (50, 500, 2000, 5000 or 20000) and a name of 1 to 64 bytes";
+            return false;
+        }
+        return true;
     case A::Serve:
     case A::Help:
         break;
@@ -88,7 +102,8 @@ const char* usageText() {
     return "usage:\n"
            "  debtgame-server --db PATH [--port N] [--promo-key KEY] [--maintenance]\n"
            "      serve on 127.0.0.1 (port 0 or none: a free one, printed as \"listening on PORT\");\n"
-           "      the access key may come from DEBTGAME_PROMO_KEY instead\n"
+           "      the access key may come from DEBTGAME_PROMO_KEY instead; the signing constant of signed\n"
+           "      requests comes from DEBTGAME_SIGNING_KEY only\n"
            "  debtgame-server --db PATH --set-maintenance on|off\n"
            "  debtgame-server --db PATH --add-owabi TITLE MESSAGE POINTS [--uno N]\n"
            "      an apology gift of POINTS gold wings, for player N or for every player\n"
@@ -96,6 +111,9 @@ const char* usageText() {
            "  debtgame-server --db PATH --add-yesterday-info UNO LEVEL GIRL_NO [--date YYYYMMDD]\n"
            "      yesterday's cabaret results (the date defaults to yesterday)\n"
            "  debtgame-server --db PATH --add-promo-app APP_ID URL_SCHEME PACKAGE STORE_ID\n"
+           "  debtgame-server --db PATH --set-slot-pool SNO POOL\n"
+           "  debtgame-server --db PATH --set-slot-winner SNO NAME\n"
+           "      a slot machine's jackpot pool, and the last winner its machine shows\n"
            "  debtgame-server --help\n";
 }
 
@@ -240,6 +258,17 @@ int runOperatorCommand(const CommandLine& c, std::ostream& out, std::ostream& er
     case A::AddPromoApp:
         ok = store.addPromoApp(PromoApp{v[0], v[1], v[2], v[3]});
         if (ok) out << "promoted app " << v[0] << " (" << v[2] << ") added\n";
+        break;
+    case A::SetSlotPool:
+        parseInt(v[0], &a);
+        parseInt(v[1], &b);
+        ok = setSlotPool(store, a, b);
+        if (ok) out << "jackpot pool of machine " << a << ": " << b << "\n";
+        break;
+    case A::SetSlotWinner:
+        parseInt(v[0], &a);
+        ok = setSlotWinner(store, a, v[1]);
+        if (ok) out << "last jackpot winner of machine " << a << ": " << v[1] << "\n";
         break;
     case A::Serve:
     case A::Help:

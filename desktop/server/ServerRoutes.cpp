@@ -1,10 +1,14 @@
 // The requests of the game and of the cross-promotion service, with the replies the game reads.
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "Clock.h"
 #include "GameServer.h"
 #include "Log.h"
 
@@ -142,11 +146,98 @@ Reply yesterdayInfo(const RouteContext& c) {
     return Reply::json(buffer.GetString());
 }
 
-// ---- cross-promotion list
-
 bool sameSecret(const std::string& a, const std::string& b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
+
+// ---- the cabaret's gift uploads and rankings
+
+// Whether sid is the signature of the values: the digest of the signing constant followed by the values
+// in decimal (the one check every signed request goes through). Neither the constant nor the signed text
+// is logged.
+bool signatureMatches(const RouteContext& c, const std::vector<int>& values, const std::string& sid) {
+    if (c.options.signingKey.empty()) {
+        eng::log("server: signed request refused: no signing key is configured");
+        return false;
+    }
+    std::string numbers;
+    for (int value : values) numbers += std::to_string(value);
+    return gameserver::signatureMatches(c.options.signingKey, numbers, sid);
+}
+
+int todayDate() {
+    struct tm t {};
+    eng::clock::localTime(eng::clock::now(), &t);
+    return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
+}
+
+std::string cappedMoney(long long money) { return std::to_string(money > 0x7fffffff ? 0x7fffffff : money); }
+
+const size_t kRankingRows = 10;
+
+// Reads the whole-int fields; the name of the first one missing or not a number ("" when all are there).
+std::string missingIntField(const RouteContext& c, std::initializer_list<std::pair<const char*, int*>> fields) {
+    for (const auto& field : fields) {
+        if (!c.intField(field.first, field.second)) return field.first;
+    }
+    return std::string();
+}
+
+Reply kyabaMoneyUpload(const RouteContext& c) {
+    int uno = 0, level = 0, gno = 0, score = 0;
+    std::string missing = missingIntField(c, {{"uno", &uno}, {"level", &level}, {"gno", &gno}, {"score", &score}});
+    if (!missing.empty()) return Reply::badRequest(missing + " missing or not a number");
+    if (!c.form.has("sid")) return Reply::badRequest("sid missing");
+    if (!signatureMatches(c, {uno, level, gno, score}, c.form.text("sid"))) {
+        eng::log("server: cabaret score of player %d refused: bad signature", uno);
+        Reply r = Reply::text("bad signature");
+        r.status = 403;
+        return r;
+    }
+    if (c.store.userName(uno).empty()) return Reply::badRequest("uno not registered");
+    if (level < 1 || level > 3) return Reply::badRequest("level outside 1-3");
+    if (gno < 1) return Reply::badRequest("gno not positive");
+    if (score < 1) return Reply::badRequest("score not positive");
+    if (!c.store.addKyabaGift(todayDate(), uno, level, gno, score)) {
+        Reply r = Reply::text("server error");
+        r.status = 500;
+        return r;
+    }
+    return Reply::text("1");
+}
+
+Reply kyabaRanking(const RouteContext& c) {
+    int uno = 0, level = 0, gno = 0, type = 0;
+    std::string missing = missingIntField(c, {{"uno", &uno}, {"level", &level}, {"gno", &gno}, {"type", &type}});
+    if (!missing.empty()) return Reply::badRequest(missing + " missing or not a number");
+    if (type != 1 && type != 2) return Reply::badRequest("type is 1 or 2");
+    std::vector<KyabaStanding> standings = c.store.kyabaStandings(level, gno, type == 2 ? yesterdayDate() : 0);
+    const KyabaStanding* mine = nullptr;
+    for (const KyabaStanding& row : standings) {
+        if (row.uno == uno) mine = &row;
+    }
+    rapidjson::StringBuffer buffer;
+    JsonWriter w(buffer);
+    w.StartObject();
+    member(w, "uno", uno);
+    member(w, "rank", mine ? mine->rank : 0);
+    member(w, "money", mine ? cappedMoney(mine->money) : std::string("0"));
+    w.Key("ranking_data");
+    w.StartArray();
+    for (size_t i = 0; i < standings.size() && i < kRankingRows; ++i) {
+        w.StartObject();
+        member(w, "uno", standings[i].uno);
+        member(w, "name", standings[i].name);
+        member(w, "rank", standings[i].rank);
+        member(w, "money", cappedMoney(standings[i].money));
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    return Reply::json(buffer.GetString());
+}
+
+// ---- cross-promotion list
 
 Reply appList(const RouteContext& c) {
     if (!c.form.has("k")) return Reply::badRequest("k missing");
@@ -196,6 +287,8 @@ void addStartRoutes(GameServer& server) {
 void addKyabaRoutes(GameServer& server) {
     addRoute(server, Method::Post, "/api/kyaba_getYesterdayNo1.php", true, yesterdayNo1);
     addRoute(server, Method::Post, "/api/kyaba_getYesterdayInfo.php", true, yesterdayInfo);
+    addRoute(server, Method::Post, "/api/kyaba_money_upload.php", true, kyabaMoneyUpload);
+    addRoute(server, Method::Post, "/api/kyaba_getRanking.php", true, kyabaRanking);
 }
 
 void addPromoRoutes(GameServer& server) {
@@ -209,6 +302,7 @@ void addGameRoutes(GameServer& server) {
     addStartRoutes(server);
     addKyabaRoutes(server);
     addPromoRoutes(server);
+    addSlotRoutes(server);
 }
 
 } // namespace gameserver

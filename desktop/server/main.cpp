@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
         std::cout << gameserver::usageText();
         return 0;
     }
+    // The signing constant comes from the environment only (a command line is visible to other users).
+    const char* signingKey = std::getenv("DEBTGAME_SIGNING_KEY");
+    command.options.signingKey = signingKey ? signingKey : "";
     if (command.action != gameserver::CommandLine::Action::Serve)
         return gameserver::runOperatorCommand(command, std::cout, std::cerr);
 

@@ -250,6 +250,48 @@ TEST_F(FirstStartTest, NewPlayerRegistersAndSeesTheOpeningThenTheNextStartOpensT
                             "SELECT uno, uuid, name, level, money, syakin, gold_wing FROM user_status"));
 }
 
+// A later start of a player whose week is used up: the collectors, the home screen of the repayment day,
+// the collector's line, the amount dialog with a typed amount, and the result screen.
+const char* const kRepaymentDay =
+    "wait 4.1\n"
+    "tap 160 284\n"
+    "wait 1\n"
+    "wait 7.2\n"
+    "tap 160 300\n"
+    "wait 0.3\n"
+    "tap 160 300\n"
+    "wait 0.6\n"
+    "dump\n"
+    "screenshot dialog.png\n"
+    "tap-node -1/1/9/10/16\n"
+    "type 26000\n"
+    "tap 160 254\n"
+    "wait 1.2\n"
+    "dump\n";
+
+TEST_F(FirstStartTest, ALaterStartWithTheWeekUsedUpPaysTheInstalmentInTheRepaymentDialog) {
+    ProgramRun first = run("first", kFirstStart);
+    ASSERT_EQ(0, first.exitCode) << first.err;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open((save() + "/app.db").c_str(), &db));
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, "UPDATE user_status SET action_count=7, money=30000", nullptr, nullptr, nullptr));
+    sqlite3_close(db);
+
+    ProgramRun day = run("day", kRepaymentDay);
+    ASSERT_EQ(0, day.exitCode) << day.err;
+    ASSERT_EQ(2u, day.dumps.size()) << day.err;
+    const std::string& dialog = day.dumps[0];
+    EXPECT_TRUE(contains(dialog, "  RoomScene ")) << dialog;
+    EXPECT_TRUE(contains(dialog, "frame=\"syakkintori_")) << dialog;
+    EXPECT_TRUE(contains(dialog, "ModalLayer tag=9 z=17")) << dialog;
+    EXPECT_TRUE(contains(dialog, "text=\"今天是還款日。\\n準備還多少錢？\\n(最少25,000元)\"")) << dialog;
+    EXPECT_TRUE(contains(dialog, "EditBox tag=16")) << dialog;
+    EXPECT_TRUE(contains(day.dumps[1], "  HensaiResultScene ")) << day.dumps[1];
+    expectFrameShot("dialog.png");
+    EXPECT_EQ(std::vector<std::string>{"4000|24000|0|26000|1"},
+              query(save() + "/app.db", "SELECT money, syakin, action_count, total_return_money, renzoku_hensai FROM user_status"));
+}
+
 } // namespace
 
 #endif // DEBTGAME_SERVER_PROGRAM

@@ -15,6 +15,7 @@
 #include "kit/ModalLayer.h"
 #include "home/RoomScene.h"
 #include "Sprite.h"
+#include "core/UtilKeys.h"
 #include "home/WorkScene.h"
 
 using bars_test::BarsTest;
@@ -222,6 +223,9 @@ TEST_P(FooterTest, EachButtonOpensItsScreen) {
     EXPECT_TRUE(running<CasinoScene>());
     EXPECT_EQ(Util::getCurrentScene(), 4);
 
+    // The home screen shows no tutorial step (whose button gate would hold the next tap).
+    Util::setUserDefaultInt(keys::kTutorial1, 1);
+    Util::setUserDefaultInt(keys::kTutorial15, 1);
     showFooter(7);
     ASSERT_TRUE(harness.tap(button(3)));
     harness.advance(0.65);

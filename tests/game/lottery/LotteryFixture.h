@@ -1,6 +1,6 @@
 #pragma once
 // Fixture of the lottery screens: the bars' fixture (both heights, a player with 15000 in cash, noon
-// on 2024-03-10 UTC, the shared sheets and the packaged master data) plus the lottery's sheet, and
+// on 2024-03-10 UTC, the shared sheets and the packaged master data) plus the lottery's sheets, and
 // helpers that buy tickets and read the save.
 #include <string>
 #include <vector>
@@ -16,8 +16,10 @@ class LotteryTest : public NeighboursTest {
 protected:
     void SetUp() override {
         NeighboursTest::SetUp();
-        ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("pre_parts.plist"));
-        ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("kuji1.plist"));
+        // The other shared sheets of the loading screen (buttons and the balloon), then the lottery's own.
+        for (const char* sheet : {"pre_parts.plist", "parts4.plist", "parts5.plist", "kuji1.plist"}) {
+            ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
+        }
         Util::setUserDefaultInt("tutorial18", 1);   // the kiosk's tutorial step has been seen
     }
 
@@ -46,4 +48,41 @@ protected:
         return menu && harness.tap(menu->getChildByTag(item));
     }
     int playedEffects() { return sounds(); }
+};
+
+#include "RenderTexture.h"
+#include "lottery/KujiScratchCardLayer.h"
+#include "lottery/ScratchCardLayer.h"
+#include "lottery/ScratchLayer.h"
+
+// Scratching: drags over cells in world points.
+class ScratchTest : public LotteryTest {
+protected:
+    eng::Vec2 world(eng::Node* node, const eng::Vec2& local) { return node->convertToWorldSpace(local); }
+    // A drag that begins on the cell's centre and moves by the given offsets (in the cell's points).
+    void scratch(ScratchLayer* cell, const std::vector<eng::Vec2>& moves, bool lift = true) {
+        const eng::Vec2 centre(cell->getContentSize().width / 2, cell->getContentSize().height / 2);
+        harness.touchDown(world(cell, centre));
+        for (const eng::Vec2& m : moves) {
+            harness.touchMove(world(cell, centre + m));
+            harness.step();
+        }
+        if (lift) harness.touchUp(world(cell, centre + (moves.empty() ? eng::Vec2() : moves.back())));
+    }
+    // Sweeps the whole cell and beyond: all scratched.
+    void scratchFully(ScratchLayer* cell) {
+        const float w = cell->getContentSize().width, h = cell->getContentSize().height;
+        scratch(cell, {eng::Vec2(-w, -h), eng::Vec2(w, h)});
+    }
+    void scratchLittle(ScratchLayer* cell) { scratch(cell, {eng::Vec2(2, 0)}); }
+    ScratchLayer* cell(eng::Node* cardLayer, int i) {
+        eng::Node* card = cardLayer->getChildByTag(1);
+        return card ? dynamic_cast<ScratchLayer*>(card->getChildByTag(1000 + i)) : nullptr;
+    }
+    bool tapOk(eng::Node* cardLayer) {
+        eng::Node* popup = cardLayer->getChildByTag(3);
+        eng::Node* panel = popup ? popup->getChildByTag(4) : nullptr;
+        eng::Node* menu = panel ? panel->getChildByTag(5) : nullptr;
+        return menu && harness.tap(menu->getChildByTag(1));
+    }
 };

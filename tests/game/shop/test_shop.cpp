@@ -145,13 +145,7 @@ TEST_P(ShopSceneTest, PaysThreeGoldWingsForOneItemOrOpensTheShortageWithoutCharg
             EXPECT_NE(confirmation(shop), nullptr);
             EXPECT_TRUE(yes(shop)->isEnabled());
             harness.step();
-#if __has_include("shop/GoldWingAskLayer.h") || __has_include("home/GoldWingAskLayer.h")
             EXPECT_NE(shop->getChildByTag(ShopScene::kTagShortage), nullptr);
-#else
-            EXPECT_NE(runningLayer<BuyScene>(), nullptr);
-            eng::Director::getInstance()->popScene();
-            harness.step();
-#endif
         } else {
             EXPECT_EQ(confirmation(shop), nullptr);
             // Thanks only for a purchase.

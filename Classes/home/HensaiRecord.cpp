@@ -1,0 +1,136 @@
+#include "home/HensaiRecord.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <initializer_list>
+
+#include "Log.h"
+#include "core/Util.h"
+
+namespace {
+
+int clampToInt(int64_t value) {
+    return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, value)));
+}
+
+// One open save database with one transaction on it; rolled back unless committed.
+class Transaction {
+public:
+    Transaction() {
+        if (Util::open_user_db(&db) != SQLITE_OK) {
+            failed = true;
+            eng::log("sql error => %d", sqlite3_errcode(db));
+            return;
+        }
+        exec("BEGIN IMMEDIATE");
+    }
+    ~Transaction() {
+        if (db && !committed) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool ok() const { return !failed; }
+
+    // The first column of the last row, 0 without a row.
+    int readInt(const char* sql, std::initializer_list<int> params = {}) {
+        int value = 0;
+        if (failed) return value;
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            bind(stmt, params);
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) value = sqlite3_column_int(stmt, 0);
+        }
+        if (rc != SQLITE_DONE) fail(rc);
+        sqlite3_finalize(stmt);
+        return value;
+    }
+
+    void write(const char* sql, std::initializer_list<int> params = {}) {
+        if (failed) return;
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            bind(stmt, params);
+            rc = sqlite3_step(stmt);
+        }
+        if (rc != SQLITE_DONE) fail(rc);
+        sqlite3_finalize(stmt);
+    }
+
+    bool commit() {
+        exec("COMMIT");
+        committed = !failed;
+        return committed;
+    }
+
+private:
+    static void bind(sqlite3_stmt* stmt, std::initializer_list<int> params) {
+        int index = 1;
+        for (int value : params) sqlite3_bind_int(stmt, index++, value);
+    }
+    void exec(const char* sql) {
+        if (failed) return;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+    }
+    void fail(int rc) {
+        failed = true;
+        eng::log("sql error => %d", rc);
+    }
+
+    sqlite3* db = nullptr;
+    bool failed = false;
+    bool committed = false;
+};
+
+} // namespace
+
+bool HensaiRecord::settle(int kind, int amount) {
+    Transaction save;
+    if (kind == kGoldWing) {
+        const int wings = save.readInt("SELECT gold_wing FROM user_status");
+        save.write("UPDATE user_status SET gold_wing=?", {std::max(0, clampToInt(int64_t(wings) - 1))});
+    } else if (kind != kBorrowed) {
+        const int64_t cash = int64_t(save.readInt("SELECT money FROM user_status")) - amount;
+        // A negative cash is never stored: the cash then stays as it was.
+        if (cash >= 0) save.write("UPDATE user_status SET money=?", {clampToInt(cash)});
+    }
+    const int debt = save.readInt("SELECT syakin FROM user_status");
+    save.write("UPDATE user_status SET syakin=?", {clampToInt(int64_t(debt) - amount)});
+    const int total = save.readInt("SELECT total_return_money FROM user_status");
+    save.write("UPDATE user_status SET total_return_money=?", {clampToInt(int64_t(total) + amount)});
+    const bool paidOff = save.readInt("SELECT syakin FROM user_status") < 1;
+    if (paidOff) {
+        // Paid off: the level's ending is reached (each level recorded once).
+        const int level = save.readInt("SELECT level FROM user_status");
+        if (save.readInt("SELECT count(*) FROM clear_level WHERE level = ?", {level}) == 0)
+            save.write("INSERT INTO clear_level (level) VALUES(?)", {level});
+    } else {
+        save.write("UPDATE user_status SET action_count = ?", {0});
+    }
+    const int streak = save.readInt("SELECT renzoku_hensai FROM user_status");
+    save.write("UPDATE user_status SET renzoku_hensai=?", {clampToInt(int64_t(streak) + 1)});
+    if (!save.commit()) return false;
+    if (!paidOff) eng::log("reset action count");
+    return true;
+}
+
+bool HensaiRecord::giveUp() {
+    Transaction save;
+    save.write("UPDATE user_status SET action_count = ?", {0});
+    save.write("UPDATE user_status SET renzoku_hensai=?", {0});
+    const int level = save.readInt("SELECT level FROM user_status");
+    save.write("UPDATE user_status SET level=?", {clampToInt(int64_t(level) - 1)});
+    save.write("UPDATE user_status SET miss_count=?", {0});
+    if (!save.commit()) return false;
+    eng::log("reset action count");
+    // The streak bonuses already paid belong to the streak that has just ended.
+    Util::setRenzokuHensaiBonusCount(0);
+    return true;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// ItemSelectLayer: the item bar a game screen shows over itself, an invisible layer positioned by its
+// centre with one icon for each owned item that can be used on that screen. A tap on an icon opens a
+// confirmation popup (name, picture, owned count, description). Using item 1 (one more outing before
+// the repayment day) or item 2 (three lucky visitors) acts at once and opens a new home screen; any
+// other item is armed for the current game (Util::setCurrentUseItemNo) and the host screen is told.
+//
+// The bar reaches its host through its parent, so it must be a direct child of the host screen: the slot
+// machine (the slot item in use for its visit, and the news that one was armed) and the horse-race
+// betting screen (the news that one was armed).
+//
+// Child tags: popup overlay 2 (a ModalLayer over the whole window), its panel 3.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Layer.h"
+
+namespace eng {
+class Menu;
+class MenuItem;
+}
+
+class ItemSelectLayer : public eng::LayerColor {
+public:
+    static ItemSelectLayer* create();
+    bool init() override;
+
+    // Layouts: a column (1, the home screen), a row (2, the slot machine) or up to two rows (3).
+    enum Layout { kColumn = 1, kRow = 2, kRows = 3 };
+
+    // Rebuilds the bar with the owned items that the screen of that current-scene id offers, and sizes
+    // the bar to them.
+    void showItem(int sceneId, int layout);
+    // The confirmation popup of one item; nothing when the catalogue has no such item.
+    void showPopup(int itemNo);
+
+    // Items a screen offers, in the bar's order (owned or not).
+    static std::vector<int> offeredItems(int sceneId);
+    // The item numbers of the icons on show, in order.
+    const std::vector<int>& getShownItems() const { return shownItems; }
+
+    std::string getDescription() const override { return "ItemSelectLayer"; }
+
+    static constexpr int kTagOverlay = 2;
+    static constexpr int kTagPanel = 3;
+
+protected:
+    ItemSelectLayer() = default;
+
+private:
+    void onItemIconTapped(int itemNo);
+    void onUseItemButton(int itemNo);
+    void applyUsedItem(int itemNo);
+    void cancelItemUse();
+    void closeItemInUse();
+    // The panel leaves over the top edge, then `then` runs (nothing when the overlay or panel is gone).
+    void slidePanelOut(const std::function<void()>& then);
+    void removeItemPopup();
+
+    std::vector<int> shownItems;
+};
