@@ -36,12 +36,15 @@ void setUpGame() {
     std::atexit([] { eng::HttpClient::destroyInstance(); });
 }
 
-eng::HttpResponse* reply(const uint8_t* data, size_t size) {
+void withReply(const uint8_t* data, size_t size, const std::function<void(eng::HttpResponse*)>& handle) {
+    setUpGame();
     auto* response = new eng::HttpResponse(nullptr);
     response->setSucceed(true);
     response->setResponseCode(200);
     response->setResponseData(std::string(reinterpret_cast<const char*>(data), size));
-    return response;
+    handle(response);
+    response->release();
+    runMainThread();
 }
 
 void runMainThread() {

@@ -4,6 +4,7 @@
 // a server reply built from the fuzzer's bytes.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -15,8 +16,9 @@ namespace fuzz {
 // Once per process: the writable path, the save tables, the master data, the configuration.
 void setUpGame();
 
-// The bytes as a successful reply (status 200); released by the caller.
-eng::HttpResponse* reply(const uint8_t* data, size_t size);
+// The bytes as a successful reply (status 200) handed to `handle`, then what the handler posted to the
+// main thread is run; the game is set up first.
+void withReply(const uint8_t* data, size_t size, const std::function<void(eng::HttpResponse*)>& handle);
 
 // Runs what the handlers handed to the main thread and drains the autorelease pool.
 void runMainThread();
