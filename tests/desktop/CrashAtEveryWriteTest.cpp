@@ -4,11 +4,12 @@
 // the settings file, for every N of the session. Each time the game is started again on what was left:
 // the save opens, holds its invariants, and the game reaches its home screen.
 //
-// The session is a list of stages, each one program run from where the stage before it left the save.
-// A stage that a screen adds (a visitor, a job, a repayment, a casino visit, a purchase) is one more
-// entry in kSession: its script (starting on the home screen after the returning start's steps), the
-// scene its last dump must show, and, when it moves money, what the player's row may be before and
-// after it (a settlement is whole or not at all).
+// The session is a list of stages, each one program run from where the stage before it left the save:
+// first start (consent, nickname, registration, title, opening), home, a casino visit, a repayment. A
+// stage a screen adds (a visitor, a job, a purchase) is one more entry in kSession: the SQL that makes
+// the test player ready for it, its script (a returning start, then its own steps), the scene its last
+// dump must show, and the sums its settlement keeps. Cut anywhere, the player's row is the one before
+// the stage or the one after it (a settlement whole or not at all).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -62,19 +63,33 @@ const std::string kNicknameStart =
 // A registered player: loading, title, then the opening story (first time) or the home screen.
 const std::string kReturningStart = kToTitleTap;
 
-// The player's row as level|money|syakin|gold_wing.
-const char* const kStartingPlayer = "5|15000|50000|1";
+// From the home screen: the navigation bar's casino button (the bar is tag 13 of the home screen's layer).
+const std::string kCasinoVisit = kReturningStart + "tap-node -1/13/1/11\nwait 3\ndump\n";
+
+// A start on the repayment day (the week used up): the collectors arrive, the first tap shows their line,
+// the next the amount dialog; its edit box, the amount, the pay button.
+const std::string kRepayment = kReturningStart +
+                               "wait 7.2\ntap 160 300\nwait 0.3\ntap 160 300\nwait 0.6\n"
+                               "tap-node -1/1/9/10/16\ntype 26000\ntap 160 254\nwait 1.2\ndump\n";
 
 struct Stage {
     const char* name;
+    const char* prepare;     // SQL run on the save before the stage ("" none): what a test player needs
     std::string script;
-    const char* reaches;                     // the scene of the last dump
-    std::vector<std::string> playerAfter;    // the rows the player may have once the stage is cut anywhere
+    const char* reaches;     // the scene of the stage's last dump
+    // Expressions over the player's row that the stage's settlement keeps (a repayment moves cash to the
+    // debt): the same after a cut anywhere as before and after the stage.
+    std::vector<const char*> conserved;
 };
 
+// Cut anywhere in a stage, the player's row is the one before the stage or the one after it: each stage
+// here makes at most one settlement.
 const std::vector<Stage> kSession = {
-    {"first start", kConsentStart, "StoryScene", {"", kStartingPlayer}},
-    {"home", kReturningStart, "RoomScene", {kStartingPlayer}},
+    {"first start", "", kConsentStart, "StoryScene", {}},
+    {"home", "", kReturningStart, "RoomScene", {}},
+    {"casino visit", "", kCasinoVisit, "CasinoScene", {}},
+    {"repayment", "UPDATE user_status SET action_count=7, money=30000", kRepayment, "HensaiResultScene",
+     {"money - syakin", "syakin + IFNULL(total_return_money, 0)"}},
 };
 
 // ---- the program ------------------------------------------------------------------------------------
@@ -176,10 +191,10 @@ std::string intKey(const std::string& folder, const char* key) {
     return rows.empty() ? "" : rows.back();
 }
 
-// The player's row as level|money|syakin|gold_wing, "" when there is none.
+// The player's row as level|money|syakin|gold_wing|action_count|total_return_money, "" when there is none.
 std::string player(const std::string& folder) {
     if (!hasTables(folder)) return "";
-    const auto rows = query(folder + "app.db", "SELECT level, money, syakin, gold_wing FROM user_status");
+    const auto rows = query(folder + "app.db", "SELECT level, money, syakin, gold_wing, action_count, total_return_money FROM user_status");
     return rows.empty() ? "" : rows[0];
 }
 
@@ -228,6 +243,18 @@ bool recover(const std::string& folder, const std::string& tag, std::vector<std:
     return false;
 }
 
+std::string conservedValue(const std::string& folder, const char* expression) {
+    if (!hasTables(folder)) return "";
+    const auto rows = query(folder + "app.db", std::string("SELECT ") + expression + " FROM user_status");
+    return rows.empty() ? "" : rows[0];
+}
+
+void runSql(const std::string& folder, const char* sql) {
+    if (!*sql) return;
+    const auto rows = query(folder + "app.db", sql);
+    if (!rows.empty()) ADD_FAILURE() << sql << ": " << rows[0];
+}
+
 void copyFolder(const std::string& from, const std::string& to) {
     fs::create_directories(to);
     if (!from.empty()) fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -241,16 +268,27 @@ constexpr int kStride = 4;
 constexpr int kStride = 1;
 #endif
 
-TEST(CrashAtEveryWriteTest, TheSaveHoldsAndTheGameReachesHomeAfterAKillAtAnyWrite) {
+// One case a stage (so that each stays well within a test's time): the session runs once without a kill
+// up to the end of that stage, then the stage is cut at each of its writes.
+class CrashAtEveryWriteTest : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(CrashAtEveryWriteTest, TheSaveHoldsAndTheGameReachesHomeAfterAKillAtAnyWrite) {
     testing_support::TempDir dir;
+    const size_t cutStage = GetParam();
 
     // The session once without a kill: how many writes each stage makes, and the save after it.
     std::vector<int> writes;
     std::vector<std::string> after;   // the save folder after each stage
+    std::vector<std::string> playerBefore, playerAfter;
+    std::vector<std::vector<std::string>> conserved;
     const std::string session = dir.file("session/");
     fs::create_directories(session);
-    for (size_t i = 0; i < kSession.size(); ++i) {
+    for (size_t i = 0; i <= cutStage; ++i) {
         const Stage& stage = kSession[i];
+        runSql(session, stage.prepare);
+        playerBefore.push_back(player(session));
+        conserved.emplace_back();
+        for (const char* e : stage.conserved) conserved.back().push_back(conservedValue(session, e));
         const ProgramRun r = runProgram(session, "stage" + std::to_string(i), stage.script, 0);
         ASSERT_EQ(0, r.exitCode) << stage.name << "\n" << r.err;
         ASSERT_EQ(stage.reaches, lastScene(r.out)) << stage.name << "\n" << r.out;
@@ -261,7 +299,15 @@ TEST(CrashAtEveryWriteTest, TheSaveHoldsAndTheGameReachesHomeAfterAKillAtAnyWrit
         std::vector<std::string> faults;
         checkInvariants(session, faults);
         ASSERT_TRUE(faults.empty()) << stage.name << ": " << faults[0];
-        EXPECT_EQ(stage.playerAfter.back(), player(session)) << stage.name;
+        playerAfter.push_back(player(session));
+        for (size_t e = 0; e < stage.conserved.size(); ++e)
+            ASSERT_EQ(conserved[i][e], conservedValue(session, stage.conserved[e])) << stage.name;
+    }
+    if (cutStage == 0) {
+        EXPECT_EQ("5|15000|50000|1|NULL|NULL", playerAfter[0]);
+    }
+    if (std::string(kSession[cutStage].name) == "repayment") {
+        EXPECT_NE(playerBefore.back(), playerAfter.back()) << "the repayment was made";
     }
 
     struct Job {
@@ -269,9 +315,8 @@ TEST(CrashAtEveryWriteTest, TheSaveHoldsAndTheGameReachesHomeAfterAKillAtAnyWrit
         int n;
     };
     std::vector<Job> jobs;
-    for (size_t i = 0; i < kSession.size(); ++i)
-        for (int n = 1; n <= writes[i]; ++n)
-            if (n % kStride == 0 || n == 1 || n == writes[i]) jobs.push_back({i, n});
+    for (int n = 1; n <= writes[cutStage]; ++n)
+        if (n % kStride == 0 || n == 1 || n == writes[cutStage]) jobs.push_back({cutStage, n});
 
     std::mutex lock;
     std::vector<std::string> failures;
@@ -284,21 +329,28 @@ TEST(CrashAtEveryWriteTest, TheSaveHoldsAndTheGameReachesHomeAfterAKillAtAnyWrit
             const std::string tag = "s" + std::to_string(job.stage) + "n" + std::to_string(job.n);
             const std::string folder = dir.file(tag + "/save/");
             copyFolder(job.stage == 0 ? std::string() : after[job.stage - 1], folder);
+            runSql(folder, stage.prepare);
             std::vector<std::string> faults;
             const ProgramRun r = runProgram(folder, "../" + tag, stage.script, job.n);
             // A run may write a little less than the counted one (a reply came later): it then ends whole.
             if (!r.killed && r.exitCode != 0) faults.push_back("the cut run ended with " + std::to_string(r.exitCode));
             if (r.killed && r.writes != job.n) faults.push_back("killed after " + std::to_string(r.writes) + " writes");
             checkInvariants(folder, faults);
-            // Cut anywhere, the player is one of the stage's whole states.
-            const std::string cut = player(folder);
-            std::vector<std::string> allowed = stage.playerAfter;
-            if (job.stage > 0) allowed.push_back(kSession[job.stage - 1].playerAfter.back());
-            if (std::find(allowed.begin(), allowed.end(), cut) == allowed.end())
-                faults.push_back("a half-made player after the kill: \"" + cut + "\"");
-            if (recover(folder, "../" + tag, faults) && player(folder) != kSession.back().playerAfter.back() &&
-                player(folder) != stage.playerAfter.back())
-                faults.push_back("the player after the restart: \"" + player(folder) + "\"");
+            // Cut anywhere, the player is as before the stage or as after it, and the settlement kept its sums.
+            const std::string before = playerBefore[job.stage], whole = playerAfter[job.stage];
+            auto checkPlayer = [&](const char* when) {
+                const std::string now = player(folder);
+                if (now != before && now != whole)
+                    faults.push_back(std::string("a half-made player ") + when + ": \"" + now + "\"");
+                for (size_t e = 0; e < stage.conserved.size(); ++e)
+                    if (conservedValue(folder, stage.conserved[e]) != conserved[job.stage][e])
+                        faults.push_back(std::string(stage.conserved[e]) + " changed " + when);
+            };
+            checkPlayer("after the kill");
+            if (recover(folder, "../" + tag, faults)) {
+                checkPlayer("after the restart");
+                if (player(folder).empty()) faults.push_back("no player after the restart");
+            }
             std::lock_guard<std::mutex> held(lock);
             killedRuns += r.killed ? 1 : 0;
             for (const std::string& f : faults)
@@ -318,6 +370,14 @@ TEST(CrashAtEveryWriteTest, TheSaveHoldsAndTheGameReachesHomeAfterAKillAtAnyWrit
     EXPECT_GE(killedRuns * 10, static_cast<int>(jobs.size()) * 9) << killedRuns << " of " << jobs.size();
     RecordProperty("cuts", static_cast<int>(jobs.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Session, CrashAtEveryWriteTest, ::testing::Range<size_t>(0, kSession.size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             std::string name = kSession[info.param].name;
+                             for (char& c : name)
+                                 if (c == ' ') c = '_';
+                             return name;
+                         });
 
 } // namespace
 
