@@ -92,6 +92,7 @@ bool SaveCheck::checkAtStart(std::time_t now) {
     std::vector<std::string> kept;
     for (const char* tail : kJournalTails) {
         const std::string journal = save + tail;
+        ::unlink((journal + kKeptTail).c_str());   // one a crash during an earlier check left
         if (exists(journal) && ::link(journal.c_str(), (journal + kKeptTail).c_str()) == 0) kept.push_back(tail);
     }
     const std::string saveFault = databaseFault(save, true);
