@@ -1,0 +1,146 @@
+// Scripted runs through house levels 1 to 10 on the master data that ships with the app: at every level the
+// home screen lets visitors in and the wife talk, and the cabaret's open clubs show their hostesses, profiles,
+// floors, gifts, cut-ins and rewards, without a single record or picture missing from the log.
+#include <filesystem>
+
+#include "Log.h"
+#include "RoomTestSupport.h"
+#include "cabaret/KyabaFloorScene.h"
+#include "cabaret/KyabaScene.h"
+#include "core/KyabaData.h"
+#include "core/KyabaGoodsData.h"
+
+using room_test::RoomTest;
+
+namespace {
+
+class ShippedDataRun : public RoomTest {
+protected:
+    void SetUp() override {
+        RoomTest::SetUp();
+        // The shipped tables again, in place of the home fixture's small ones.
+        std::filesystem::copy_file(std::string(DEBTGAME_RESOURCES_DIR) + "/data.db", harness.writablePath() + "/data.db",
+                                   std::filesystem::copy_options::overwrite_existing);
+        for (const char* sheet : {"ending1.plist", "kuji1.plist"})
+            eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+        Util::setUserDefaultInt(keys::kTutorial11, 1);
+        Util::setUserDefaultInt(keys::kTutorial12, 1);
+        Util::setUserDefaultInt(keys::kTutorial14, 1);
+        Util::setUserDefaultInt(keys::kTutorial26, 1);
+        Util::setUserDefaultInt(keys::kTutorial27, 1);
+        Util::setUserDefaultInt(keys::kTutorial32, 1);
+    }
+
+    // The log lines of a record or picture that a screen did not find.
+    static std::vector<std::string> missing(const eng::LogCapture& logs) {
+        std::vector<std::string> out;
+        for (const std::string& line : logs.lines()) {
+            for (const char* sign : {"not found", "not loaded", "could not be built", "no such frame", "is missing"}) {
+                if (line.find(sign) != std::string::npos) {
+                    out.push_back(line);
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+
+    // One visit at the door: the door button, the visitor, the money popup and the answer, until the home
+    // screen is rebuilt.
+    void oneVisit() {
+        Util::setActionCount(0);
+        Util::setUserDefaultInt(keys::kLuckyVisitorCount, 1);   // the door button at the first tick (2 s)
+        openHome();
+        harness.advance(2.05);
+        eng::Node* door = inRoom(RoomScene::kTagDoorMenu);
+        ASSERT_NE(door, nullptr);
+        Util::setUserDefaultInt(keys::kLuckyVisitorCount, 0);
+        ASSERT_TRUE(harness.tap(door->getChildren()[0]));
+        harness.step();
+        for (int tap = 0; tap < 6 && room(); ++tap) {
+            if (eng::Node* panel = popupPanel()) {
+                harness.advance(0.55);
+                harness.tap(findButton(panel, "button4.png"));
+                harness.advance(0.55);
+            } else {
+                tapRoom();
+                harness.advance(0.3);
+            }
+        }
+        harness.advance(1.5);
+    }
+};
+INSTANTIATE_TEST_SUITE_P(TallScreen, ShippedDataRun, ::testing::Values(1136.0f));
+
+TEST_P(ShippedDataRun, EveryHouseLevelHasVisitorsAndWifesLinesWithTheirPictures) {
+    for (int level = 1; level <= 10; ++level) {
+        Util::setLevel(level);
+        Util::setMoney(15000);
+        eng::LogCapture logs;
+        for (int visit = 0; visit < 4; ++visit) oneVisit();
+        // The wife's talk tick says a line two ticks in three.
+        Util::setUserDefaultInt(keys::kLuckyVisitorCount, 0);
+        openHome();
+        bool talked = false;
+        for (int tick = 0; tick < 12 && !talked; ++tick) {
+            room()->wifeTalkTimer(0);
+            talked = !balloonText().empty();
+        }
+        EXPECT_TRUE(talked) << "level " << level;
+        EXPECT_EQ(missing(logs), std::vector<std::string>{}) << "level " << level;
+    }
+}
+
+TEST_P(ShippedDataRun, EveryOpenClubShowsItsHostessesFloorsGiftsAndRewards) {
+    for (int level = 1; level <= 10; ++level) {
+        Util::setLevel(level);
+        Util::setMoney(2000000000);
+        eng::LogCapture logs;
+        for (int club = 1; club <= 3; ++club) {
+            if (level < KyabaScene::minimumLevel(club)) continue;
+            Util::setActionCount(0);
+            harness.run(KyabaScene::createScene());
+            auto* entrance = runningLayer<KyabaScene>();
+            ASSERT_NE(entrance, nullptr);
+            entrance->showList(club);
+            std::vector<KyabaData*> hostesses = Util::getKyabaDataArray(club);
+            EXPECT_FALSE(hostesses.empty()) << "club " << club;
+            for (KyabaData* hostess : hostesses) {
+                entrance->showProfile(hostess->getNo());
+                harness.advance(0.6);
+                if (eng::Node* bg = entrance->getChildByTag(KyabaScene::kTagBackground))
+                    bg->removeChildByTag(KyabaScene::kTagPopup);
+            }
+            for (KyabaData* hostess : hostesses) {
+                Util::setActionCount(0);   // each visit counts a day: no repayment day during the run
+                eng::UserDefault::getInstance()->setIntegerForKey(keys::kKyabaNo, hostess->getNo());
+                harness.run(KyabaFloorScene::createScene());
+                harness.advance(3.5);    // she walks in and greets
+                harness.advance(5.1);    // and chats
+                auto* floor = runningLayer<KyabaFloorScene>();
+                ASSERT_NE(floor, nullptr) << "hostess " << hostess->getNo();
+                floor->showGoodsMenu(club);
+                harness.advance(0.6);
+                eng::Node* bg = floor->getChildByTag(KyabaFloorScene::kTagBackground);
+                ASSERT_NE(bg, nullptr);
+                for (KyabaGoodsData* gift : Util::getKyabaGoodsDataArray(club)) {
+                    floor->confirmGoodsPresent(gift->getNo());
+                    harness.step();
+                    bg->removeChildByTag(KyabaFloorScene::kTagConfirm);
+                    gift->release();
+                }
+                bg->removeChildByTag(KyabaFloorScene::kTagPopup);
+                for (int thanks : {5, 4, 3, 1}) {
+                    floor->showGiftCutIn(thanks == 5, thanks, 1);
+                    harness.advance(8.0);
+                    bg->removeChildByTag(KyabaFloorScene::kTagPopup);
+                    floor->removeChildByTag(KyabaFloorScene::kTagBlocker);
+                }
+            }
+            for (KyabaData* hostess : hostesses) hostess->release();
+        }
+        EXPECT_EQ(missing(logs), std::vector<std::string>{}) << "level " << level;
+    }
+}
+
+} // namespace
