@@ -1,6 +1,7 @@
 // Scripted runs through house levels 1 to 10 on the master data that ships with the app: at every level the
-// home screen lets visitors in and the wife talk, and the cabaret's open clubs show their hostesses, profiles,
-// floors, gifts, cut-ins and rewards, without a single record or picture missing from the log.
+// home screen lets visitors in and the wife talk, the level's ending plays, and the cabaret's open clubs show
+// their hostesses, profiles, floors, gifts, cut-ins and rewards, without a single record or picture missing
+// from the log. The opening and the game-over stories play as well.
 #include <filesystem>
 
 #include "Log.h"
@@ -9,6 +10,8 @@
 #include "cabaret/KyabaScene.h"
 #include "core/KyabaData.h"
 #include "core/KyabaGoodsData.h"
+#include "core/StoryData.h"
+#include "home/StoryScene.h"
 
 using room_test::RoomTest;
 
@@ -88,6 +91,40 @@ TEST_P(ShippedDataRun, EveryHouseLevelHasVisitorsAndWifesLinesWithTheirPictures)
         }
         EXPECT_TRUE(talked) << "level " << level;
         EXPECT_EQ(missing(logs), std::vector<std::string>{}) << "level " << level;
+    }
+}
+
+TEST_P(ShippedDataRun, EveryStoryPlaysEachPageWithItsPictureAndPortrait) {
+    struct Story {
+        int level;         // the house level of the player
+        const char* flag;  // the one-shot key of the mode, none for a level ending
+        int pagesOf;       // the story's level in the table
+    };
+    std::vector<Story> stories = {{5, keys::kIsOpening, 0}};
+    for (int level = 1; level <= 10; ++level) stories.push_back({level, nullptr, level});
+    for (int gameOver = 0; gameOver < 6; ++gameOver) stories.push_back({0, keys::kIsGameOver, 91});
+    for (const Story& story : stories) {
+        Util::setLevel(story.level);
+        if (story.flag) store()->setBoolForKey(story.flag, true);
+        eng::LogCapture logs;
+        harness.run(StoryScene::createScene());
+        harness.advance(0.1);
+        std::vector<StoryData*> pages = Util::getStoryDataArray(story.pagesOf);
+        const size_t taps = pages.size();
+        for (StoryData* page : pages) page->release();
+        // Each page takes one tap, or two when its picture changes first (a 1.5 s fade through black).
+        for (size_t tap = 0; tap < taps && runningLayer<StoryScene>(); ++tap) {
+            eng::Node* box = harness.find({-1, StoryScene::kTagBackground, StoryScene::kTagMessageBox});
+            ASSERT_NE(box, nullptr);
+            harness.tap(box);
+            harness.advance(1.7);
+            if (!box->getChildByTag(StoryScene::kTagText)) {
+                harness.tap(box);
+                harness.advance(0.6);
+            }
+            EXPECT_NE(box->getChildByTag(StoryScene::kTagText), nullptr) << "story " << story.pagesOf << " page " << tap;
+        }
+        EXPECT_EQ(missing(logs), std::vector<std::string>{}) << "story of level " << story.level;
     }
 }
 
