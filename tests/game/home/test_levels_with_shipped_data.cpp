@@ -1,12 +1,13 @@
 // Scripted runs through house levels 1 to 10 on the master data that ships with the app: at every level the
 // home screen lets visitors in and the wife talk, the level's ending plays, and the cabaret's open clubs show
 // their hostesses, profiles, floors, gifts, cut-ins and rewards, without a single record or picture missing
-// from the log. The opening and the game-over stories play as well.
+// from the log. The opening, the game-over stories and the three races' line-ups play as well.
 #include <filesystem>
 
 #include "Log.h"
 #include "RoomTestSupport.h"
 #include "cabaret/KyabaFloorScene.h"
+#include "casino/KeibaScene.h"
 #include "cabaret/KyabaScene.h"
 #include "core/KyabaData.h"
 #include "core/KyabaGoodsData.h"
@@ -126,6 +127,29 @@ TEST_P(ShippedDataRun, EveryStoryPlaysEachPageWithItsPictureAndPortrait) {
         }
         EXPECT_EQ(missing(logs), std::vector<std::string>{}) << "story of level " << story.level;
     }
+}
+
+TEST_P(ShippedDataRun, EachRaceLinesUpEightHorsesAndTheFirstRacesTutorialFindsItsFavourite) {
+    for (const char* step : {keys::kTutorial1, keys::kTutorial2, keys::kTutorial3}) Util::setUserDefaultInt(step, 1);
+    Util::setClearCount(4);   // every race open
+    eng::LogCapture logs;
+    harness.run(KeibaScene::createScene());
+    harness.advance(0.1);
+    for (int race = 1; race <= 3; ++race) {
+        auto* betting = runningLayer<KeibaScene>();
+        ASSERT_NE(betting, nullptr);
+        betting->openRace(race);
+        harness.advance(2.2);   // past the preparing popup
+        EXPECT_EQ(Util::getRunHorse(race).size(), 8u) << "race " << race;
+        if (race == 1) {
+            // Tutorial step 4 tells the player to pick 天不應, the horse with the lowest odds.
+            EXPECT_TRUE(logs.contains("top horse => 天不應")) << "the first race's favourite is another horse";
+            Util::setUserDefaultInt(keys::kTutorial4, 1);
+            harness.run(KeibaScene::createScene());
+            harness.advance(0.1);
+        }
+    }
+    EXPECT_EQ(missing(logs), std::vector<std::string>{});
 }
 
 TEST_P(ShippedDataRun, EveryOpenClubShowsItsHostessesFloorsGiftsAndRewards) {
