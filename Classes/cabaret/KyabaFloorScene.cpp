@@ -39,6 +39,7 @@
 #include "kit/HeaderMenuLayer.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
+#include "kit/ScreenKit.h"
 
 namespace {
 
@@ -163,9 +164,7 @@ bool KyabaFloorScene::init() {
     giftMenu->setPosition(b.width / 2, frameBottom - 6 - gift->getContentSize().height / 2);
     bg->addChild(giftMenu, 9, kTagGiftButton);
 
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ScreenKit::claimTouches(this, false);
 
     scheduleOnce(&KyabaFloorScene::showFloor, 1.0f);
 

@@ -44,11 +44,7 @@ bool replaceWith(eng::Scene* scene) {
 
 } // namespace
 
-eng::Scene* CasinoScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (CasinoScene* layer = CasinoScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* CasinoScene::createScene() { return Util::createSceneWith(CasinoScene::create(), "CasinoScene"); }
 
 CasinoScene* CasinoScene::create() { return eng::createWith(new (std::nothrow) CasinoScene(), &CasinoScene::init); }
 

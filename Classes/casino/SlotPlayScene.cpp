@@ -213,11 +213,7 @@ int SlotPlayScene::addHeld(int a, int64_t b) {
 // The screen
 // =================================================================================================
 
-eng::Scene* SlotPlayScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (SlotPlayScene* layer = SlotPlayScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* SlotPlayScene::createScene() { return Util::createSceneWith(SlotPlayScene::create(), "SlotPlayScene"); }
 
 SlotPlayScene* SlotPlayScene::create() { return eng::createWith(new (std::nothrow) SlotPlayScene(), &SlotPlayScene::init); }
 
@@ -256,7 +252,7 @@ bool SlotPlayScene::init() {
     Util::loadSpriteFrame(spriteSheets);
 
     spinState = 0;
-    playedThisVisit = inputLocked = videoForCash = bangActive = bangChance = videoPending = false;
+    playedThisVisit = inputLocked = videoForCash = bangActive = bangChance = false;
     for (int r = 0; r < 3; ++r) {
         reelSpinning[r] = false;
         reelSoundId[r] = 0;
@@ -1792,33 +1788,13 @@ void SlotPlayScene::confirmAdMovieShow(const std::string& text) {
 
 void SlotPlayScene::onAdMovieAccepted(eng::MenuItem* button) {
     Util::playSE("infl.mp3");
-    eng::Audio::pauseBackgroundMusic();
-    schedule([this](float dt) { checkAdMovie(dt); }, 0.5f, "slot.adMovie");
-    videoPending = true;
-    stopActionByTag(kActionVideoGuard);
-    eng::Action* guard = eng::Sequence::create(eng::DelayTime::create(60.0f),
-                                               eng::CallFunc::create([this]() { adMovieGuard(); }));
-    guard->setTag(kActionVideoGuard);
-    runAction(guard);
-    AppPlatform::startAdMovie();
+    videoWatch.start(this, [this](bool rewarded) {
+        if (rewarded) completeAdMovie();
+        else cancelAdMovie();
+    });
     AppPlatform::sendTrackingEvent(videoForCash ? "tracking_event_id_slot_add" : "tracking_event_id_fever_movie");
     if (button) button->setEnabled(false);
     for (int i = 0; i < 3; ++i) removeChildByTagIfThere(this, kTagPopup);
-}
-
-void SlotPlayScene::checkAdMovie(float) {
-    if (!videoPending || !AppPlatform::isAdMovieEnd()) return;
-    videoPending = false;
-    unschedule("slot.adMovie");
-    if (AppPlatform::isAdMovieReward()) completeAdMovie();
-    else cancelAdMovie();
-    stopActionByTag(kActionVideoGuard);
-}
-
-void SlotPlayScene::adMovieGuard() {
-    if (!videoPending || AppPlatform::isAdMovieEnd() || AppPlatform::isAdMovieReward()) return;
-    videoPending = false;
-    cancelAdMovie();
 }
 
 void SlotPlayScene::completeAdMovie() {

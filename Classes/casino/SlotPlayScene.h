@@ -25,6 +25,7 @@
 #include "core/AdMovieDelegate.h"
 #include "core/AdmobDelegate.h"
 #include "core/ShareDelegate.h"
+#include "kit/AdMovieWatch.h"
 
 namespace eng {
 class Event;
@@ -142,7 +143,6 @@ public:
 
     // ---- video offers ----
     void confirmAdMovieShow(const std::string& text);
-    void checkAdMovie(float dt);
     void completeAdMovie() override;
     void cancelAdMovie() override;
     void shareOK() override;
@@ -200,7 +200,7 @@ public:
     bool isBangCaught() const { return bangCaught; }
     int getClerkState() const { return clerkState; }
     int getBangTimeLeft() const { return bangTimeLeft; }
-    bool isVideoPending() const { return videoPending; }
+    bool isVideoPending() const { return videoWatch.isWaiting(); }
     bool isVideoForCash() const { return videoForCash; }
     int getJackpotShown() const { return jackpotShown; }
     bool isBangChance() const { return bangChance; }
@@ -254,7 +254,6 @@ private:
     void captureScreen();
     void leaveAfterFailure();
     void onAdMovieAccepted(eng::MenuItem* button);
-    void adMovieGuard();
     void onJackpotUserResponse(eng::HttpResponse* response);
     void startJackpotTimers();
 
@@ -283,7 +282,7 @@ private:
     bool bangActive = false;
     bool bangChance = false;
     bool bangCaught = false;
-    bool videoPending = false;
+    AdMovieWatch videoWatch{"slot.adMovie", kActionVideoGuard};
     int visitWinnings = 0;
     int jackpotPool = 0;
     int jackpotShown = 0;

@@ -45,11 +45,7 @@ bool lockedByClears(const SlotScene::Machine& machine, int clears) {
 
 } // namespace
 
-eng::Scene* SlotScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (SlotScene* layer = SlotScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* SlotScene::createScene() { return Util::createSceneWith(SlotScene::create(), "SlotScene"); }
 
 SlotScene* SlotScene::create() { return eng::createWith(new (std::nothrow) SlotScene(), &SlotScene::init); }
 

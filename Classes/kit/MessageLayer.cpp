@@ -17,6 +17,7 @@
 #include "Touch.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
+#include "kit/ScreenKit.h"
 
 namespace {
 
@@ -235,13 +236,7 @@ bool MessageLayer::init() {
     setIgnoreAnchorPointForPosition(false);
     setAnchorPoint(eng::Vec2(0.5f, 0.5f));
 
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    listener->onTouchMoved = [](eng::Touch*, eng::Event*) {};
-    listener->onTouchEnded = [this](eng::Touch* touch, eng::Event*) { onTouchEnded(touch); };
-    listener->onTouchCancelled = [](eng::Touch*, eng::Event*) {};
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ScreenKit::claimTouches(this, true, [this](eng::Touch* touch) { onTouchEnded(touch); });
 
     scheduleUpdate();
 

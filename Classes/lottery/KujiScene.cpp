@@ -33,6 +33,7 @@
 #include "lottery/KujiRules.h"
 #include "lottery/KujiScratchCardLayer.h"
 #include "lottery/KujiStore.h"
+#include "kit/ScreenKit.h"
 
 using eng::Color3B;
 using eng::Label;
@@ -70,7 +71,6 @@ bool KujiScene::init() {
     Util::setCurrentScene(scene_id::kKuji);
     m_kuji_type = KujiRules::kKindRandom;
     m_menu_mode = 0;
-    m_is_ad_movie_wait = false;
     Util::setUserDefaultInt(keys::kStartRoulette, 0);
     KujiParts::loadSheet();
 
@@ -100,10 +100,7 @@ bool KujiScene::init() {
     backMenu->setPosition(o.x + 10 + back->getContentSize().width / 2, barBottom - 10 - titleBar.height / 2);
     addChild(backMenu, 11, kTagReturnMenu);
 
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    listener->onTouchEnded = [this](eng::Touch* touch, eng::Event*) { onKujiTouchEnded(touch); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ScreenKit::claimTouches(this, false, [this](eng::Touch* touch) { onKujiTouchEnded(touch); });
 
     createTopMenu();
 
@@ -691,33 +688,11 @@ void KujiScene::startScratchAdMovie() {
         showFukidashi("每天最多20張。");
         return;
     }
-    eng::Audio::pauseBackgroundMusic();
-    schedule([this](float dt) { checkAdMovie(dt); }, 0.5f, "checkAdMovie");
-    m_is_ad_movie_wait = true;
-    stopActionByTag(kTagAdMovieGuard);
-    eng::Action* guard = eng::Sequence::create(eng::DelayTime::create(60.0f),
-                                               eng::CallFunc::create([this]() { onAdMovieTimeout(); }));
-    guard->setTag(kTagAdMovieGuard);
-    runAction(guard);
-    AppPlatform::startAdMovie();
+    adMovieWatch.start(this, [this](bool rewarded) {
+        if (rewarded) completeAdMovie();
+        else cancelAdMovie();
+    });
     AppPlatform::sendTrackingEvent("tracking_event_id_scratch_movie");
-}
-
-void KujiScene::checkAdMovie(float) {
-    if (!m_is_ad_movie_wait || !AppPlatform::isAdMovieEnd()) return;
-    m_is_ad_movie_wait = false;
-    unschedule("checkAdMovie");
-    if (AppPlatform::isAdMovieReward())
-        completeAdMovie();
-    else
-        cancelAdMovie();
-    stopActionByTag(kTagAdMovieGuard);
-}
-
-void KujiScene::onAdMovieTimeout() {
-    if (!m_is_ad_movie_wait || AppPlatform::isAdMovieEnd() || AppPlatform::isAdMovieReward()) return;
-    m_is_ad_movie_wait = false;
-    cancelAdMovie();
 }
 
 void KujiScene::completeAdMovie() {
@@ -769,6 +744,6 @@ void KujiScene::showAdMovieFailure() {
 
 void KujiScene::onExit() {
     // Leaving while the free-card video is awaited: the paused music plays again.
-    if (m_is_ad_movie_wait) eng::Audio::resumeBackgroundMusic();
+    if (adMovieWatch.isWaiting()) eng::Audio::resumeBackgroundMusic();
     eng::LayerColor::onExit();
 }

@@ -57,9 +57,7 @@ eng::Scene* PrizeScene::createScene() {
         eng::log("lottery draw: no day waits for its draw; back to the casino");
         return CasinoScene::createScene();
     }
-    eng::Scene* scene = eng::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return Util::createSceneWith(layer, "PrizeScene");
 }
 
 PrizeScene* PrizeScene::create() { return eng::createWith(new (std::nothrow) PrizeScene(), &PrizeScene::init); }

@@ -104,11 +104,9 @@ void ScratchCardLayer::rigOthers() {
 }
 
 void ScratchCardLayer::showResult() {
-    if (resultShown) return;
-    resultShown = true;
+    Node* panel = openResult();
+    if (!panel) return;
     Node* card = getChildByTag(kTagCard);
-    if (!card) return;
-    Node* panel = ScratchCardParts::addResultPopup(this);
     const Size ps = panel->getContentSize();
 
     wins = 0;
@@ -138,9 +136,7 @@ void ScratchCardLayer::showResult() {
 
     if (Util::getUserDefaultInt(keys::kTutorial28) == 0) Util::setUserDefaultInt(keys::kTutorial28, 1);
     ScratchCardParts::addOkButton(this, panel, [this]() {
-        Node* popup = getChildByTag(kTagPopup);
-        if (!popup) return;
-        popup->removeFromParentAndCleanup(true);
+        if (!closeResult()) return;
         if (Node* c = getChildByTag(kTagCard)) c->removeAllChildrenWithCleanup(true);
         goHome();
     });
@@ -156,9 +152,7 @@ void ScratchCardLayer::showNextDay() {
     second->setPosition(ps.width / 2, ps.height / 2);
     panel->addChild(second, 1);
     ScratchCardParts::addOkButton(this, panel, [this]() {
-        Node* popup = getChildByTag(kTagPopup);
-        if (!popup) return;
-        popup->removeFromParentAndCleanup(true);
+        if (!closeResult()) return;
         goHome();
     });
 }

@@ -16,6 +16,7 @@
 #include "kit/ModalLayer.h"
 #include "lottery/KujiParts.h"
 #include "lottery/ScratchLayer.h"
+#include "kit/ScreenKit.h"
 
 using eng::Node;
 using eng::Size;
@@ -40,13 +41,7 @@ eng::Sprite* ScratchCardParts::begin(eng::LayerColor* layer, const std::string& 
     card->setPosition(win.width / 2, win.height / 2);
     layer->addChild(card, 0, kTagCard);
 
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    listener->onTouchMoved = [moved](eng::Touch* touch, eng::Event*) { moved(touch); };
-    listener->onTouchEnded = [ended](eng::Touch* touch, eng::Event*) { ended(touch); };
-    listener->onTouchCancelled = [](eng::Touch*, eng::Event*) {};
-    layer->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    ScreenKit::claimTouches(layer, true, ended, moved);
     return card;
 }
 

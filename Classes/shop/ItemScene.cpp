@@ -71,12 +71,7 @@ const char* const kGeneralFormat = "item%02d.png";
 const char* const kKyabaFormat = "item%d.png";
 } // namespace
 
-eng::Scene* ItemScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    ItemScene* layer = ItemScene::create();
-    if (scene && layer) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* ItemScene::createScene() { return Util::createSceneWith(ItemScene::create(), "ItemScene"); }
 
 ItemScene* ItemScene::create() { return eng::createWith(new (std::nothrow) ItemScene(), &ItemScene::init); }
 

@@ -29,6 +29,7 @@
 
 #include "casino/KeibaScene.h"
 #include "shop/GoldWingAskLayer.h"
+#include "kit/ScreenKit.h"
 
 namespace {
 
@@ -63,12 +64,7 @@ float frameHeight(const std::string& frameName, float otherwise) {
 
 ShopScene* ShopScene::create() { return eng::createWith(new (std::nothrow) ShopScene(), &ShopScene::init); }
 
-eng::Scene* ShopScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    ShopScene* layer = ShopScene::create();
-    if (scene && layer) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* ShopScene::createScene() { return Util::createSceneWith(ShopScene::create(), "ShopScene"); }
 
 ShopScene::~ShopScene() {
     if (shownItem) shownItem->release();
@@ -88,13 +84,7 @@ bool ShopScene::init() {
     setIgnoreAnchorPointForPosition(false);
     setAnchorPoint(eng::Vec2(0.5f, 0.5f));
 
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    listener->onTouchMoved = [](eng::Touch*, eng::Event*) {};
-    listener->onTouchEnded = [](eng::Touch*, eng::Event*) {};
-    listener->onTouchCancelled = [](eng::Touch*, eng::Event*) {};
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ScreenKit::claimTouches(this, true);
 
     eng::Sprite* background = ShopKit::picture("shopbg.png", v);
     if (!background) return true;
