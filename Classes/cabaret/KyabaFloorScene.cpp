@@ -434,12 +434,8 @@ void KyabaFloorScene::confirmGoodsPresent(int goodsNo) {
         return;
     }
     const eng::Size o = overlay->getContentSize();
-    eng::Node* panel = Util::createFrameNineSlice("popup.png");
-    eng::Size p = panel->getContentSize();
-    p.height *= 1.3f;
-    panel->setContentSize(p);
-    panel->setPosition(o.width / 2, o.height + p.height);
-    overlay->addChild(panel, 1, kTagPanel);
+    eng::Node* panel = ScreenKit::popupPanel(overlay, o, 1.0f, 1.3f, 1, kTagPanel);
+    const eng::Size p = panel->getContentSize();
     panel->runAction(KyabaKit::slide(eng::Vec2(o.width / 2, o.height / 2)));
 
     eng::Label* name = KyabaKit::label(goods->getName(), 16, kBlue);
@@ -762,12 +758,8 @@ void KyabaFloorScene::showInfoPopup(const std::string& text) {
     eng::Node* overlay = addOverlay(13, kTagPopup, true);
     if (!overlay || !hostess) return;
     const eng::Size o = overlay->getContentSize();
-    eng::Node* panel = Util::createFrameNineSlice("popup.png");
-    eng::Size p = panel->getContentSize();
-    p = eng::Size(p.width * 1.5f, p.height * 1.3f);
-    panel->setContentSize(p);
-    panel->setPosition(o.width / 2, o.height + p.height);
-    overlay->addChild(panel, 3, kTagPanel);
+    eng::Node* panel = ScreenKit::popupPanel(overlay, o, 1.5f, 1.3f, 3, kTagPanel);
+    const eng::Size p = panel->getContentSize();
     const int no = hostess->getNo();
     panel->runAction(eng::Sequence::create(
         KyabaKit::slide(eng::Vec2(o.width / 2, o.height / 2 - 50)), eng::CallFunc::create([overlay, panel, p, no] {

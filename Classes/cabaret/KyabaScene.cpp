@@ -18,6 +18,7 @@
 #include "core/ItemData.h"
 #include "core/KyabaData.h"
 #include "core/Util.h"
+#include "kit/ScreenKit.h"
 #include "core/UtilKeys.h"
 #include "kit/FooterMenuLayer.h"
 #include "kit/HeaderMenuLayer.h"
@@ -225,12 +226,7 @@ eng::Node* KyabaScene::openPopup(eng::Node* bg, float widthScale, float heightSc
     overlay->setPosition(bg->convertToNodeSpace(visibleCentre()));
     bg->addChild(overlay, 10, kTagPopup);
     const eng::Size o = overlay->getContentSize();
-    eng::Node* panel = Util::createFrameNineSlice("popup.png");
-    eng::Size p = panel->getContentSize();
-    p = eng::Size(p.width * widthScale, p.height * heightScale);
-    panel->setContentSize(p);
-    panel->setPosition(o.width / 2, o.height + p.height);
-    overlay->addChild(panel, panelZ, kTagPanel);
+    eng::Node* panel = ScreenKit::popupPanel(overlay, o, widthScale, heightScale, panelZ, kTagPanel);
     panel->runAction(KyabaKit::slide(eng::Vec2(o.width / 2, o.height / 2)));
     return panel;
 }

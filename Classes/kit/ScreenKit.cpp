@@ -7,6 +7,7 @@
 #include "EventListenerTouch.h"
 #include "MenuItem.h"
 #include "Node.h"
+#include "core/Util.h"
 
 eng::Label* ScreenKit::label(const std::string& text, float size, const eng::Color4B& color, const std::string& font,
                              eng::TextHAlignment align) {
@@ -35,6 +36,17 @@ void ScreenKit::disableButtons(eng::Node* root) {
     if (!root) return;
     if (auto* item = dynamic_cast<eng::MenuItem*>(root)) item->setEnabled(false);
     for (eng::Node* child : root->getChildren()) disableButtons(child);
+}
+
+eng::Node* ScreenKit::popupPanel(eng::Node* host, const eng::Size& area, float widthFactor, float heightFactor,
+                                 int z, int tag) {
+    eng::Node* panel = Util::createFrameNineSlice("popup.png");
+    eng::Size p = panel->getContentSize();
+    p = eng::Size(p.width * widthFactor, p.height * heightFactor);
+    panel->setContentSize(p);
+    panel->setPosition(area.width / 2, area.height + p.height);
+    if (host) host->addChild(panel, z, tag);
+    return panel;
 }
 
 eng::ActionInterval* ScreenKit::backSlide(const eng::Vec2& to, float seconds) {

@@ -40,6 +40,12 @@ public:
     // Disables every menu item below root, root included (a popup's first tapped button disables them all).
     static void disableButtons(eng::Node* root);
 
+    // The popup panel "popup.png" (an empty sprite when the frame is missing: logged by the engine), its
+    // picture's size times the factors, centred on `area` horizontally with its centre above the top of
+    // `area` (area height + panel height), added to host at z with the tag, ready to drop in.
+    static eng::Node* popupPanel(eng::Node* host, const eng::Size& area, float widthFactor, float heightFactor,
+                                 int z, int tag);
+
     // A move to `to` over `seconds` with a back ease in and out (popup panels, message windows).
     static eng::ActionInterval* backSlide(const eng::Vec2& to, float seconds = 0.5f);
     // A fade out over `half` seconds and back in over `half`, repeated for ever (the tutorial arrows).
