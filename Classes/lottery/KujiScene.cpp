@@ -46,17 +46,9 @@ using eng::Vec2;
 
 namespace {
 
-const char* const kFont = "HiraKakuProN-W6";
-
-
-
-
-
 std::string totalText(int count) {
     return "合計 " + Util::formatNumber(static_cast<int>(std::min<int64_t>(int64_t(count) * 100, INT32_MAX))) + "元";
 }
-
-
 
 } // namespace
 
@@ -171,7 +163,7 @@ void KujiScene::showFukidashi(const std::string& text) {
                          bg->getContentSize().height / 2 + s.height);
     bg->addChild(balloon, 9, kTagBalloon);
 
-    Label* label = Label::createWithSystemFont(text, kFont, 16, Size(s.width, 0), eng::TextHAlignment::CENTER,
+    Label* label = Label::createWithSystemFont(text, ScreenKit::kFont, 16, Size(s.width, 0), eng::TextHAlignment::CENTER,
                                                eng::TextVAlignment::CENTER);
     label->setTextColor(eng::Color4B(0, 0, 0, 255));
     label->setPosition(s.width / 2, s.height / 2);
@@ -242,7 +234,7 @@ void KujiScene::createKujiMenu() {
     bg->addChild(box, 7, kTagKujiCountBox);
     const eng::Rect boxRect = box->getBoundingBox();
 
-    Label* count = Label::createWithSystemFont("1", kFont, 14, Size(100 - 20, 0), eng::TextHAlignment::RIGHT);
+    Label* count = Label::createWithSystemFont("1", ScreenKit::kFont, 14, Size(100 - 20, 0), eng::TextHAlignment::RIGHT);
     count->setTextColor(eng::Color4B(0, 0, 255, 255));
     count->setPosition(boxRect.getMidX(), boxRect.getMidY());
     bg->addChild(count, 8, kTagCountLabel);
@@ -480,7 +472,7 @@ void KujiScene::showBuyConfirm(Member member) {
     } else {
         body = std::to_string(count) + "張 " + price + "元";
     }
-    Label* bodyLabel = Label::createWithSystemFont(body, kFont, 16, Size(0, 0), eng::TextHAlignment::CENTER);
+    Label* bodyLabel = Label::createWithSystemFont(body, ScreenKit::kFont, 16, Size(0, 0), eng::TextHAlignment::CENTER);
     bodyLabel->setTextColor(eng::Color4B(0, 0, 255, 255));
     bodyLabel->setPosition(panelSize.width / 2, panelSize.height / 2);
     panel->addChild(bodyLabel);
@@ -586,7 +578,7 @@ void KujiScene::createScratchMenu() {
     box->setPosition(bs.width / 4 + 10, belowToday - 5 - 15);
     bg->addChild(box, 7, kTagScratchCountBox);
     const eng::Rect boxRect = box->getBoundingBox();
-    Label* count = Label::createWithSystemFont("1", kFont, 14, Size(80 - 20, 0), eng::TextHAlignment::RIGHT);
+    Label* count = Label::createWithSystemFont("1", ScreenKit::kFont, 14, Size(80 - 20, 0), eng::TextHAlignment::RIGHT);
     count->setTextColor(eng::Color4B(0, 0, 255, 255));
     count->setPosition(boxRect.getMidX(), boxRect.getMidY());
     bg->addChild(count, 8, kTagCountLabel);
@@ -612,7 +604,7 @@ void KujiScene::createScratchMenu() {
 
     // The free side, in the right half, only while a video is ready.
     if (!AppPlatform::isAdMovie()) return;
-    Label* free = Label::createWithSystemFont("看影片\n免費獲得1張！", kFont, 14, Size(0, 0), eng::TextHAlignment::CENTER);
+    Label* free = Label::createWithSystemFont("看影片\n免費獲得1張！", ScreenKit::kFont, 14, Size(0, 0), eng::TextHAlignment::CENTER);
     free->setTextColor(eng::Color4B(0, 0, 0, 255));
     free->setPosition(bs.width * 3 / 4 - 20, belowToday - 10 - free->getContentSize().height / 2);
     bg->addChild(free, 8, kTagFreeLabel);

@@ -26,6 +26,7 @@
 #include "kit/HeaderMenuLayer.h"
 #include "kit/ModalLayer.h"
 #include "lottery/KujiParts.h"
+#include "kit/ScreenKit.h"
 #include "lottery/KujiRules.h"
 #include "lottery/KujiStore.h"
 
@@ -38,14 +39,7 @@ using eng::Vec2;
 
 namespace {
 
-const char* const kFont = "HiraKakuProN-W6";
 constexpr double kPi = 3.14159265358979323846;
-
-
-
-
-
-
 
 const int kItems[3] = {303, 302, 301};
 
@@ -395,7 +389,7 @@ void PrizeScene::showWarning(const std::string& text) {
         host->setPosition(ps.width - hs.width / 2, 2 + hs.height / 2);
         panel->addChild(host, 1);
     }
-    Label* message = Label::createWithSystemFont(text, kFont, 16, Size(ps.width - 20, 0), eng::TextHAlignment::LEFT);
+    Label* message = Label::createWithSystemFont(text, ScreenKit::kFont, 16, Size(ps.width - 20, 0), eng::TextHAlignment::LEFT);
     message->setTextColor(eng::Color4B(0, 0, 0, 255));
     message->setPosition(ps.width / 2, ps.height - 10 - message->getContentSize().height / 2);
     panel->addChild(message, 2);
