@@ -115,11 +115,7 @@ bool KyabaFloorScene::init() {
     addChild(bg, 0, kTagBackground);
     const eng::Size b = bg->getContentSize();
 
-    HeaderMenuLayer* header = HeaderMenuLayer::create();
-    if (header) {
-        header->setMenu(false);
-        addChild(header, 11, kTagHeader);
-    }
+    HeaderMenuLayer* header = HeaderMenuLayer::addTo(this, 11, kTagHeader);
     eng::Audio::stopBackgroundMusic(false);
     Util::setBackgroundMusic(clubMusic(level));
     Util::doAction();

@@ -109,14 +109,8 @@ bool KyabaScene::init() {
     addChild(bg, 0, kTagBackground);
     coverBackground(bg, 130);
 
-    if (HeaderMenuLayer* header = HeaderMenuLayer::create()) {
-        header->setMenu(false);
-        addChild(header, 8, kTagHeader);
-    }
-    if (FooterMenuLayer* footer = FooterMenuLayer::create()) {
-        footer->setMenu(scene_id::kKyaba);
-        addChild(footer, 7, kTagFooter);
-    }
+    HeaderMenuLayer::addTo(this, 8, kTagHeader);
+    FooterMenuLayer::addTo(this, 7, kTagFooter);
     addTitleBar(bg, "公關夜店");
 
     eng::Menu* boards = eng::Menu::create();

@@ -67,11 +67,7 @@ bool CasinoScene::init() {
     background->setOpacity(120);
     addChild(background, 0, kTagBackground);
 
-    HeaderMenuLayer* header = HeaderMenuLayer::create();
-    if (header) {
-        header->setMenu(false);
-        addChild(header, 4, kTagHeader);
-    }
+    HeaderMenuLayer* header = HeaderMenuLayer::addTo(this, 4, kTagHeader);
 
     if (eng::Sprite* titleBar = Util::createFrameSprite("titlebar.png")) {
         const float headerY = header ? header->getPositionY() - header->getContentSize().height / 2 : H;
@@ -136,10 +132,7 @@ bool CasinoScene::init() {
         lottery->setPosition(size.width / 2 + 10, H / 2 - size.height / 2 - 30);
     }
 
-    if (FooterMenuLayer* footer = FooterMenuLayer::create()) {
-        footer->setMenu(4);
-        addChild(footer, 3, kTagFooter);
-    }
+    FooterMenuLayer::addTo(this, 3, kTagFooter);
 
     showTutorial(background, keiba, H);
 

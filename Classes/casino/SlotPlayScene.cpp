@@ -314,11 +314,7 @@ bool SlotPlayScene::init() {
         panel->addChild(menu, 5, kTagStopButton1 + reel - 1);
     }
 
-    HeaderMenuLayer* header = HeaderMenuLayer::create();
-    if (header) {
-        header->setMenu(false);
-        addChild(header, 12, kTagHeader);
-    }
+    HeaderMenuLayer* header = HeaderMenuLayer::addTo(this, 12, kTagHeader);
     Util::setBackgroundMusic("slot.mp3");
     for (float& step : reelStepTime) step = 0.05f;
     createReel();

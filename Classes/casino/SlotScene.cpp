@@ -66,15 +66,8 @@ bool SlotScene::init() {
     background->setOpacity(150);
     addChild(background, 0, kTagBackground);
 
-    HeaderMenuLayer* header = HeaderMenuLayer::create();
-    if (header) {
-        header->setMenu(false);
-        addChild(header, 4, kTagHeader);
-    }
-    if (FooterMenuLayer* footer = FooterMenuLayer::create()) {
-        footer->setMenu(4);
-        addChild(footer, 3, kTagFooter);
-    }
+    HeaderMenuLayer* header = HeaderMenuLayer::addTo(this, 4, kTagHeader);
+    FooterMenuLayer::addTo(this, 3, kTagFooter);
 
     eng::Sprite* titleBar = Util::createFrameSprite("titlebar.png");
     if (titleBar && header) {

@@ -66,6 +66,14 @@ FooterMenuLayer* FooterMenuLayer::create() {
     return eng::createWith(new (std::nothrow) FooterMenuLayer(), &FooterMenuLayer::init);
 }
 
+FooterMenuLayer* FooterMenuLayer::addTo(eng::Node* screen, int z, int tag) {
+    FooterMenuLayer* footer = create();
+    if (!footer) return nullptr;
+    footer->setMenu(0);
+    if (screen) screen->addChild(footer, z, tag);
+    return footer;
+}
+
 bool FooterMenuLayer::init() {
     if (!initWithColor(eng::Color4B(120, 0, 0, 0))) return false;
     setIgnoreAnchorPointForPosition(false);

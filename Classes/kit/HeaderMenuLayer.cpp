@@ -119,6 +119,14 @@ HeaderMenuLayer* HeaderMenuLayer::create() {
     return eng::createWith(new (std::nothrow) HeaderMenuLayer(), &HeaderMenuLayer::init);
 }
 
+HeaderMenuLayer* HeaderMenuLayer::addTo(eng::Node* screen, int z, int tag) {
+    HeaderMenuLayer* header = create();
+    if (!header) return nullptr;
+    header->setMenu(false);
+    if (screen) screen->addChild(header, z, tag);
+    return header;
+}
+
 HeaderMenuLayer::~HeaderMenuLayer() {
     auto& bars = activeBars();
     bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());

@@ -72,16 +72,8 @@ bool KujiScene::init() {
     bg->setPosition(o + Vec2(v.width / 2, v.height / 2));
     addChild(bg, 0, kTagBackground);
 
-    HeaderMenuLayer* header = HeaderMenuLayer::create();
-    if (header) {
-        header->setMenu(false);
-        addChild(header, 12, kTagHeader);
-    }
-    FooterMenuLayer* footer = FooterMenuLayer::create();
-    if (footer) {
-        footer->setMenu(4);
-        addChild(footer, 10, kTagFooter);
-    }
+    HeaderMenuLayer* header = HeaderMenuLayer::addTo(this, 12, kTagHeader);
+    FooterMenuLayer::addTo(this, 10, kTagFooter);
 
     // The return button: level with a title bar whose top lies 10 below the status bar.
     MenuItemSprite* back = KujiParts::button("button_return.png", [this](Node* item) { onKujiReturn(item); });

@@ -70,11 +70,7 @@ bool PrizeScene::init() {
     HeaderMenuLayer* header = HeaderMenuLayer::create();
     if (header) addChild(header, 12, kTagHeader);
     Util::setBackgroundMusic("prize.mp3");
-    if (FooterMenuLayer* footer = FooterMenuLayer::create()) {
-        footer->setMenu(4);
-        footer->setVisible(false);
-        addChild(footer, 11, kTagFooter);
-    }
+    if (FooterMenuLayer* footer = FooterMenuLayer::addTo(this, 11, kTagFooter)) footer->setVisible(false);
 
     const Size v = KujiParts::visibleSize();
     const Vec2 o = KujiParts::visibleOrigin();

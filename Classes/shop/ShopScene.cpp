@@ -92,10 +92,7 @@ bool ShopScene::init() {
     addChild(background, 0, kTagBackground);
     const eng::Size bg = background->getContentSize();
 
-    if (HeaderMenuLayer* header = HeaderMenuLayer::create()) {
-        header->setMenu(false);
-        addChild(header, 8, kTagHeader);
-    }
+    HeaderMenuLayer::addTo(this, 8, kTagHeader);
 
     const Clerk& clerk = drawClerk();
     clerkLines = clerk.lines;
