@@ -618,9 +618,9 @@ void KyabaFloorScene::showGiftCutIn(bool satisfied, int thanksLevel, int rewards
     }
 
     cut->runAction(eng::Sequence::create(
-        eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, eng::Vec2(c.width / 2, c.height / 2))),
+        ScreenKit::backSlide(eng::Vec2(c.width / 2, c.height / 2)),
         eng::DelayTime::create(1.5f),
-        eng::EaseBackInOut::create(eng::MoveTo::create(0.25f, eng::Vec2(-c.width, c.height / 2)))));
+        ScreenKit::backSlide(eng::Vec2(-c.width, c.height / 2), 0.25f)));
     if (thanksLevel == 5) {
         after(back, 0.5f, [back, pic] {
             eng::Sprite* rose = KyabaKit::picture("kyaba_cutin_bara.png");

@@ -27,6 +27,7 @@
 #include "kit/HeaderMenuLayer.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
+#include "kit/ScreenKit.h"
 #include "Label.h"
 #include "Log.h"
 #include "Menu.h"
@@ -1117,7 +1118,7 @@ void SlotPlayScene::showSevensPicture() {
         picture->setPosition(visible.width / 2, visible.height + picture->getContentSize().height);
         overlay->addChild(picture, 1, kTagPopupPanel);
         picture->runAction(eng::Sequence::create(
-            eng::EaseBackInOut::create(eng::MoveTo::create(0.75f, Vec2(visible.width / 2, visible.height / 2))),
+            ScreenKit::backSlide(Vec2(visible.width / 2, visible.height / 2), 0.75f),
             eng::CallFunc::create([this, visible]() {
                 burst("ooatari2.plist", Vec2(visible.width / 2, visible.height / 2), 0);
             })));
@@ -1462,9 +1463,9 @@ void SlotPlayScene::showJackpot(int amount) {
     oyaji->setPosition(bandSize.width + w, bandSize.height / 2);
     band->addChild(oyaji, 2);
     oyaji->runAction(eng::Sequence::create(
-        eng::EaseBackInOut::create(eng::MoveTo::create(0.25f, Vec2(bandSize.width / 2, bandSize.height / 2))),
+        ScreenKit::backSlide(Vec2(bandSize.width / 2, bandSize.height / 2), 0.25f),
         eng::DelayTime::create(1.0f),
-        eng::EaseBackInOut::create(eng::MoveTo::create(0.25f, Vec2(-w, bandSize.height / 2))),
+        ScreenKit::backSlide(Vec2(-w, bandSize.height / 2), 0.25f),
         eng::CallFunc::create(reveal)));
 }
 

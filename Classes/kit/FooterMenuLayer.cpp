@@ -91,11 +91,7 @@ bool FooterMenuLayer::init() {
 
 bool FooterMenuLayer::isMove() { return Util::getCurrentScene() != scene_id::kRoomHensai; }
 
-eng::ActionInterval* FooterMenuLayer::createScaleAction() {
-    return eng::Repeat::create(eng::Sequence::create(eng::ScaleTo::create(0.1f, 1.03f), eng::ScaleTo::create(0.1f, 0.97f),
-                                                     eng::ScaleTo::create(0.1f, 1.0f)),
-                               2);
-}
+eng::ActionInterval* FooterMenuLayer::createScaleAction() { return eng::Repeat::create(Util::buttonScaleAction(), 2); }
 
 void FooterMenuLayer::setMenu(int) {
     const int sceneId = Util::getCurrentScene();

@@ -291,7 +291,7 @@ void HeaderMenuLayer::startCollectors() {
     first->setPosition(size.width + f.width, size.height / 2 + f.height);
     layer->addChild(first);
     first->runAction(eng::Sequence::create(
-        eng::EaseBackInOut::create(eng::MoveTo::create(0.75f, eng::Vec2(size.width / 2, first->getPositionY()))),
+        ScreenKit::backSlide(eng::Vec2(size.width / 2, first->getPositionY()), 0.75f),
         eng::CallFuncN::create([](eng::Node* node) {
             eng::Node* backdrop = node->getParent();
             if (!backdrop) return;
@@ -301,7 +301,7 @@ void HeaderMenuLayer::startCollectors() {
             second->setPosition(s.width + l.width, s.height / 2 - l.height);
             backdrop->addChild(second);
             second->runAction(eng::Sequence::create(
-                eng::EaseBackInOut::create(eng::MoveTo::create(0.75f, eng::Vec2(s.width / 2, second->getPositionY()))),
+                ScreenKit::backSlide(eng::Vec2(s.width / 2, second->getPositionY()), 0.75f),
                 eng::DelayTime::create(3.0f), eng::CallFunc::create([] {
                     eng::UserDefault::getInstance()->setBoolForKey(keys::kIsHensai, true);
                     eng::UserDefault::getInstance()->flush();
@@ -313,11 +313,7 @@ void HeaderMenuLayer::startCollectors() {
 
 // ---- buttons -------------------------------------------------------------------------------------
 
-eng::ActionInterval* HeaderMenuLayer::createScaleAction() {
-    return eng::Repeat::create(eng::Sequence::create(eng::ScaleTo::create(0.1f, 1.03f), eng::ScaleTo::create(0.1f, 0.97f),
-                                                     eng::ScaleTo::create(0.1f, 1.0f)),
-                               2);
-}
+eng::ActionInterval* HeaderMenuLayer::createScaleAction() { return eng::Repeat::create(Util::buttonScaleAction(), 2); }
 
 void HeaderMenuLayer::setMenu(bool) {
     const int art = Util::getLevelArtNumber(Util::getLevel());

@@ -283,7 +283,7 @@ void MessageLayer::dropIn(eng::Node* parent, int z, float x, float top) {
     setPosition(eng::Vec2(x, top + getContentSize().height));
     parent->addChild(this, z);
     const float middle = eng::Director::getInstance()->getVisibleSize().height / 2;
-    runAction(eng::EaseBackInOut::create(eng::MoveTo::create(kDropSeconds, eng::Vec2(x, middle))));
+    runAction(ScreenKit::backSlide(eng::Vec2(x, middle), kDropSeconds));
 }
 
 void MessageLayer::showNextMessage() {
@@ -297,7 +297,7 @@ void MessageLayer::showNextMessage() {
         }
         const float y = screenHeight() + getContentSize().height;
         runAction(eng::Sequence::create(
-            eng::EaseBackInOut::create(eng::MoveTo::create(kCloseSeconds, eng::Vec2(getPositionX(), y))),
+            ScreenKit::backSlide(eng::Vec2(getPositionX(), y), kCloseSeconds),
             eng::CallFunc::create([this]() { removeSelf(); })));
         return;
     }

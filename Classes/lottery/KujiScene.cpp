@@ -116,8 +116,7 @@ void KujiScene::createTopMenu() {
             const Size bs = bg->getContentSize();
             tutorial->setPosition(bs.width / 2, bs.height + tutorial->getContentSize().height / 2);
             bg->addChild(tutorial, 13, kTagTutorial);
-            tutorial->runAction(eng::EaseBackInOut::create(
-                eng::MoveTo::create(0.5f, Vec2(bs.width / 2, toBackground(Vec2(0, v.height / 2)).y))));
+            tutorial->runAction(ScreenKit::backSlide(Vec2(bs.width / 2, toBackground(Vec2(0, v.height / 2)).y)));
         }
         Util::setUserDefaultInt(keys::kTutorial18, 1);
     }
@@ -449,8 +448,7 @@ void KujiScene::showBuyConfirm(Member member) {
     Node* panel = KujiParts::nineSlice("popup.png", panelSize);
     panel->setPosition(overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height + panelSize.height)));
     overlay->addChild(panel, 1, kTagPanel);
-    panel->runAction(eng::EaseBackInOut::create(
-        eng::MoveTo::create(0.5f, overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height / 2)))));
+    panel->runAction(ScreenKit::backSlide(overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height / 2))));
 
     Label* title = KujiParts::label(kuji ? "要購買彩卷嗎？" : "要購買刮刮彩嗎？", 16, KujiParts::kBlack);
     title->setPosition(panelSize.width / 2, panelSize.height - 10 - title->getContentSize().height / 2);
@@ -490,7 +488,7 @@ void KujiScene::closeConfirm(const std::function<void()>& after) {
     if (!panel) return;
     const Vec2 target(panel->getPositionX(), overlay->getContentSize().height + panel->getContentSize().height);
     panel->stopAllActions();
-    panel->runAction(eng::Sequence::create(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, target)),
+    panel->runAction(eng::Sequence::create(ScreenKit::backSlide(target),
                                            eng::CallFunc::create([overlay, after]() {
                                                if (after) after();
                                                overlay->removeFromParentAndCleanup(true);
@@ -712,8 +710,7 @@ void KujiScene::showAdMovieFailure() {
     Node* panel = KujiParts::nineSlice("popup.png", ps);
     panel->setPosition(overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height + ps.height)));
     overlay->addChild(panel, 1, kTagPanel);
-    panel->runAction(eng::EaseBackInOut::create(
-        eng::MoveTo::create(0.5f, overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height / 2)))));
+    panel->runAction(ScreenKit::backSlide(overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height / 2))));
     Label* text = KujiParts::label("無法播放影片", 15, KujiParts::kBlack);
     text->setPosition(ps.width / 2, ps.height - 50);
     panel->addChild(text, 1);

@@ -357,7 +357,7 @@ void PrizeScene::closePopup(const std::function<void()>& after) {
     const Vec2 out(panel->getPositionX(), overlay->getContentSize().height + panel->getContentSize().height);
     overlay->setTag(-1);
     panel->stopAllActions();
-    panel->runAction(eng::Sequence::create(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, out)),
+    panel->runAction(eng::Sequence::create(ScreenKit::backSlide(out),
                                            eng::CallFunc::create([overlay, after]() {
                                                overlay->removeFromParentAndCleanup(true);
                                                if (after) after();
@@ -377,7 +377,7 @@ void PrizeScene::showWarning(const std::string& text) {
     Node* panel = KujiParts::nineSlice("ending_pop.png", ps);
     panel->setPosition(os.width / 2, v.height + ps.height);
     overlay->addChild(panel, 1, kTagPanel);
-    panel->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, Vec2(os.width / 2, os.height / 2))));
+    panel->runAction(ScreenKit::backSlide(Vec2(os.width / 2, os.height / 2)));
 
     if (Sprite* host = KujiParts::frame("kujishikai1_2.png")) {
         host->setScale(0.8f);
@@ -436,7 +436,7 @@ void PrizeScene::showConfirmItemUse() {
     Node* panel = KujiParts::nineSlice("popup.png", ps);
     panel->setPosition(os.width / 2, os.height + ps.height);
     overlay->addChild(panel, 1, kTagPanel);
-    panel->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, Vec2(os.width / 2, os.height / 2))));
+    panel->runAction(ScreenKit::backSlide(Vec2(os.width / 2, os.height / 2)));
 
     Label* nameLabel = KujiParts::label(name, 18, KujiParts::kBlue);
     const float nameH = nameLabel->getContentSize().height;

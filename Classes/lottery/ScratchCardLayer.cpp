@@ -17,6 +17,7 @@
 #include "core/UtilKeys.h"
 #include "home/RoomScene.h"
 #include "kit/MessageLayer.h"
+#include "kit/ScreenKit.h"
 #include "lottery/KujiParts.h"
 #include "lottery/KujiRules.h"
 #include "lottery/ScratchCardParts.h"
@@ -63,8 +64,7 @@ bool ScratchCardLayer::init() {
             const Size s = getContentSize();
             tutorial->setPosition(s.width / 2, s.height + tutorial->getContentSize().height);
             addChild(tutorial, 2, kTagTutorial);
-            tutorial->runAction(eng::EaseBackInOut::create(
-                eng::MoveTo::create(0.5f, Vec2(s.width / 2, KujiParts::visibleSize().height / 2))));
+            tutorial->runAction(ScreenKit::backSlide(Vec2(s.width / 2, KujiParts::visibleSize().height / 2)));
         })));
     }
     return true;

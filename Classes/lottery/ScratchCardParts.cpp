@@ -119,7 +119,7 @@ Node* ScratchCardParts::addResultPopup(eng::LayerColor* layer) {
     Node* panel = KujiParts::nineSlice("popup.png", Size(std::min(picture.width * 1.2f, v.width - 10), picture.height));
     panel->setPosition(v.width / 2, v.height + panel->getContentSize().height);
     host->addChild(panel, 1, kTagPanel);
-    panel->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, Vec2(v.width / 2, v.height / 2))));
+    panel->runAction(ScreenKit::backSlide(Vec2(v.width / 2, v.height / 2)));
     return panel;
 }
 
@@ -131,8 +131,7 @@ void ScratchCardParts::addOkButton(eng::LayerColor* layer, Node* panel, const st
                                                                      panel->getContentSize().height;
                                                    panel->stopAllActions();
                                                    panel->runAction(eng::Sequence::create(
-                                                       eng::EaseBackInOut::create(eng::MoveTo::create(
-                                                           0.5f, Vec2(panel->getPositionX(), out))),
+                                                       ScreenKit::backSlide(Vec2(panel->getPositionX(), out)),
                                                        eng::CallFunc::create(after)));
                                                }}});
     menu->getChildren()[0]->setTag(1);

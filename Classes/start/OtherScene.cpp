@@ -195,7 +195,7 @@ void OtherScene::showSettingLayer() {
     const float pw = panel->getContentSize().width;
     const float ph = panel->getContentSize().height;
     panel->setPosition(win.width / 2, win.height + ph);
-    panel->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, Vec2(panel->getPositionX(), win.height / 2))));
+    panel->runAction(ScreenKit::backSlide(Vec2(panel->getPositionX(), win.height / 2)));
 
     Label* title = Label::createWithSystemFont("暱稱", "Helvetica", 16);
     title->setTextColor(Color4B(0, 0, 0, 255));
@@ -308,8 +308,7 @@ void OtherScene::closeSettingLayer() {
     modal->setTag(Node::INVALID_TAG);
     const Size win = Director::getInstance()->getWinSize();
     panel->runAction(eng::Sequence::create(
-        eng::EaseBackInOut::create(
-            eng::MoveTo::create(0.5f, Vec2(panel->getPositionX(), win.height + panel->getContentSize().height))),
+        ScreenKit::backSlide(Vec2(panel->getPositionX(), win.height + panel->getContentSize().height)),
         eng::CallFunc::create([modal]() { modal->removeFromParentAndCleanup(true); })));
 }
 

@@ -82,7 +82,7 @@ void SettingLayer::showStatusLayer() {
     panel->setPosition(win.width * 0.5f, win.height + ph);
     modal->addChild(panel, 1, kTagPanel);
     panel->runAction(eng::Sequence::create(
-        eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, Vec2(panel->getPositionX(), win.height * 0.5f - 30))),
+        ScreenKit::backSlide(Vec2(panel->getPositionX(), win.height * 0.5f - 30)),
         eng::CallFunc::create([]() {})));
 
     if (eng::Scale9Sprite* titleBar = eng::Scale9Sprite::createWithSpriteFrameName("titlebar.png")) {
@@ -181,7 +181,6 @@ void SettingLayer::onStatusCloseButton(eng::Ref*) {
     if (!panel) return;
     const Size win = Director::getInstance()->getWinSize();
     panel->runAction(eng::Sequence::create(
-        eng::EaseBackInOut::create(
-            eng::MoveTo::create(0.5f, Vec2(getPositionX(), win.height + getContentSize().height))),
+        ScreenKit::backSlide(Vec2(getPositionX(), win.height + getContentSize().height)),
         eng::CallFunc::create([this]() { removeFromParentAndCleanup(true); })));
 }
