@@ -50,6 +50,18 @@ std::string totalText(int count) {
     return "合計 " + Util::formatNumber(static_cast<int>(std::min<int64_t>(int64_t(count) * 100, INT32_MAX))) + "元";
 }
 
+// The count shown in a count box (blue, right-aligned in a label `width` wide, centred on the box) and
+// its unit "張" `gap` points right of the box.
+void addCountLabels(Node* bg, const eng::Rect& box, float width, float gap) {
+    Label* count = Label::createWithSystemFont("1", ScreenKit::kFont, 14, Size(width, 0), eng::TextHAlignment::RIGHT);
+    count->setTextColor(eng::Color4B(0, 0, 255, 255));
+    count->setPosition(box.getMidX(), box.getMidY());
+    bg->addChild(count, 8, KujiScene::kTagCountLabel);
+    Label* unit = KujiParts::label("張", 14, KujiParts::kBlue);
+    unit->setPosition(box.getMaxX() + gap + unit->getContentSize().width / 2, box.getMidY());
+    bg->addChild(unit, 8);
+}
+
 } // namespace
 
 eng::Scene* KujiScene::createScene() { return Util::createSceneWith(KujiScene::create(), "KujiScene"); }
@@ -225,13 +237,7 @@ void KujiScene::createKujiMenu() {
     bg->addChild(box, 7, kTagKujiCountBox);
     const eng::Rect boxRect = box->getBoundingBox();
 
-    Label* count = Label::createWithSystemFont("1", ScreenKit::kFont, 14, Size(100 - 20, 0), eng::TextHAlignment::RIGHT);
-    count->setTextColor(eng::Color4B(0, 0, 255, 255));
-    count->setPosition(boxRect.getMidX(), boxRect.getMidY());
-    bg->addChild(count, 8, kTagCountLabel);
-    Label* unit = KujiParts::label("張", 14, KujiParts::kBlue);
-    unit->setPosition(boxRect.getMaxX() + unit->getContentSize().width / 2 + 2, boxRect.getMidY());
-    bg->addChild(unit, 8);
+    addCountLabels(bg, boxRect, 100 - 20, 2);
 
     const int today = Util::getDateInteger(0);
     const int bought = static_cast<int>(Util::getKujiArray(today).size());
@@ -568,13 +574,7 @@ void KujiScene::createScratchMenu() {
     box->setPosition(bs.width / 4 + 10, belowToday - 5 - 15);
     bg->addChild(box, 7, kTagScratchCountBox);
     const eng::Rect boxRect = box->getBoundingBox();
-    Label* count = Label::createWithSystemFont("1", ScreenKit::kFont, 14, Size(80 - 20, 0), eng::TextHAlignment::RIGHT);
-    count->setTextColor(eng::Color4B(0, 0, 255, 255));
-    count->setPosition(boxRect.getMidX(), boxRect.getMidY());
-    bg->addChild(count, 8, kTagCountLabel);
-    Label* unit = KujiParts::label("張", 14, KujiParts::kBlue);
-    unit->setPosition(boxRect.getMaxX() + 5 + unit->getContentSize().width / 2, boxRect.getMidY());
-    bg->addChild(unit, 8);
+    addCountLabels(bg, boxRect, 80 - 20, 5);
     Label* total = KujiParts::label(totalText(1), 16, KujiParts::kRed);
     total->setPosition(boxRect.getMidX() + 10, boxRect.getMinY() - 5 - total->getContentSize().height / 2);
     bg->addChild(total, 8, kTagTotalLabel);
