@@ -80,6 +80,18 @@ std::once_flag g_exitHook;
 
 } // namespace
 
+// A reply on its way to the main thread; it holds the request until it is delivered.
+struct Delivery {
+    Delivery(Job j, Result r) : job(std::move(j)), result(std::move(r)) {}
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
+    ~Delivery() {
+        if (job.request) job.request->release();
+    }
+    Job job;
+    Result result;
+};
+
 struct HttpClient::Core {
     std::mutex mutex;
     std::condition_variable wake;
@@ -116,8 +128,13 @@ void HttpClient::Core::run(const std::shared_ptr<Core>& self) {
             }
         }
         // The task may outlive the client; it holds the core, which knows whether the client is still there.
-        auto task = std::make_shared<std::pair<Job, Result>>(std::move(job), std::move(result));
-        mainthread::post([self, task] { deliver(self, std::move(task->first), std::move(task->second)); });
+        // A task that never runs (the process ends first) still lets its request go.
+        auto task = std::make_shared<Delivery>(std::move(job), std::move(result));
+        mainthread::post([self, task] {
+            Job delivered = std::move(task->job);
+            task->job.request = nullptr;   // deliver() lets it go now
+            deliver(self, std::move(delivered), std::move(task->result));
+        });
     }
 }
 
