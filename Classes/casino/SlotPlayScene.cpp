@@ -585,6 +585,13 @@ void oneButton(eng::Node* panel, const char* frame, const eng::MenuCallback& cal
 
 } // namespace
 
+void SlotPlayScene::addClosingOk(eng::Node* panel) {
+    oneButton(panel, "button4.png", [this, panel](eng::Ref*) {
+        Util::playSE("infl.mp3");
+        closePopup(panel, nullptr);
+    });
+}
+
 void SlotPlayScene::showCloseStorePopup() {
     eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("ending_pop.png");
     if (!panel) return;
@@ -609,10 +616,7 @@ void SlotPlayScene::showMessagePoupu(const std::string& text) {
         label->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height / 2);
         panel->addChild(label, 1);
     }
-    oneButton(panel, "button4.png", [this, panel](eng::Ref*) {
-        Util::playSE("infl.mp3");
-        closePopup(panel, nullptr);
-    });
+    addClosingOk(panel);
     openPopup(panel, 0, true);
 }
 
@@ -1556,10 +1560,7 @@ void SlotPlayScene::confirmShare(int amount) {
     row->alignItemsHorizontallyWithPadding(10);
     row->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height / 2);
     panel->addChild(row, 2);
-    oneButton(panel, "button4.png", [this, panel](eng::Ref*) {
-        Util::playSE("infl.mp3");
-        closePopup(panel, nullptr);
-    });
+    addClosingOk(panel);
     openPopup(panel, 0.75f, true);
 }
 
@@ -1836,10 +1837,7 @@ void SlotPlayScene::cancelAdMovie() {
         text->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height - 50);
         panel->addChild(text, 1);
     }
-    oneButton(panel, "button4.png", [this, panel](eng::Ref*) {
-        Util::playSE("infl.mp3");
-        closePopup(panel, nullptr);
-    });
+    addClosingOk(panel);
     panel->getChildren().back()->setPositionY(30);   // the OK button's menu, added last
     openPopup(panel, 0, true);
 }

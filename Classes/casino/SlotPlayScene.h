@@ -244,6 +244,8 @@ private:
     // A popup: a blocker (tag 16, z 13) and its panel (tag 17) dropping in from above.
     eng::Node* openPopup(eng::Node* panel, float delay, bool dimmed);
     void closePopup(eng::Node* panel, const std::function<void()>& then);
+    // The panel's OK button ("button4.png"): the click, then the popup closes.
+    void addClosingOk(eng::Node* panel);
     void clearReels();
     // Starts the 0-based reel turning: its flags, every cell's step chain, the looping reel sound.
     void startReelTurning(int r);
