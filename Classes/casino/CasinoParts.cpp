@@ -4,6 +4,8 @@
 #include "ActionInstant.h"
 #include "ActionInterval.h"
 #include "Animation.h"
+#include "Director.h"
+#include "Log.h"
 #include "Label.h"
 #include "Sprite.h"
 #include "core/Util.h"
@@ -14,6 +16,23 @@ eng::MenuItemSprite* CasinoParts::frameButton(const std::string& frameName, cons
     eng::Sprite* pressed = Util::createFrameSprite(frameName, true);
     if (!normal || !pressed) return nullptr;
     return eng::MenuItemSprite::create(normal, pressed, callback);
+}
+
+eng::Sprite* CasinoParts::addBackground(eng::Node* screen, const std::string& file, int opacity, int tag,
+                                        const char* what) {
+    eng::Director* director = eng::Director::getInstance();
+    const eng::Size visible = director->getVisibleSize();
+    const eng::Vec2 origin = director->getVisibleOrigin();
+    eng::Sprite* background = eng::Sprite::create(file);
+    if (!background) {
+        eng::log("%s: the background picture is missing", what);
+        background = eng::Sprite::create();
+        background->setContentSize(visible);
+    }
+    background->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+    background->setOpacity(static_cast<uint8_t>(opacity));
+    if (screen) screen->addChild(background, 0, tag);
+    return background;
 }
 
 eng::Action* CasinoParts::blinkForever(float half) { return ScreenKit::blinkForever(half); }

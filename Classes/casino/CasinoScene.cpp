@@ -52,20 +52,11 @@ bool CasinoScene::init() {
     if (!eng::LayerColor::initWithColor(eng::Color4B(255, 255, 255, 255))) return false;
     eng::Director* director = eng::Director::getInstance();
     const eng::Size visible = director->getVisibleSize();
-    const Vec2 origin = director->getVisibleOrigin();
     const float W = visible.width, H = visible.height;
 
     Util::setCurrentScene(scene_id::kCasino);
 
-    eng::Sprite* background = eng::Sprite::create("gamblingbg.png");
-    if (!background) {
-        eng::log("casino: the background picture is missing");
-        background = eng::Sprite::create();
-        background->setContentSize(visible);
-    }
-    background->setPosition(origin.x + W / 2, origin.y + H / 2);
-    background->setOpacity(120);
-    addChild(background, 0, kTagBackground);
+    eng::Sprite* background = CasinoParts::addBackground(this, "gamblingbg.png", 120, kTagBackground, "casino");
 
     HeaderMenuLayer* header = HeaderMenuLayer::addTo(this, 4, kTagHeader);
 
