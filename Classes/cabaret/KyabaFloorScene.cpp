@@ -49,11 +49,6 @@ const eng::Color3B kRed3(255, 0, 0);
 constexpr float kTalkInterval = 5.0f;
 const char* const kCapture = "capture.png";
 
-eng::Size visibleSize() { return eng::Director::getInstance()->getVisibleSize(); }
-eng::Vec2 visibleCentre() {
-    eng::Size v = visibleSize();
-    return eng::Director::getInstance()->getVisibleOrigin() + eng::Vec2(v.width / 2, v.height / 2);
-}
 
 const char* clubMusic(int level) {
     if (level == 2) return "nightbird.mp3";
@@ -95,7 +90,7 @@ eng::Node* KyabaFloorScene::background() const { return getChildByTag(kTagBackgr
 
 bool KyabaFloorScene::init() {
     if (!eng::Layer::init()) return false;
-    const eng::Size v = visibleSize();
+    const eng::Size v = ScreenKit::visibleSize();
 
     eng::UserDefault* store = eng::UserDefault::getInstance();
     const int no = store->getIntegerForKey(keys::kKyabaNo, 0);
@@ -111,7 +106,7 @@ bool KyabaFloorScene::init() {
     const int level = hostess->getLevel();
 
     eng::Sprite* bg = KyabaKit::picture(KyabaKit::format("kyababg%d.png", level));
-    bg->setPosition(visibleCentre());
+    bg->setPosition(ScreenKit::visibleCentre());
     addChild(bg, 0, kTagBackground);
     const eng::Size b = bg->getContentSize();
 
@@ -123,7 +118,7 @@ bool KyabaFloorScene::init() {
     eng::Sprite* titleBar = Util::createFrameSprite("titlebar.png");
     const eng::Size t = titleBar->getContentSize();
     const float headerBottom = header ? header->getPositionY() - header->getContentSize().height / 2 : v.height;
-    titleBar->setPosition(bg->convertToNodeSpace(eng::Vec2(visibleCentre().x, headerBottom - 10 - t.height / 2)));
+    titleBar->setPosition(bg->convertToNodeSpace(eng::Vec2(ScreenKit::visibleCentre().x, headerBottom - 10 - t.height / 2)));
     eng::Label* name = KyabaKit::label(hostess->getName(), 18, eng::Color4B::BLACK);
     name->setPosition(t.width / 2, t.height / 2);
     titleBar->addChild(name);
@@ -190,7 +185,7 @@ void KyabaFloorScene::dropMessage(const char* key, float delay) {
     const eng::Size b = bg->getContentSize();
     window->setPosition(b.width / 2, b.height + window->getContentSize().height);
     bg->addChild(window, 13);
-    const float middle = bg->convertToNodeSpace(visibleCentre()).y;
+    const float middle = bg->convertToNodeSpace(ScreenKit::visibleCentre()).y;
     window->runAction(
         eng::Sequence::create(eng::DelayTime::create(delay), KyabaKit::slide(eng::Vec2(b.width / 2, middle))));
 }
@@ -317,7 +312,7 @@ eng::Node* KyabaFloorScene::addOverlay(int z, int tag, bool dark) {
     ModalLayer* overlay = bg ? ModalLayer::create() : nullptr;
     if (!overlay) return nullptr;
     if (!dark) overlay->setBackgroundOpacity(0);
-    overlay->setPosition(bg->convertToNodeSpace(visibleCentre()));
+    overlay->setPosition(bg->convertToNodeSpace(ScreenKit::visibleCentre()));
     bg->addChild(overlay, z, tag);
     return overlay;
 }
@@ -649,10 +644,10 @@ void KyabaFloorScene::showThanks(int thanksLevel, bool satisfied, int rewards) {
     const std::string capture = eng::FileUtils::getInstance()->getWritablePath() + kCapture;
     if (eng::FileUtils::getInstance()->isFileExist(capture))
         eng::TextureCache::getInstance()->removeTextureForKey(capture);
-    const eng::Size v = visibleSize();
+    const eng::Size v = ScreenKit::visibleSize();
     if (eng::RenderTexture* picture =
             eng::RenderTexture::create(static_cast<int>(v.width), static_cast<int>(v.height))) {
-        picture->setPosition(visibleCentre());
+        picture->setPosition(ScreenKit::visibleCentre());
         picture->begin();
         picture->renderNode(this);
         picture->end();

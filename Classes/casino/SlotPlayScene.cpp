@@ -49,7 +49,6 @@ const eng::Color3B kWhite(255, 255, 255);
 const eng::Color3B kBlack(0, 0, 0);
 const int kSlotItems[] = {201, 202, 203};
 
-eng::Size visibleSize() { return eng::Director::getInstance()->getVisibleSize(); }
 
 // Removes the first child with the tag, when there is one (no log line for a missing one).
 void removeChildByTagIfThere(eng::Node* parent, int tag) {
@@ -483,7 +482,7 @@ void SlotPlayScene::buildPayTable(eng::Node* panel) {
 
 void SlotPlayScene::showItemSelectLayer() {
     removeChildByTagIfThere(this, kTagItemBar);
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     ItemSelectLayer* bar = ItemSelectLayer::create();
     if (!bar) return;
     bar->showItem(scene_id::kSlot, 2);
@@ -513,7 +512,7 @@ void SlotPlayScene::leaveToCasino() {
 }
 
 eng::Node* SlotPlayScene::openPopup(eng::Node* panel, float delay, bool dimmed) {
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     ModalLayer* blocker = ModalLayer::create();
     if (!blocker || !panel) return nullptr;
     if (!dimmed) blocker->setBackgroundOpacity(0);
@@ -629,7 +628,7 @@ void SlotPlayScene::createReel() {
     eng::Sprite* probe = Util::createFrameSprite(reelFrame(1));
     const float cw = probe ? probe->getContentSize().width : 40;
     const float ch = probe ? probe->getContentSize().height : 40;
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     StripState state;
     state.feverSpins = feverSpins;
     state.chanceSpins = chanceSpins;
@@ -706,7 +705,7 @@ bool SlotPlayScene::canUseAnotherItem() const {
 }
 
 void SlotPlayScene::openItemTutorial() {
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     inputLocked = true;
     MessageLayer* message = MessageLayer::create();
     if (message) {
@@ -957,7 +956,7 @@ void SlotPlayScene::showReach(int kind) {
     }
     if (modeRuns()) bangChance = false;
 
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     eng::Sprite* cutIn = Util::createFrameSprite(picture);
     if (!cutIn) return;
     cutIn->setPosition(visible.width / 2, visible.height + cutIn->getContentSize().height);
@@ -988,7 +987,7 @@ void SlotPlayScene::updateItemUse() {
         if (owned > 0) {
             Util::setUserItem(item, owned - 1);
             itemInUse = item;
-            const eng::Size visible = visibleSize();
+            const eng::Size visible = ScreenKit::visibleSize();
             if (eng::Sprite* icon = Util::createFrameSprite(numbered("icon_item%02d.png", item))) {
                 const eng::Size size = icon->getContentSize();
                 icon->setPosition(visible.width - size.width,
@@ -1072,7 +1071,7 @@ void SlotPlayScene::reelCheck(float) {
 
 void SlotPlayScene::payRow(int rowTag, int multiplier, const char* sound) {
     playEffect(sound);
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     if (eng::Node* panel = getChildByTag(kTagMachine)) {
         if (eng::Node* row = panel->getChildByTag(rowTag)) {
             row->runAction(eng::Spawn::create(Util::buttonScaleAction(),
@@ -1111,7 +1110,7 @@ void SlotPlayScene::burst(const std::string& file, const Vec2& at, float delay) 
 }
 
 void SlotPlayScene::showSevensPicture() {
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     ModalLayer* overlay = ModalLayer::create();
     if (!overlay) return;
     overlay->setBackgroundOpacity(0);
@@ -1351,7 +1350,7 @@ eng::ParticleSystem* SlotPlayScene::addEffect(const std::string& file, const Vec
 }
 
 void SlotPlayScene::startJackpotChance() {
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     Util::setBackgroundMusic("title.mp3");
     if (Util::getUserDefaultInt(keys::kJackpotTutorial) == 1) chanceSpins = 5;
     if (Util::getUserDefaultInt(keys::kSlotBeginersLack) == 0) Util::setUserDefaultInt(keys::kSlotBeginersLack, 1);
@@ -1431,7 +1430,7 @@ void SlotPlayScene::showJackpotChanceTutorial() {
 }
 
 void SlotPlayScene::showJackpot(int amount) {
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     ModalLayer* overlay = ModalLayer::create();
     if (!overlay) return;
     addChild(overlay, 13, kTagPopup);
@@ -1475,7 +1474,7 @@ void SlotPlayScene::showJackpot(int amount) {
 
 void SlotPlayScene::celebrateJackpot(eng::Node* overlay, int amount) {
     if (!overlay->getParent()) return;
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     if (auto* header = getChildByTag<HeaderMenuLayer>(kTagHeader)) header->setMoneyEffect(amount);
     if (eng::ParticleSystem* one = addEffect("jackpot1.plist", Vec2(visible.width / 2, 0), 13)) {
         one->setScale(0.5f);
@@ -1493,7 +1492,7 @@ void SlotPlayScene::celebrateJackpot(eng::Node* overlay, int amount) {
 }
 
 void SlotPlayScene::captureScreen() {
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     const std::string path = eng::FileUtils::getInstance()->getWritablePath() + "capture.png";
     eng::TextureCache::getInstance()->removeTextureForKey(path);
     eng::RenderTexture* picture = eng::RenderTexture::create(static_cast<int>(visible.width),
@@ -1508,7 +1507,7 @@ void SlotPlayScene::captureScreen() {
 }
 
 void SlotPlayScene::startJackpotFlowers(eng::Node* overlay) {
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     if (eng::ParticleSystem* two = addEffect("jackpot2.plist", Vec2(visible.width / 2, visible.height), 13)) {
         two->setScale(0.5f);
         two->setPositionY(visible.height - two->getContentSize().height * 0.25f);
@@ -1525,7 +1524,7 @@ void SlotPlayScene::showJackpotFlower(float) {
         unschedule("slot.flower");
         return;
     }
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     const float q = visible.width / 4, r = visible.height / 4;
     const Vec2 centre(visible.width / 2, visible.height / 2);
     static const int kDx[] = {-1, 1, 1, -1, 0};
@@ -1582,7 +1581,7 @@ std::string SlotPlayScene::bangTimeText(int millisLeft) {
 }
 
 void SlotPlayScene::showSlotBang() {
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     if (Util::getUserDefaultInt(keys::kTutorial35) == 0) {
         if (MessageLayer* message = MessageLayer::create()) {
             message->setTutorial(keys::kTutorial35);
@@ -1749,7 +1748,7 @@ void SlotPlayScene::closeBangPopup() {
     bangActive = false;
     eng::Node* panel = getChildByTag(kTagBangPanel);
     if (!panel || !panel->getChildByTag(kTagBangClerk)) return;
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     panel->runAction(eng::Sequence::create(
         CasinoParts::dropTo(Vec2(panel->getPositionX(), visible.height + panel->getContentSize().height)),
         eng::RemoveSelf::create()));
@@ -1807,7 +1806,7 @@ void SlotPlayScene::completeAdMovie() {
         freeSpins = 3;
         return;
     }
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     Util::replaceSpriteImageFromCache(frame, "slot_fvframe.png");
     feverSpins = 10;
     updateJackpotCounter(0);

@@ -3,11 +3,21 @@
 #include "ActionEase.h"
 #include "ActionInstant.h"
 #include "ActionInterval.h"
+#include "Director.h"
 #include "EventDispatcher.h"
 #include "EventListenerTouch.h"
 #include "MenuItem.h"
 #include "Node.h"
 #include "core/Util.h"
+
+eng::Size ScreenKit::visibleSize() { return eng::Director::getInstance()->getVisibleSize(); }
+
+eng::Vec2 ScreenKit::visibleOrigin() { return eng::Director::getInstance()->getVisibleOrigin(); }
+
+eng::Vec2 ScreenKit::visibleCentre() {
+    const eng::Size v = visibleSize();
+    return visibleOrigin() + eng::Vec2(v.width / 2, v.height / 2);
+}
 
 eng::Label* ScreenKit::label(const std::string& text, float size, const eng::Color4B& color, const std::string& font,
                              eng::TextHAlignment align) {

@@ -23,6 +23,11 @@ public:
 
     static constexpr const char* kFont = "HiraKakuProN-W6";
 
+    // The visible area of the window: its size, its lower-left corner and its centre.
+    static eng::Size visibleSize();
+    static eng::Vec2 visibleOrigin();
+    static eng::Vec2 visibleCentre();
+
     // A system-font label with the given text colour; null only when no label can be made at all.
     static eng::Label* label(const std::string& text, float size, const eng::Color4B& color,
                              const std::string& font = kFont, eng::TextHAlignment align = eng::TextHAlignment::LEFT);

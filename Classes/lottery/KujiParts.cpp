@@ -108,8 +108,8 @@ eng::Size KujiParts::frameSize(const std::string& frameName, const eng::Size& fa
     return frame ? frame->getOriginalSize() : fallback;
 }
 
-eng::Size KujiParts::visibleSize() { return eng::Director::getInstance()->getVisibleSize(); }
-eng::Vec2 KujiParts::visibleOrigin() { return eng::Director::getInstance()->getVisibleOrigin(); }
+eng::Size KujiParts::visibleSize() { return ScreenKit::visibleSize(); }
+eng::Vec2 KujiParts::visibleOrigin() { return ScreenKit::visibleOrigin(); }
 
 std::string KujiParts::format(const char* pattern, int a, int b, int c, int d) {
     char buffer[160];
