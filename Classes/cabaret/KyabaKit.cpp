@@ -86,11 +86,7 @@ void KyabaKit::bounce(eng::Node* item, const std::function<void()>& done) {
                                           })));
 }
 
-std::string KyabaKit::format(const char* pattern, int value) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof(buffer), pattern, value);
-    return buffer;
-}
+std::string KyabaKit::format(const char* pattern, int value) { return ScreenKit::format(pattern, value); }
 
 std::string KyabaKit::format(const char* pattern, const std::string& value) {
     std::vector<char> buffer(std::string(pattern).size() + value.size() + 1);

@@ -76,11 +76,7 @@ const MachineLook& lookOf(int machineNo) {
     return kLooks[0];
 }
 
-std::string numbered(const char* format, int n) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
+std::string numbered(const char* format, int n) { return ScreenKit::format(format, n); }
 
 std::string reelFrame(int kind) { return numbered("slot_reel%d.png", kind); }
 

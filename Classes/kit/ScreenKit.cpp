@@ -1,5 +1,7 @@
 #include "kit/ScreenKit.h"
 
+#include <cstdio>
+
 #include "ActionEase.h"
 #include "ActionInstant.h"
 #include "ActionInterval.h"
@@ -9,6 +11,12 @@
 #include "MenuItem.h"
 #include "Node.h"
 #include "core/Util.h"
+
+std::string ScreenKit::format(const char* pattern, int value) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof(buffer), pattern, value);
+    return buffer;
+}
 
 eng::Size ScreenKit::visibleSize() { return eng::Director::getInstance()->getVisibleSize(); }
 

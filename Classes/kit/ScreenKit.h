@@ -28,6 +28,9 @@ public:
     static eng::Vec2 visibleOrigin();
     static eng::Vec2 visibleCentre();
 
+    // The text of a printf pattern the game writes itself (a picture name, a caption) and one integer.
+    static std::string format(const char* pattern, int value);
+
     // A system-font label with the given text colour; null only when no label can be made at all.
     static eng::Label* label(const std::string& text, float size, const eng::Color4B& color,
                              const std::string& font = kFont, eng::TextHAlignment align = eng::TextHAlignment::LEFT);

@@ -15,6 +15,7 @@
 #include "Sprite.h"
 #include "core/ItemData.h"
 #include "core/Util.h"
+#include "kit/ScreenKit.h"
 #include "core/UtilKeys.h"
 #include "kit/ModalLayer.h"
 #include "shop/ShopKit.h"
@@ -24,11 +25,7 @@ namespace {
 const eng::Color4B kBlack(0, 0, 0, 255);
 const eng::Color3B kSilhouette(0, 0, 0);
 
-std::string pictureName(const char* format, int itemNo) {
-    char name[32];
-    std::snprintf(name, sizeof(name), format, itemNo);
-    return name;
-}
+std::string pictureName(const char* format, int itemNo) { return ScreenKit::format(format, itemNo); }
 
 bool everObtained(int itemNo) {
     char key[32];

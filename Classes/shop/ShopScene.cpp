@@ -48,11 +48,7 @@ const Clerk& drawClerk() {
     return Util::getRand(1, 4) == 1 ? kClerks[0] : kClerks[1];
 }
 
-std::string itemFrame(int itemNo) {
-    char name[32];
-    std::snprintf(name, sizeof(name), "item%02d.png", itemNo);
-    return name;
-}
+std::string itemFrame(int itemNo) { return ScreenKit::format("item%02d.png", itemNo); }
 
 
 float frameHeight(const std::string& frameName, float otherwise) {
