@@ -306,13 +306,16 @@ eng::Node* WorkScene::addPopup(eng::Node* host, float widthFactor, float heightF
     return window;
 }
 
-void WorkScene::closePopup(eng::Node* host, eng::Node* window, bool thenPayOut) {
+// Moves the window up out of its modal layer, then removes that layer (the window's own, whatever
+// else carries its tag) and, when asked, pays the job out.
+void WorkScene::closePopup(eng::Node* window, bool thenPayOut) {
     StoryWorkParts::disableButtons(window);
     eng::Node* modal = window->getParent();
-    const float y = (modal ? modal->getContentSize().height : visibleSize().height) + window->getContentSize().height;
+    if (!modal) return;
+    const float y = modal->getContentSize().height + window->getContentSize().height;
     window->runAction(eng::Sequence::create(StoryWorkParts::dropTo(Vec2(window->getPositionX(), y)),
-                                            eng::CallFunc::create([this, host, thenPayOut] {
-                                                host->removeChildByTag(kTagModal, true);
+                                            eng::CallFunc::create([this, modal, thenPayOut] {
+                                                modal->removeFromParentAndCleanup(true);
                                                 if (thenPayOut) showWorkEnd();
                                             })));
 }
@@ -335,10 +338,7 @@ void WorkScene::showPopup(std::string title, std::string message) {
     }
     eng::MenuItemSprite* ok = Util::createFrameButton("button4.png", [this, window](eng::Ref*) {
         Util::playSE("infl.mp3");
-        eng::Node* background = getChildByTag(kTagBackground);
-        eng::Node* modal = background ? background->getChildByTag(kTagModal) : nullptr;
-        if (!modal || modal->getChildByTag(kTagWindow) != window) return;
-        closePopup(background, window, false);
+        closePopup(window, false);
     });
     if (ok) {
         ok->setTag(kTagYes);
@@ -662,7 +662,7 @@ void WorkScene::showConfirmQuickEnd() {
 
     eng::Menu* menu = yesNoMenu(
         10,
-        [this, background, window, price](eng::Ref*) {
+        [this, window, price](eng::Ref*) {
             Util::playSE("infl.mp3");
             const int wings = Util::getGoldWing();
             if (wings < price) {
@@ -671,11 +671,11 @@ void WorkScene::showConfirmQuickEnd() {
             }
             Util::setGoldWing(wings - price);
             Util::setWorkEndTime(0);
-            closePopup(background, window, false);
+            closePopup(window, false);
         },
-        [this, background, window](eng::Ref*) {
+        [this, window](eng::Ref*) {
             Util::playSE("infl.mp3");
-            closePopup(background, window, false);
+            closePopup(window, false);
         });
     addAt(window, menu, Vec2(w.width / 2, frameHeight("button4.png")), 0, kTagPopupMenu);
 }
@@ -751,11 +751,11 @@ void WorkScene::showConfirmItemUse() {
             } else {
                 eng::log("work: no job to pay out: item %d is kept", kItemDoublePay);
             }
-            closePopup(this, window, true);
+            closePopup(window, true);
         },
         [this, window](eng::Ref*) {
             Util::playSE("infl.mp3");
-            closePopup(this, window, true);
+            closePopup(window, true);
         });
     addAt(window, menu, Vec2(w.width / 2, frameHeight("button4.png")), 0, kTagPopupMenu);
 }
@@ -784,7 +784,7 @@ void WorkScene::showWorkEnd() {
     const std::string text = "獲得打工報酬\n " + Util::formatNumber(pay) + "元";
     addAt(window, fixedLabel(text, 16, kBlue, eng::TextHAlignment::CENTER), Vec2(w.width / 2, w.height / 2), 0,
           kTagPopupText);
-    eng::MenuItemSprite* ok = Util::createFrameButton("button4.png", [this, background, window](eng::Ref*) {
+    eng::MenuItemSprite* ok = Util::createFrameButton("button4.png", [window](eng::Ref*) {
         Util::playSE("infl.mp3");
         StoryWorkParts::disableButtons(window);
         window->runAction(eng::Sequence::create(

@@ -137,7 +137,7 @@ private:
     void onFinish();
     void showTutorial(const char* step);
     eng::Node* addPopup(eng::Node* host, float widthFactor, float heightFactor, const eng::Size& area);
-    void closePopup(eng::Node* host, eng::Node* window, bool thenPayOut);
+    void closePopup(eng::Node* window, bool thenPayOut);
     void addTapMark(eng::Node* background, int jobLevel);
 
     bool timeNotVerified = true;

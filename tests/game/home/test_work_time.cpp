@@ -144,6 +144,24 @@ TEST_P(WorkTimeTest, ThePopupDropsInAndItsButtonOnlyTakesItAway) {
               "打工");
 }
 
+TEST_P(WorkTimeTest, EachPopupsButtonClosesItsOwnPopup) {
+    agreeWithDevice(-3600);
+    WorkScene* work = openWork();
+    work->showPopup("出錯了", "第二個");
+    harness.advance(0.6);
+    std::vector<eng::Node*> modals;
+    for (eng::Node* child : background()->getChildren())
+        if (child->getTag() == WorkScene::kTagModal) modals.push_back(child);
+    ASSERT_EQ(modals.size(), 2u);
+    ASSERT_TRUE(harness.tap(Harness::find(modals[1], {WorkScene::kTagWindow, WorkScene::kTagPopupMenu, WorkScene::kTagYes})));
+    harness.advance(0.6);
+    EXPECT_EQ(popupText(), WorkScene::kClockError);   // the first one stays, and still closes
+    ASSERT_TRUE(tapItem({-1, WorkScene::kTagBackground, WorkScene::kTagModal, WorkScene::kTagWindow,
+                         WorkScene::kTagPopupMenu}));
+    harness.advance(0.6);
+    EXPECT_EQ(onBackground(WorkScene::kTagModal), nullptr);
+}
+
 TEST_P(WorkTimeTest, TheBackgroundIsThatOfTheJobsLevelOrElseTheHouses) {
     startJob(10, 600);
     openWork();
