@@ -593,7 +593,7 @@ void paintTag(Canvas& c, const std::string& tag) {
     if (tag.empty()) return;
     const double th = std::clamp(c.h / 6.0, 16.0, 32.0);
     const double tw = std::min(c.w - 4.0, std::max(th * 2.5, c.w * 0.8));
-    c.roundRect((c.w - tw) / 2, c.h - th - 2, tw, th, th / 3, {255, 255, 255, 230});
+    c.roundRect((c.w - tw) / 2, c.h - th - 2, tw, th, th / 3, {255, 255, 255, 255});
     drawText(c, tag, c.w / 2.0, c.h - th / 2 - 2, tw - 6, th * 0.85, {20, 20, 20, 255});
 }
 
