@@ -15,7 +15,8 @@
 //   sound    <folder> <name>
 //   caption  <name>  <text>                       a button's caption (makes the picture a button)
 //   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background;
-//            the tag is a figure's name tag, a background's place name or a symbol's glyph, "$1"/"$2"
+//            the tag is a figure's name tag, a background's place name, a symbol's glyph or a plain
+//            card's text (instead of its name), "$1"/"$2"
 //            in it the first/second number of the picture's name. Names may hold "*" and "?"; the last
 //            matching line wins. Without a look line the name decides: "*button*" buttons, "*bg.png"
 //            backgrounds, "*popup*"/"*frame*"/"*fukidashi*"/"*bar*"/"*gauge*" panels, the rest plain.
@@ -556,8 +557,8 @@ int lastNumber(const std::string& name) {
     return std::atoi(name.substr(begin, end - begin).c_str());
 }
 
-// The old look: a flat colour, a darker border and the name in black.
-void paintPlain(Canvas& c, const std::string& name) {
+// A flat colour, a darker border and the text (the tag, else the name) in black.
+void paintPlain(Canvas& c, const std::string& name, const std::string& text) {
     const uint32_t hv = stableHash(name);
     const Rgba fill{static_cast<int>(120 + (hv & 0x7F)), static_cast<int>(120 + ((hv >> 8) & 0x7F)),
                     static_cast<int>(120 + ((hv >> 16) & 0x7F)), 255};
@@ -566,7 +567,7 @@ void paintPlain(Canvas& c, const std::string& name) {
     if (c.w > 2 && c.h > 2)
         c.image.fillRect(c.x0 + 1, c.y0 + 1, c.w - 2, c.h - 2, static_cast<uint8_t>(fill.r), static_cast<uint8_t>(fill.g),
                          static_cast<uint8_t>(fill.b), 255);
-    drawText(c, stem(name), c.w / 2.0, c.h / 2.0, c.w - 4, c.h - 2, {0, 0, 0, 255}, 1);
+    drawText(c, text.empty() ? stem(name) : text, c.w / 2.0, c.h / 2.0, c.w - 4, c.h - 2, {0, 0, 0, 255}, 1);
 }
 
 void paintButton(Canvas& c, const std::string& caption) {
@@ -724,7 +725,7 @@ void paint(eng::Image& image, int x, int y, int w, int h, const std::string& nam
         case Look::Horse: paintHorse(canvas, look.tag.empty() ? stem(name) : look.tag); break;
         case Look::Symbol: paintSymbol(canvas, name, look.tag); break;
         case Look::Background: paintBackground(canvas, name, look.tag); break;
-        case Look::Plain: paintPlain(canvas, name); break;
+        case Look::Plain: paintPlain(canvas, name, look.tag); break;
     }
 }
 

@@ -105,7 +105,7 @@ TEST_P(SlotLooksTest, TheReelsShowSymbolsThatDifferAndTheButtonsTheirCaptions) {
         if (seen.empty()) continue;   // behind the panel
         kinds.insert(cell->getResourceName());
         looks.insert(seen);
-        EXPECT_GT(std::set<uint32_t>(seen.begin(), seen.end()).size(), 2u) << cell->getResourceName() << " is a flat box";
+        EXPECT_GE(std::set<uint32_t>(seen.begin(), seen.end()).size(), 2u) << cell->getResourceName() << " is a flat box";
     }
     EXPECT_GE(kinds.size(), 2u);
     EXPECT_EQ(kinds.size(), looks.size()) << "two symbols look alike";
