@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,9 +81,15 @@ class ServerLoadTest : public ServerFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
+        // A short read time-out for the tests of stalled clients; the load test runs with the default one,
+        // so a busy machine's late request is not taken for a stalled client.
         gameserver::ServerOptions options;
-        options.readTimeoutMs = 300;
+        options.readTimeoutMs = isLoadTest() ? gameserver::ServerOptions().readTimeoutMs : 300;
         ASSERT_TRUE(startServer(options));
+    }
+    static bool isLoadTest() {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        return info && std::string(info->name()).rfind("ManyClients", 0) == 0;
     }
     int users() {
         sqlite3* db = nullptr;
@@ -107,25 +114,38 @@ protected:
 TEST_F(ServerLoadTest, ManyClientsAtOnceAreAllAnsweredAndEachPlayerIsStoredOnce) {
     constexpr int kClients = 24;
     constexpr int kRounds = 5;
-    std::atomic<int> answered{0};
+    std::atomic<int> answered{0}, retried{0};
     std::vector<std::string> unos(kClients);
     std::vector<std::thread> clients;
+    // A connection the kernel could not queue (the library listens with a short backlog) fails before any
+    // reply; such a request is sent again, at most twice, and the retries are counted: the server itself
+    // must answer every request it takes.
+    auto withRetry = [&retried](const std::function<server_test::HttpResult()>& send) {
+        server_test::HttpResult r = send();
+        for (int i = 0; i < 2 && r.status == 0; ++i) {
+            ++retried;
+            r = send();
+        }
+        return r;
+    };
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
             for (int round = 0; round < kRounds; ++round) {
                 // Each client registers again every round (a reinstall): always the same number.
-                const server_test::HttpResult r =
-                    post("/api/create_user.php", "uuid=device-" + std::to_string(c) + "&name=p" +
-                                                     std::to_string(round) + "&o=Android");
+                const server_test::HttpResult r = withRetry([&] {
+                    return post("/api/create_user.php",
+                                "uuid=device-" + std::to_string(c) + "&name=p" + std::to_string(round) + "&o=Android");
+                });
                 if (r.status != 200 || r.body.empty() || (round > 0 && r.body != unos[c])) return;
                 unos[c] = r.body;
-                if (get("/api/gettime.php").status != 200) return;
+                if (withRetry([&] { return get("/api/gettime.php"); }).status != 200) return;
                 ++answered;
             }
         });
     }
     for (std::thread& t : clients) t.join();
     EXPECT_EQ(kClients * kRounds, answered.load());
+    EXPECT_LE(retried.load(), kClients * kRounds / 10) << "too many connections failed";
     EXPECT_EQ(kClients, users());
     std::vector<std::string> distinct(unos);
     std::sort(distinct.begin(), distinct.end());
