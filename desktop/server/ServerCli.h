@@ -7,10 +7,12 @@
 //   debtgame-server --db PATH --add-no1 LEVEL GIRL_NO MONEY [--date YYYYMMDD]
 //   debtgame-server --db PATH --add-yesterday-info UNO LEVEL GIRL_NO [--date YYYYMMDD]
 //   debtgame-server --db PATH --add-promo-app APP_ID URL_SCHEME PACKAGE STORE_ID
+//   debtgame-server --db PATH --list-history UNO
 //   debtgame-server --help
 //
 // The access key may also come from DEBTGAME_PROMO_KEY (preferred: a command line is visible to other
-// users of the machine); --promo-key wins when both are given.
+// users of the machine); --promo-key wins when both are given. The request-signing constant comes from
+// DEBTGAME_SIGNING_KEY only.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,7 +22,7 @@
 namespace gameserver {
 
 struct CommandLine {
-    enum class Action { Serve, Help, SetMaintenance, AddOwabi, AddNo1, AddYesterdayInfo, AddPromoApp };
+    enum class Action { Serve, Help, SetMaintenance, AddOwabi, AddNo1, AddYesterdayInfo, AddPromoApp, ListHistory };
     Action action = Action::Serve;
     ServerOptions options;
     bool maintenanceOn = false;        // --set-maintenance

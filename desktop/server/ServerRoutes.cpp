@@ -1,9 +1,11 @@
 // The requests of the game and of the cross-promotion service, with the replies the game reads.
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <string>
+#include <vector>
 
 #include "GameServer.h"
 #include "Log.h"
@@ -173,6 +175,66 @@ Reply appList(const RouteContext& c) {
     return Reply::json(buffer.GetString());
 }
 
+// ---- signed requests: the sid is the lower-case hex SHA-256 of the signing constant followed by the
+// request's numbers in decimal, in body order.
+
+std::string sha256Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1) return "";
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < size; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+bool signedCorrectly(const RouteContext& c, const std::vector<int>& numbers, const char* what) {
+    if (c.options.signingKey.empty()) {
+        eng::log("server: %s refused: no signing key is configured", what);
+        return false;
+    }
+    std::string input = c.options.signingKey;
+    for (int n : numbers) input += std::to_string(n);
+    const std::string expected = sha256Hex(input);
+    if (expected.empty() || !sameSecret(c.form.text("sid"), expected)) {
+        eng::log("server: %s refused: bad signature", what);
+        return false;
+    }
+    return true;
+}
+
+// ---- repayment history
+
+Reply historyUpload(const RouteContext& c) {
+    static const char* const kFields[] = {"uno", "m", "l", "h", "s", "cl", "g", "ih"};
+    std::vector<int> v;
+    for (const char* key : kFields) {
+        int n = 0;
+        if (!c.intField(key, &n)) return Reply::badRequest(std::string(key) + " missing or not a number");
+        v.push_back(n);
+    }
+    if (!c.form.has("sid")) return Reply::badRequest("sid missing");
+    if (!signedCorrectly(c, v, "history")) return Reply::text("0");
+    HistoryRecord r;
+    r.uno = v[0];
+    r.money = v[1];
+    r.level = v[2];
+    r.repaid = v[3];
+    r.debt = v[4];
+    r.clears = v[5];
+    r.wings = v[6];
+    r.paid = v[7];
+    if (!c.store.addHistory(r)) {
+        Reply failed = Reply::text("server error");
+        failed.status = 500;
+        return failed;
+    }
+    return Reply::text("1");
+}
+
 void addRoute(GameServer& server, Method method, const char* path, bool honoursMaintenance, RouteHandler handler) {
     Route route;
     route.method = method;
@@ -198,6 +260,10 @@ void addKyabaRoutes(GameServer& server) {
     addRoute(server, Method::Post, "/api/kyaba_getYesterdayInfo.php", true, yesterdayInfo);
 }
 
+void addHomeRoutes(GameServer& server) {
+    addRoute(server, Method::Post, "/api/history_upload.php", true, historyUpload);
+}
+
 void addPromoRoutes(GameServer& server) {
     // The cross-promotion service has no maintenance reply.
     addRoute(server, Method::Post, "/getlist.php", false, appList);
@@ -208,6 +274,7 @@ void addPromoRoutes(GameServer& server) {
 void addGameRoutes(GameServer& server) {
     addStartRoutes(server);
     addKyabaRoutes(server);
+    addHomeRoutes(server);
     addPromoRoutes(server);
 }
 

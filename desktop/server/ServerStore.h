@@ -70,6 +70,12 @@ struct PromoApp {
     std::string storeId;
 };
 
+// One repayment day of a player, as the game reported it.
+struct HistoryRecord {
+    int uno = 0;
+    int money = 0, level = 0, repaid = 0, debt = 0, clears = 0, wings = 0, paid = 0;
+};
+
 class Store {
 public:
     Store() = default;
@@ -114,6 +120,10 @@ public:
     std::vector<YesterdayNo1> yesterdayNo1(int date);
     bool addYesterdayGift(int date, int uno, int level, int girlNo);
     std::vector<YesterdayGift> yesterdayGifts(int date, int uno);
+
+    // Repayment histories: one record a repayment day; a player's, oldest first.
+    bool addHistory(const HistoryRecord& record);
+    std::vector<HistoryRecord> histories(int uno);
 
     // The apps the cross-promotion list offers; an app id given again replaces its entry.
     bool addPromoApp(const PromoApp& app);

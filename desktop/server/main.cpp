@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
         std::cerr << "debtgame-server: " << error << "\n" << gameserver::usageText();
         return 2;
     }
+    // The signing constant comes from the environment only (a command line is visible to other users).
+    if (const char* signingKey = std::getenv("DEBTGAME_SIGNING_KEY")) command.options.signingKey = signingKey;
     if (command.action == gameserver::CommandLine::Action::Help) {
         std::cout << gameserver::usageText();
         return 0;

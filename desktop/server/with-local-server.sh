@@ -43,6 +43,15 @@ if [ -z "${DEBTGAME_PROMO_KEY:-}" ]; then
 fi
 export DEBTGAME_PROMO_KEY   # passed in the environment, never on a command line
 
+# The same for the request-signing constant: 16 lower-case letters.
+if [ -z "${DEBTGAME_SIGNING_KEY:-}" ]; then
+  DEBTGAME_SIGNING_KEY="$(from_file DEBTGAME_SIGNING_KEY)"
+  if [ -z "$DEBTGAME_SIGNING_KEY" ]; then
+    DEBTGAME_SIGNING_KEY="$(od -An -N16 -tu1 /dev/urandom | awk '{for (i = 1; i <= NF; i++) printf "%c", 97 + $i % 26}')"
+  fi
+fi
+export DEBTGAME_SIGNING_KEY
+
 port_file="$(mktemp)"
 "$server_bin" --db "$data/server.db" --port 0 >"$port_file" 2>>"$data/server.log" &
 server_pid=$!

@@ -290,6 +290,11 @@ TEST_F(FirstStartTest, ALaterStartWithTheWeekUsedUpPaysTheInstalmentInTheRepayme
     expectFrameShot("dialog.png");
     EXPECT_EQ(std::vector<std::string>{"4000|24000|0|26000|1"},
               query(save() + "/app.db", "SELECT money, syakin, action_count, total_return_money, renzoku_hensai FROM user_status"));
+    // The result screen's signed history record, taken by the local server.
+    EXPECT_TRUE(contains(day.err, "/api/history_upload.php [send score] -> 200")) << day.err;
+    const std::vector<std::string> history =
+        query(save() + "/server.db", "SELECT money, level, repaid, debt, clears, wings, paid FROM history");
+    EXPECT_EQ(std::vector<std::string>{"4000|5|26000|24000|0|1|1"}, history);
 }
 
 } // namespace
