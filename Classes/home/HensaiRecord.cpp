@@ -134,3 +134,13 @@ bool HensaiRecord::giveUp() {
     Util::setRenzokuHensaiBonusCount(0);
     return true;
 }
+
+bool HensaiRecord::startNewCycle(int debt) {
+    Transaction save;
+    save.write("UPDATE user_status SET level=?", {5});
+    const int clears = save.readInt("SELECT clear_count FROM user_status");
+    save.write("UPDATE user_status SET money=?", {clears > 2 ? 35000 : 15000});
+    save.write("UPDATE user_status SET clear_count=?", {std::max(0, clampToInt(int64_t(clears) + 1))});
+    save.write("UPDATE user_status SET syakin=?", {debt});
+    return save.commit();
+}
