@@ -1,5 +1,5 @@
-// Frames on a 640 x 1136 device: the consent popup over the loading screen and the home screen with its
-// bars, drawn by the software renderer (and, for comparison, by its general loop alone); and a frame of
+// Frames on a 640 x 1136 device: the consent popup over the loading screen, the home screen with its
+// bars and the slot machine mid-spin (the busiest screen), drawn by the software renderer (and, for comparison, by its general loop alone); and a frame of
 // the home screen's game logic as a headless run steps it (no drawing).
 // Targets: a drawn frame of the busiest screen under 4 ms.
 #include <benchmark/benchmark.h>
@@ -17,6 +17,9 @@
 #include "SoftwareRenderer.h"
 #include "SpriteFrameCache.h"
 #include "core/Util.h"
+#include "UserDefault.h"
+#include "casino/SlotPlayScene.h"
+#include "core/UtilKeys.h"
 #include "home/RoomScene.h"
 #include "start/LoadingScene.h"
 
@@ -32,7 +35,8 @@ struct Device {
 
     void loadSheets() {
         for (const char* sheet : {"parts1.plist", "parts2.plist", "parts3.plist", "parts4.plist", "parts5.plist",
-                                  "parts6.plist", "oyaji1.plist", "items1.plist", "visitor1.plist", "ending1.plist"})
+                                  "parts6.plist", "oyaji1.plist", "items1.plist", "visitor1.plist", "ending1.plist",
+                                  "slot1.plist"})
             eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
     // A player of level 5 with the packaged master data.
@@ -60,6 +64,21 @@ void openHome(Device& device) {
     device.harness.advance(1.0);
 }
 
+// The busiest screen: the 20000 slot machine with its lights, reels, bars and buttons, mid-spin.
+void openSlotMachine(Device& device) {
+    device.loadSheets();
+    device.makePlayer();
+    Util::setMoney(1000000);
+    eng::UserDefault::getInstance()->setIntegerForKey(keys::kSlotNo, 20000);
+    device.harness.run(SlotPlayScene::createScene());
+    device.harness.advance(1.0);
+    if (auto* slot = dynamic_cast<SlotPlayScene*>(device.harness.scene()->getChildren().empty()
+                                                      ? nullptr
+                                                      : device.harness.scene()->getChildren()[0]))
+        slot->onSpinButton();
+    device.harness.advance(0.3);
+}
+
 void drawFrames(benchmark::State& state, void (*open)(Device&), bool fastPaths) {
     Device device;
     open(device);
@@ -81,6 +100,8 @@ void BM_ConsentPopupDrawn(benchmark::State& state) { drawFrames(state, openConse
 void BM_ConsentPopupDrawnByTheGeneralLoop(benchmark::State& state) { drawFrames(state, openConsent, false); }
 void BM_HomeScreenDrawn(benchmark::State& state) { drawFrames(state, openHome, true); }
 void BM_HomeScreenDrawnByTheGeneralLoop(benchmark::State& state) { drawFrames(state, openHome, false); }
+void BM_SlotMachineDrawn(benchmark::State& state) { drawFrames(state, openSlotMachine, true); }
+void BM_SlotMachineDrawnByTheGeneralLoop(benchmark::State& state) { drawFrames(state, openSlotMachine, false); }
 
 // One frame of game logic on the home screen, as a headless run steps it: nothing is drawn.
 void BM_HomeScreenLogicFrame(benchmark::State& state) {
@@ -98,6 +119,8 @@ BENCHMARK(BM_ConsentPopupDrawn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsentPopupDrawnByTheGeneralLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HomeScreenDrawn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HomeScreenDrawnByTheGeneralLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlotMachineDrawn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlotMachineDrawnByTheGeneralLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HomeScreenLogicFrame)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -97,6 +97,19 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::v
                 continue;
             }
             step.point = eng::Vec2(static_cast<float>(x), static_cast<float>(y));
+        } else if (command == "drag") {
+            step.kind = ScriptStep::Kind::Drag;
+            bool ok = args.size() >= 5 && args.size() % 2 == 1 && parseNumber(args[0], step.seconds) &&
+                      step.seconds >= 0;
+            for (size_t i = 1; ok && i + 1 < args.size(); i += 2) {
+                double x = 0, y = 0;
+                ok = parseNumber(args[i], x) && parseNumber(args[i + 1], y);
+                step.points.emplace_back(static_cast<float>(x), static_cast<float>(y));
+            }
+            if (!ok) {
+                fail("drag needs SECONDS and two or more points X Y: \"" + line + "\"");
+                continue;
+            }
         } else if (command == "tap-node") {
             step.kind = ScriptStep::Kind::TapNode;
             if (args.size() != 1 || !eng::parseTagPath(args[0], step.tagPath)) {
@@ -104,6 +117,25 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::v
                 continue;
             }
             step.text = args[0];
+        } else if (command == "swipe") {
+            step.kind = ScriptStep::Kind::Swipe;
+            double x = 0, y = 0;
+            static const std::pair<const char*, eng::Vec2> kDirections[] = {
+                {"left", eng::Vec2(-100, 0)}, {"right", eng::Vec2(100, 0)}, {"up", eng::Vec2(0, 100)}, {"down", eng::Vec2(0, -100)}};
+            bool known = false;
+            if (args.size() == 3) {
+                for (const auto& [name, by] : kDirections) {
+                    if (args[2] == name) {
+                        step.by = by;
+                        known = true;
+                    }
+                }
+            }
+            if (!known || !parseNumber(args[0], x) || !parseNumber(args[1], y)) {
+                fail("swipe needs X, Y and left, right, up or down: \"" + line + "\"");
+                continue;
+            }
+            step.point = eng::Vec2(static_cast<float>(x), static_cast<float>(y));
         } else if (command == "type") {
             step.kind = ScriptStep::Kind::Type;
             if (rest.empty()) {
@@ -111,8 +143,10 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::v
                 continue;
             }
             step.text = rest;
-        } else if (command == "back" || command == "dump") {
-            step.kind = command == "back" ? ScriptStep::Kind::Back : ScriptStep::Kind::Dump;
+        } else if (command == "back" || command == "dump" || command == "backspace") {
+            step.kind = command == "back"   ? ScriptStep::Kind::Back
+                        : command == "dump" ? ScriptStep::Kind::Dump
+                                            : ScriptStep::Kind::Backspace;
             if (!args.empty()) {
                 fail(command + " takes nothing after it: \"" + line + "\"");
                 continue;

@@ -1,6 +1,7 @@
 #include "ScriptRunner.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <thread>
@@ -101,6 +102,24 @@ bool ScriptRunner::runStep(const ScriptStep& step, std::string& error) {
             stepFrame();
             return true;
         }
+        case ScriptStep::Kind::Swipe: {
+            constexpr int kMoves = 5;
+            events->touchBegan(0, step.point);
+            for (int i = 1; i <= kMoves; ++i) {
+                stepFrame();
+                events->touchMoved(0, step.point + step.by * (static_cast<float>(i) / kMoves));
+            }
+            events->touchEnded(0, step.point + step.by);
+            stepFrame();
+            return true;
+        }
+        case ScriptStep::Kind::Backspace:
+            if (!eng::EditBox::deleteBackward()) {
+                error = at(step, "no edit box has the focus to delete from");
+                return false;
+            }
+            stepFrame();
+            return true;
         case ScriptStep::Kind::Type:
             if (!eng::EditBox::typeText(step.text)) {
                 error = at(step, "no edit box has the focus to type into");
@@ -112,6 +131,25 @@ bool ScriptRunner::runStep(const ScriptStep& step, std::string& error) {
             events->keyPressAndRelease(eng::EventKeyboard::KeyCode::KEY_BACK);
             stepFrame();
             return true;
+        case ScriptStep::Kind::Drag: {
+            // One move a frame along the path, the length of each leg shared evenly by the frames.
+            const std::vector<eng::Vec2>& p = step.points;
+            const long long legs = static_cast<long long>(p.size()) - 1;
+            const long long frames = std::max(legs, static_cast<long long>(std::llround(step.seconds / kScriptFrameSeconds)));
+            events->touchBegan(0, p.front());
+            stepFrame();
+            for (long long f = 1; f <= frames && !director->hasEnded(); ++f) {
+                const double along = static_cast<double>(f) * legs / frames;   // 0 .. legs
+                const long long leg = std::min(legs - 1, static_cast<long long>(along));
+                const float t = static_cast<float>(along - leg);
+                const eng::Vec2 at = p[leg] + (p[leg + 1] - p[leg]) * t;
+                events->touchMoved(0, at);
+                stepFrame();
+            }
+            events->touchEnded(0, p.back());
+            stepFrame();
+            return true;
+        }
         case ScriptStep::Kind::Pass:
             _clock.pass(static_cast<int64_t>(std::llround(step.seconds * 1e6)));
             eng::log("script: the clock moves %.0f s forward", step.seconds);

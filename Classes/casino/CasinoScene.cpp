@@ -24,18 +24,9 @@
 #include "UserDefault.h"
 #include "Value.h"
 
-#if __has_include("casino/KeibaScene.h")
 #include "casino/KeibaScene.h"
-#define CASINO_HAS_KEIBA 1
-#endif
-#if __has_include("lottery/KujiScene.h")
 #include "lottery/KujiScene.h"
-#define CASINO_HAS_KUJI 1
-#endif
-#if __has_include("lottery/PrizeScene.h")
 #include "lottery/PrizeScene.h"
-#define CASINO_HAS_PRIZE 1
-#endif
 
 using eng::Vec2;
 
@@ -230,30 +221,16 @@ void CasinoScene::onEntry(eng::Node* button, int gate, bool (*open)()) {
 }
 
 bool CasinoScene::openKeibaScene() {
-#ifdef CASINO_HAS_KEIBA
     return replaceWith(KeibaScene::createScene());
-#else
-    eng::log("casino: the horse races are not part of this build yet");
-    return false;
-#endif
 }
 
 bool CasinoScene::openSlotScene() { return replaceWith(SlotScene::createScene()); }
 
 bool CasinoScene::openLottery() {
     if (!Util::getWaitKuji().empty()) {
-#ifdef CASINO_HAS_PRIZE
         return replaceWith(PrizeScene::createScene());
-#else
-        eng::log("casino: the lottery draw is not part of this build yet");
-#endif
     }
-#ifdef CASINO_HAS_KUJI
     return replaceWith(KujiScene::createScene());
-#else
-    eng::log("casino: the lottery is not part of this build yet");
-    return false;
-#endif
 }
 
 bool CasinoScene::onStoreIntent(const platform::PushMessage& message) {

@@ -32,10 +32,7 @@
 #include "Transition.h"
 #include "UserDefault.h"
 
-#if __has_include("shop/ItemSelectLayer.h")
 #include "shop/ItemSelectLayer.h"
-#define SLOT_HAS_ITEM_SELECT_LAYER 1
-#endif
 
 using eng::Vec2;
 
@@ -481,37 +478,11 @@ void SlotPlayScene::buildPayTable(eng::Node* panel) {
 void SlotPlayScene::showItemSelectLayer() {
     removeChildByTag(kTagItemBar, true);
     const eng::Size visible = visibleSize();
-#ifdef SLOT_HAS_ITEM_SELECT_LAYER
     ItemSelectLayer* bar = ItemSelectLayer::create();
     if (!bar) return;
     bar->showItem(scene_id::kSlot, 2);
     bar->setPosition(visible.width / 2, 80);
     addChild(bar, 13, kTagItemBar);
-#else
-    // Until the shared item picker is part of the build: the owned slot items in one row; a tap on one
-    // that is not in use arms it and uses it at once.
-    eng::Node* bar = eng::Node::create();
-    std::vector<eng::MenuItem*> icons;
-    for (int item : kSlotItems) {
-        if (Util::getUserItemNum(item) < 1) continue;
-        const std::string frame = numbered("icon_item%02d.png", item);
-        eng::MenuItemSprite* icon = CasinoParts::frameButton(frame, [this, item](eng::Ref*) {
-            if (item == itemInUse) return;
-            Util::playSE("infl.mp3");
-            Util::setCurrentUseItemNo(item);
-            updateItemUse();
-        });
-        if (!icon) continue;
-        icon->setTag(item);
-        icons.push_back(icon);
-    }
-    eng::Menu* menu = eng::Menu::createWithArray(icons);
-    menu->alignItemsHorizontallyWithPadding(10);
-    menu->setPosition(0, 0);
-    bar->addChild(menu, 0, 1);
-    bar->setPosition(visible.width / 2, 80);
-    addChild(bar, 13, kTagItemBar);
-#endif
     if (feverSpins > 0) bar->setVisible(false);
 }
 

@@ -36,6 +36,10 @@ class VisitorData;
 
 namespace eng {
 class ActionInterval;
+class MenuItemSprite;
+class Node;
+class Ref;
+class Scene;
 class HttpClient;
 class HttpResponse;
 class Sprite;
@@ -190,9 +194,30 @@ public:
     // that cannot be found leaves the sprite as it was.
     static void replaceSpriteImage(eng::Sprite* sprite, std::string file);
     static void replaceSpriteImageFromCache(eng::Sprite* sprite, std::string frameName);
-    // A sprite of a cached frame (null when the frame is missing); `pressed` darkens it to (100, 100, 100),
-    // the look of a button's pressed image.
+    // A sprite of a cached frame; `pressed` darkens it to (100, 100, 100), the look of a button's pressed
+    // image. A missing frame is logged and gives an empty sprite of zero size: never null, so a layout
+    // that measures it still holds.
     static eng::Sprite* createFrameSprite(const std::string& frameName, bool pressed = false);
+    // The same for a picture a screen leaves out when it is missing (a figure, an item that is then not
+    // offered): null, logged, when the frame is not loaded.
+    static eng::Sprite* findFrameSprite(const std::string& frameName, bool pressed = false);
+    // A nine-slice picture of a cached frame (its content size is the size it is drawn at); a missing
+    // frame, as above, gives an empty sprite of zero size.
+    static eng::Node* createFrameNineSlice(const std::string& frameName);
+    // An image button of a cached frame: the frame as its normal image, the darkened frame as its
+    // pressed one (a missing frame: two empty images).
+    static eng::MenuItemSprite* createFrameButton(const std::string& frameName,
+                                                  const std::function<void(eng::Ref*)>& callback);
+    // The badge "budge.png" on a button picture: its centre a quarter of its size inside the picture's
+    // top-right corner. A null picture is skipped.
+    static void addBadge(eng::Node* picture);
+    // The number in the names of the bars' level art: 3 for house levels 1-2, 2 for 3-5, 4 for 6-8,
+    // 1 for 9-10, and 2 for any other level.
+    static int getLevelArtNumber(int level);
+    // A new scene holding the screen's layer; null (logged with the screen's name) when the layer is
+    // null because its init failed, so that no empty screen is ever shown: the director ignores a null
+    // scene, a transition to one is null too.
+    static eng::Scene* createSceneWith(eng::Node* layer, const char* screenName);
     // A new press bounce: scale to 1.03, 0.97 and 1.0, 0.1 s each.
     static eng::ActionInterval* buttonScaleAction();
 

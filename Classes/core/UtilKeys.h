@@ -28,6 +28,13 @@ constexpr const char* kIsReview = "is_review";                                  
 constexpr const char* kIsReward = "isReward";                                    // bool, false
 constexpr const char* kPushNotification = "push_notification";                   // bool, true
 constexpr const char* kLastSnsPostTime = "last_sns_post_time";                   // int, 0
+// Hand-overs between start-up, the bars and the screens (engine key-value store).
+constexpr const char* kUuid = "uuid";                                            // string, the install's id
+constexpr const char* kIsLaunch = "isLaunch";                                    // bool, set at the first start
+constexpr const char* kIsOpening = "isOpening";                                  // bool: the title asks the story for the opening
+constexpr const char* kIsAppDL = "isAppDL";                                      // bool: back from a store link
+constexpr const char* kLastLimeCheckDay = "last_lime_check_day";                 // int date, 0
+constexpr const char* kPageNo = "page_no";                                       // int, the web page wanted
 
 // Integer-key store (user_default_int).
 constexpr const char* kIsSendData = "is_send_data";
@@ -82,6 +89,8 @@ constexpr const char* kTutorial36 = "tutorial36";
 // home (home screen, repayment, house move, roulette, stories, album, work)
 constexpr const char* kIsHensai = "isHensai";             // bool: the next home screen is the repayment day
 constexpr const char* kIsAllHensai = "isAllHensai";       // bool: read and cleared with "isHensai", never set
+constexpr const char* kGoRoomFromClear = "goRoomFromClear";                      // bool: home after a clear
+constexpr const char* kKurikoshiMoney = "kurikoshi_money";                       // int, carried-over cash
 constexpr const char* kHensaiResult = "hensai_result";    // int: 1 cash, 2 borrowed, 3 gold wing, -1 given up
 constexpr const char* kHensaiMoney = "hensai_money";      // int: the amount repaid, 0 once read
 
@@ -89,11 +98,14 @@ constexpr const char* kHensaiMoney = "hensai_money";      // int: the amount rep
 constexpr const char* kSlotNo = "slot_no";                                  // int, one-shot: the chosen stake
 constexpr const char* kLastDateMessageCheck = "lastdate_message_check";     // int yyyymmdd, 0
 constexpr const char* kLoginCount = "logincnt";                             // int, 0
-constexpr const char* kIsAppDL = "isAppDL";                                 // bool, false
 
 // lottery (number lottery, scratch cards)
+constexpr const char* kLastScratchDay = "last_scratch_day";                      // int date of the daily card, 0
 
 // cabaret
+constexpr const char* kKyabaNo = "kyaba_no";                                     // int, 0: hostess handed to the floor
+constexpr const char* kKyabaRankingShopNo = "kyaba_ranking_shop_no";             // int, 0: club of the ranking
+constexpr const char* kKyabaRankingType = "kyaba_ranking_type";                  // int, 2: 2 yesterday, 1 overall
 
 // shop (shop, gold wings, item picker, catalogue)
 // Integer key formed with an item number ("item101"): 1 once a hostess has given that item, read by

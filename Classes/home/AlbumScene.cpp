@@ -12,42 +12,34 @@
 #include "Scene.h"
 #include "Sprite.h"
 #include "core/Util.h"
+#include "core/UtilKeys.h"
 
 #include "kit/MessageLayer.h"
 
-eng::Scene* AlbumScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    AlbumScene* layer = AlbumScene::create();
-    if (scene && layer) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* AlbumScene::createScene() { return Util::createSceneWith(AlbumScene::create(), "AlbumScene"); }
 
 AlbumScene* AlbumScene::create() { return eng::createWith(new (std::nothrow) AlbumScene(), &AlbumScene::init); }
 
 bool AlbumScene::init() {
     if (!eng::Layer::init()) return false;
-    eng::Sprite* normal = eng::Sprite::createWithSpriteFrameName("button_return.png");
-    eng::Sprite* pressed = eng::Sprite::createWithSpriteFrameName("button_return.png");
-    if (!normal) normal = eng::Sprite::create();
-    if (!pressed) pressed = eng::Sprite::create();
-    pressed->setColor(eng::Color3B(100, 100, 100));
-    eng::MenuItemSprite* back = eng::MenuItemSprite::create(normal, pressed, [](eng::Ref* sender) {
+    eng::MenuItemSprite* back = Util::createFrameButton("button_return.png", [](eng::Ref* sender) {
         Util::playSE("infl.mp3");
         if (auto* item = dynamic_cast<eng::MenuItem*>(sender)) item->setEnabled(false);
         eng::Director::getInstance()->popScene();
     });
     eng::Menu* menu = eng::Menu::create({back});
     const eng::Size size = getContentSize();
-    menu->setPosition(normal->getContentSize().width / 2 + 10, size.height - normal->getContentSize().height / 2 - 10);
+    const eng::Size button = back->getContentSize();
+    menu->setPosition(button.width / 2 + 10, size.height - button.height / 2 - 10);
     addChild(menu, 1, kTagReturnMenu);
 
-    if (Util::getUserDefaultInt("tutorial25") == 0) {
+    if (Util::getUserDefaultInt(keys::kTutorial25) == 0) {
         runAction(eng::Sequence::create(eng::DelayTime::create(0.1f), eng::CallFunc::create([this] {
-            Util::setUserDefaultInt("tutorial25", 1);
-            MessageLayer* message = MessageLayer::create();
-            if (message) {
-                message->setTutorial("tutorial25");
-                addChild(message, 1000);
+            Util::setUserDefaultInt(keys::kTutorial25, 1);
+            if (MessageLayer* message = MessageLayer::create()) {
+                message->setTutorial(keys::kTutorial25);
+                const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
+                message->dropIn(this, kZTutorial, visible.width / 2, visible.height);
             }
         })));
     }

@@ -315,9 +315,9 @@ void RoomScene::buildRoom(int level, const eng::Size& v) {
     addChild(room, 0, kTagBackground);
     const eng::Size B = room->getContentSize();
 
-    eng::Sprite* father = Util::createFrameSprite(format("level%d_oyaji_1.png", art));
-    eng::Sprite* wife = Util::createFrameSprite(format("level%d_wife_1.png", art));
-    eng::Sprite* child = Util::createFrameSprite(format("level%d_child_1.png", art));
+    eng::Sprite* father = Util::findFrameSprite(format("level%d_oyaji_1.png", art));
+    eng::Sprite* wife = Util::findFrameSprite(format("level%d_wife_1.png", art));
+    eng::Sprite* child = Util::findFrameSprite(format("level%d_child_1.png", art));
     const FamilyPlaces places = familyPlaces(art, B, sizeOf(father), sizeOf(wife), sizeOf(child));
     if (father) {
         father->setPosition(places.father);

@@ -5,6 +5,7 @@
 #include "Scene.h"
 #include "UserDefault.h"
 #include "core/Util.h"
+#include "core/UtilKeys.h"
 
 eng::Scene* StoryScene::createScene() {
     eng::Scene* scene = eng::Scene::create();
@@ -18,8 +19,8 @@ StoryScene* StoryScene::create() { return eng::createWith(new (std::nothrow) Sto
 bool StoryScene::init() {
     if (!eng::Layer::init()) return false;
     eng::UserDefault* store = eng::UserDefault::getInstance();
-    if (store->getBoolForKey("isOpening", false)) {
-        store->setBoolForKey("isOpening", false);
+    if (store->getBoolForKey(keys::kIsOpening, false)) {
+        store->setBoolForKey(keys::kIsOpening, false);
         store->flush();
         opening = true;
         Util::setBackgroundMusic("home.mp3");

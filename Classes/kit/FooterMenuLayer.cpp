@@ -40,7 +40,6 @@ const Button kButtons[] = {
      &RoomScene::createScene},
 };
 
-const eng::Color3B kPressedColor(100, 100, 100);
 const eng::Color3B kHighlightColor(255, 255, 135);
 
 bool highlights(int index, int sceneId) {
@@ -61,29 +60,6 @@ bool hasBadge(int index) {
     return false;
 }
 
-int artNumberForLevel(int level) {
-    switch (level) {
-    case 1: case 2: return 3;
-    case 3: case 4: case 5: return 2;
-    case 6: case 7: case 8: return 4;
-    case 9: case 10: return 1;
-    default: return 2;
-    }
-}
-
-eng::Sprite* frameSprite(const std::string& name) {
-    eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(name);
-    return sprite ? sprite : eng::Sprite::create();
-}
-
-void putBadge(eng::Node* image) {
-    eng::Sprite* badge = frameSprite("budge.png");
-    const eng::Size& i = image->getContentSize();
-    const eng::Size& b = badge->getContentSize();
-    badge->setPosition(i.width - b.width / 4, i.height - b.height / 4);
-    image->addChild(badge);
-}
-
 } // namespace
 
 FooterMenuLayer* FooterMenuLayer::create() {
@@ -95,7 +71,7 @@ bool FooterMenuLayer::init() {
     setIgnoreAnchorPointForPosition(false);
     setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     const eng::Size window = eng::Director::getInstance()->getWinSize();
-    const float h = frameSprite("button_main1_1.png")->getContentSize().height;
+    const float h = Util::createFrameSprite("button_main1_1.png")->getContentSize().height;
     setContentSize(eng::Size(window.width, h));
     if (window.height > 480) {
         setPosition(window.width / 2, h / 2 + 60);
@@ -115,20 +91,19 @@ eng::ActionInterval* FooterMenuLayer::createScaleAction() {
 
 void FooterMenuLayer::setMenu(int) {
     const int sceneId = Util::getCurrentScene();
-    const int art = artNumberForLevel(Util::getLevel());
+    const int art = Util::getLevelArtNumber(Util::getLevel());
     eng::Menu* menu = eng::Menu::create();
     for (int i = 0; i < 4; ++i) {
         char name[48];
         std::snprintf(name, sizeof(name), kButtons[i].art, art);
-        eng::Sprite* normal = frameSprite(name);
-        eng::Sprite* pressed = frameSprite(name);
-        pressed->setColor(kPressedColor);
+        eng::Sprite* normal = Util::createFrameSprite(name);
+        eng::Sprite* pressed = Util::createFrameSprite(name, true);
         if (highlights(i, sceneId)) {
             normal->setColor(kHighlightColor);
             pressed->setColor(kHighlightColor);
         } else if (hasBadge(i)) {
-            putBadge(normal);
-            putBadge(pressed);
+            Util::addBadge(normal);
+            Util::addBadge(pressed);
         }
         eng::MenuItemSprite* item = eng::MenuItemSprite::create(normal, pressed, [this, i](eng::Ref* sender) {
             onButton(i, dynamic_cast<eng::Node*>(sender));

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdio>
 #include <new>
-#include <random>
 #include <vector>
 
 #include "ActionEase.h"
@@ -60,7 +59,6 @@ const char* const kNameShareOfferClosing = "share_offer_closing";
 constexpr int kDaysInWeek = 7;
 constexpr int kShareReward = 20000;
 
-const eng::Color3B kPressedColor(100, 100, 100);
 const eng::Color3B kHighlightColor(255, 255, 135);
 const eng::Color4B kRed(255, 0, 0, 255);
 const eng::Color4B kBlue(0, 0, 255, 255);
@@ -87,19 +85,6 @@ std::string formatText(const char* pattern, const std::string& value) {
     return buffer.data();
 }
 
-// A sprite of a sheet frame; an empty sprite (size 0, already logged by the engine) when the frame
-// is missing, so the layout still holds.
-eng::Sprite* frameSprite(const std::string& frameName) {
-    eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frameName);
-    return sprite ? sprite : eng::Sprite::create();
-}
-
-eng::Node* nineSlice(const std::string& frameName) {
-    eng::Scale9Sprite* sprite = eng::Scale9Sprite::createWithSpriteFrameName(frameName);
-    if (sprite) return sprite;
-    return eng::Sprite::create();
-}
-
 eng::Label* makeLabel(const std::string& text, float size, const eng::Color4B& color,
                       eng::TextHAlignment align = eng::TextHAlignment::CENTER) {
     eng::Label* label = eng::Label::createWithSystemFont(text, kFont, size, eng::Size(0, 0), align,
@@ -115,33 +100,7 @@ eng::Label* rightAlignedLabel(const std::string& text, float size, const eng::Co
     return label;
 }
 
-// Normal and pressed images of an image button (the pressed one greyed).
-eng::MenuItemSprite* imageButton(const std::string& frameName, const eng::MenuCallback& callback) {
-    eng::Sprite* normal = frameSprite(frameName);
-    eng::Sprite* pressed = frameSprite(frameName);
-    pressed->setColor(kPressedColor);
-    return eng::MenuItemSprite::create(normal, pressed, callback);
-}
-
 eng::ActionInterval* slide(const eng::Vec2& to) { return eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, to)); }
-
-int artNumberForLevel(int level) {
-    switch (level) {
-    case 1: case 2: return 3;
-    case 3: case 4: case 5: return 2;
-    case 6: case 7: case 8: return 4;
-    case 9: case 10: return 1;
-    default: return 2;
-    }
-}
-
-void putBadge(eng::Node* image) {
-    eng::Sprite* badge = frameSprite("budge.png");
-    const eng::Size& i = image->getContentSize();
-    const eng::Size& b = badge->getContentSize();
-    badge->setPosition(i.width - b.width / 4, i.height - b.height / 4);
-    image->addChild(badge);
-}
 
 // A popup's modal layer, centred on the visible area in the bar's coordinates.
 ModalLayer* popupLayer(eng::Node* bar) {
@@ -186,13 +145,13 @@ bool HeaderMenuLayer::init() {
     setAnchorPoint(eng::Vec2(0.5f, 0.5f));
 
     eng::Size v = eng::Director::getInstance()->getVisibleSize();
-    eng::Sprite* moneyPanel = frameSprite("status_money.png");
-    eng::Sprite* dayPanel = frameSprite("contdown.png");
+    eng::Sprite* moneyPanel = Util::createFrameSprite("status_money.png");
+    eng::Sprite* dayPanel = Util::createFrameSprite("contdown.png");
     setContentSize(eng::Size(v.width, dayPanel->getContentSize().height * 1.2f));
     setPosition(v.width / 2, v.height - moneyPanel->getContentSize().height / 2 - 10);
     const eng::Size bar = getContentSize();
 
-    eng::Node* background = nineSlice("menuuebg.png");
+    eng::Node* background = Util::createFrameNineSlice("menuuebg.png");
     background->setOpacity(200);
     background->setContentSize(eng::Size(bar.width, bar.height * 1.2f));
     background->setPosition(bar.width / 2, bar.height / 2);
@@ -231,7 +190,7 @@ bool HeaderMenuLayer::init() {
     cashLabel->setPosition(money.width / 2 + 15, cashLabel->getContentSize().height - 3);
     moneyPanel->addChild(cashLabel, 4, kTagCash);
 
-    eng::Sprite* icon = frameSprite("icon_gold.png");
+    eng::Sprite* icon = Util::createFrameSprite("icon_gold.png");
     const eng::Size iconSize = icon->getContentSize();
     icon->setPosition(bar.width - 10 * iconSize.width, bar.height - iconSize.height);
     addChild(icon, 4);
@@ -352,11 +311,11 @@ eng::ActionInterval* HeaderMenuLayer::createScaleAction() {
 }
 
 void HeaderMenuLayer::setMenu(bool) {
-    const int art = artNumberForLevel(Util::getLevel());
+    const int art = Util::getLevelArtNumber(Util::getLevel());
     char name[64];
 
     std::snprintf(name, sizeof(name), "button_other2_%02d.png", art);
-    eng::MenuItemSprite* shop = imageButton(name, [this](eng::Ref* sender) {
+    eng::MenuItemSprite* shop = Util::createFrameButton(name, [this](eng::Ref* sender) {
         onShopButton(dynamic_cast<eng::Node*>(sender));
     });
     if (Util::getCurrentScene() == scene_id::kShop) {
@@ -365,18 +324,18 @@ void HeaderMenuLayer::setMenu(bool) {
     }
 
     std::snprintf(name, sizeof(name), "button_other1_%02d.png", art);
-    eng::MenuItemSprite* status = imageButton(name, [this](eng::Ref* sender) {
+    eng::MenuItemSprite* status = Util::createFrameButton(name, [this](eng::Ref* sender) {
         onStatusButton(dynamic_cast<eng::Node*>(sender));
     });
-    if (Util::isClear() && Util::getUserDefaultInt("tutorial25") == 0) {
-        putBadge(status->getNormalImage());
-        putBadge(status->getSelectedImage());
+    if (Util::isClear() && Util::getUserDefaultInt(keys::kTutorial25) == 0) {
+        Util::addBadge(status->getNormalImage());
+        Util::addBadge(status->getSelectedImage());
     }
 
     eng::Menu* menu = eng::Menu::create({shop, status});
     menu->alignItemsHorizontallyWithPadding(4);
     addChild(menu, 5);
-    eng::Size measure = frameSprite("button_other1_01.png")->getContentSize();
+    eng::Size measure = Util::createFrameSprite("button_other1_01.png")->getContentSize();
     menu->setPosition(getContentSize().width - measure.width - 3, measure.height / 2);
 }
 
@@ -482,7 +441,7 @@ void HeaderMenuLayer::changeMoney(float) {
 void HeaderMenuLayer::setMoneyEffect(int amount) {
     eng::Node* panel = getChildByTag(kTagMoneyPanel);
     if (!panel) return;
-    eng::Node* effect = nineSlice("money_effect.png");
+    eng::Node* effect = Util::createFrameNineSlice("money_effect.png");
     eng::Size size = effect->getContentSize() * 1.2f;
     effect->setContentSize(size);
     effect->setPosition(size.width / 2, size.height / 2);
@@ -503,7 +462,7 @@ void HeaderMenuLayer::showConfirmExit() {
     addChild(layer, 8, kTagExitOrShare);
     eng::Size v = eng::Director::getInstance()->getVisibleSize();
 
-    eng::Node* panel = nineSlice("popup.png");
+    eng::Node* panel = Util::createFrameNineSlice("popup.png");
     eng::Size p = panel->getContentSize();
     p.width *= 1.3f;
     panel->setContentSize(p);
@@ -515,11 +474,11 @@ void HeaderMenuLayer::showConfirmExit() {
     question->setPosition(p.width / 2, p.height / 2 + p.height / 4);
     panel->addChild(question);
 
-    eng::MenuItemSprite* yes = imageButton("button1.png", [](eng::Ref*) {
+    eng::MenuItemSprite* yes = Util::createFrameButton("button1.png", [](eng::Ref*) {
         playButtonSound();
         eng::Director::getInstance()->end();
     });
-    eng::MenuItemSprite* no = imageButton("button2.png", [this, panel](eng::Ref* sender) {
+    eng::MenuItemSprite* no = Util::createFrameButton("button2.png", [this, panel](eng::Ref* sender) {
         playButtonSound();
         if (auto* item = dynamic_cast<eng::MenuItem*>(sender)) item->setEnabled(false);
         slideOutAndRemove(panel, nullptr);
@@ -535,10 +494,10 @@ void HeaderMenuLayer::showConfirmExit() {
 void HeaderMenuLayer::eventCheck() {
     eng::UserDefault* store = eng::UserDefault::getInstance();
 
-    if (store->getBoolForKey("goRoomFromClear", false)) {
-        store->setBoolForKey("goRoomFromClear", false);
-        int amount = store->getIntegerForKey("kurikoshi_money", 0);
-        store->setIntegerForKey("kurikoshi_money", 0);
+    if (store->getBoolForKey(keys::kGoRoomFromClear, false)) {
+        store->setBoolForKey(keys::kGoRoomFromClear, false);
+        int amount = store->getIntegerForKey(keys::kKurikoshiMoney, 0);
+        store->setIntegerForKey(keys::kKurikoshiMoney, 0);
         store->flush();
         if (amount > 0) Util::setMoney(addCapped(Util::getMoney(), amount));
         showConfirmShare(amount);
@@ -561,10 +520,10 @@ void HeaderMenuLayer::eventCheck() {
 
     if (Util::isTimeError()) return;
 
-    int lastScratch = store->getIntegerForKey("last_scratch_day", 0);
+    int lastScratch = store->getIntegerForKey(keys::kLastScratchDay, 0);
     int today = Util::getDateInteger(0);
     if (lastScratch < today) {
-        if (lastScratch == 0 && Util::getUserDefaultInt("tutorial20") != 1) return;
+        if (lastScratch == 0 && Util::getUserDefaultInt(keys::kTutorial20) != 1) return;
         ScratchCardLayer* card = ScratchCardLayer::create();
         if (!card) return;
         eng::Size v = eng::Director::getInstance()->getVisibleSize();
@@ -584,7 +543,7 @@ void HeaderMenuLayer::eventCheck() {
 void HeaderMenuLayer::checkLime() {
     Util::checkKyabaData();
     eng::UserDefault* store = eng::UserDefault::getInstance();
-    if (Util::getDateInteger(0) <= store->getIntegerForKey("last_lime_check_day", 0)) return;
+    if (Util::getDateInteger(0) <= store->getIntegerForKey(keys::kLastLimeCheckDay, 0)) return;
 
     std::vector<int> receivers = Util::getKyabaYesterdayMitsugiInfo();
     for (int club = 3; club >= 1 && no1GirlNo == 0; --club) {
@@ -592,10 +551,8 @@ void HeaderMenuLayer::checkLime() {
         if (no1 != 0 && std::find(receivers.begin(), receivers.end(), no1) != receivers.end()) no1GirlNo = no1;
     }
     if (no1GirlNo == 0 && !receivers.empty()) {
-        std::random_device source;
-        std::mt19937 generator(source());
-        std::shuffle(receivers.begin(), receivers.end(), generator);
-        randomGirlNo = receivers.front();
+        // From the game's one random source (Util::getRand), so a seeded run picks the same hostess.
+        randomGirlNo = receivers[static_cast<size_t>(Util::getRand(0, static_cast<int>(receivers.size()) - 1))];
     }
     if (no1GirlNo == 0 && randomGirlNo == 0 && Util::getLastMistugiDate() > Util::getDateInteger(-1)) return;
 
@@ -633,7 +590,7 @@ void HeaderMenuLayer::showLimeMessage(int girlNo) {
 
     char iconName[48];
     std::snprintf(iconName, sizeof(iconName), "lime_icon%d.png", number);
-    eng::Sprite* icon = frameSprite(iconName);
+    eng::Sprite* icon = Util::createFrameSprite(iconName);
     const eng::Size i = icon->getContentSize();
     icon->setPosition(i.width, p.height - i.height / 2 - 10);
     panel->addChild(icon);
@@ -647,9 +604,9 @@ void HeaderMenuLayer::showLimeMessage(int girlNo) {
     text->setPosition(p.width / 2, p.height / 2);
     panel->addChild(text);
 
-    eng::MenuItemSprite* close = imageButton("button4.png", [this, panel](eng::Ref* sender) {
+    eng::MenuItemSprite* close = Util::createFrameButton("button4.png", [this, panel](eng::Ref* sender) {
         if (auto* item = dynamic_cast<eng::MenuItem*>(sender)) item->setEnabled(false);
-        eng::UserDefault::getInstance()->setIntegerForKey("last_lime_check_day", Util::getDateInteger(0));
+        eng::UserDefault::getInstance()->setIntegerForKey(keys::kLastLimeCheckDay, Util::getDateInteger(0));
         eng::UserDefault::getInstance()->flush();
         playButtonSound();
         slideOutAndRemove(panel, [this](bool) {
@@ -667,7 +624,7 @@ void HeaderMenuLayer::showGoldWingMessage(std::string title, int count) {
     addChild(layer, 8, kTagBlocker);
     const eng::Size size = layer->getContentSize();
 
-    eng::Node* panel = nineSlice("popup.png");
+    eng::Node* panel = Util::createFrameNineSlice("popup.png");
     eng::Size p = panel->getContentSize();
     p = eng::Size(p.width * 1.5f, p.height * 1.2f);
     panel->setContentSize(p);
@@ -682,7 +639,7 @@ void HeaderMenuLayer::showGoldWingMessage(std::string title, int count) {
     titleLabel->setPosition(p.width / 2, p.height - titleLabel->getContentSize().height - 10);
     panel->addChild(titleLabel);
 
-    eng::Sprite* picture = frameSprite("img_gold.png");
+    eng::Sprite* picture = Util::createFrameSprite("img_gold.png");
     const float pictureH = picture->getContentSize().height;
     picture->setPosition(p.width / 2, p.height / 2 + pictureH / 2);
     panel->addChild(picture);
@@ -692,7 +649,7 @@ void HeaderMenuLayer::showGoldWingMessage(std::string title, int count) {
                       picture->getPositionY() - pictureH / 2 - body->getContentSize().height / 2 - 10);
     panel->addChild(body);
 
-    eng::MenuItemSprite* close = imageButton("button4.png", [this, panel](eng::Ref*) {
+    eng::MenuItemSprite* close = Util::createFrameButton("button4.png", [this, panel](eng::Ref*) {
         playButtonSound();
         slideOutAndRemove(panel, nullptr);
     });
@@ -708,7 +665,7 @@ void HeaderMenuLayer::showConfirmShare(int) {
     addChild(layer, 8, kTagExitOrShare);
     eng::Size v = eng::Director::getInstance()->getVisibleSize();
 
-    eng::Node* panel = nineSlice("popup.png");
+    eng::Node* panel = Util::createFrameNineSlice("popup.png");
     eng::Size p = panel->getContentSize();
     p = eng::Size(p.width * 1.8f, p.height * 1.4f);
     panel->setContentSize(p);
@@ -724,8 +681,8 @@ void HeaderMenuLayer::showConfirmShare(int) {
     offer->setPosition(p.width / 2, p.height - offer->getContentSize().height / 2 - 20);
     panel->addChild(offer);
 
-    const float iconH = frameSprite("fb_icon.png")->getContentSize().height;
-    eng::MenuItemSprite* share = imageButton("tw_icon.png", [this](eng::Ref*) {
+    const float iconH = Util::createFrameSprite("fb_icon.png")->getContentSize().height;
+    eng::MenuItemSprite* share = Util::createFrameButton("tw_icon.png", [this](eng::Ref*) {
         playButtonSound();
         char shared[512];
         std::snprintf(shared, sizeof(shared),
@@ -739,7 +696,7 @@ void HeaderMenuLayer::showConfirmShare(int) {
     shareMenu->setPosition(p.width / 2, p.height / 2 - iconH / 2 - 30);
     panel->addChild(shareMenu);
 
-    eng::MenuItemSprite* close = imageButton("button4.png", [this, layer, panel](eng::Ref* sender) {
+    eng::MenuItemSprite* close = Util::createFrameButton("button4.png", [this, layer, panel](eng::Ref* sender) {
         playButtonSound();
         if (auto* item = dynamic_cast<eng::MenuItem*>(sender)) item->setEnabled(false);
         layer->setName(kNameShareOfferClosing);   // a late share result pays nothing

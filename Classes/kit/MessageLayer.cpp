@@ -1,5 +1,6 @@
 #include "kit/MessageLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -15,11 +16,13 @@
 #include "SpriteFrameCache.h"
 #include "Touch.h"
 #include "core/Util.h"
+#include "core/UtilKeys.h"
 
 namespace {
 
 constexpr float kLineLockSeconds = 0.75f;
 constexpr float kCloseSeconds = 0.5f;
+constexpr float kDropSeconds = 0.5f;
 constexpr float kStandardHeight = 480.0f;
 constexpr int kZPortrait = 2;
 constexpr int kZArrow = 3;
@@ -27,63 +30,55 @@ constexpr int kZText = 4;
 constexpr const char* kPortraitName = "MessageLayer.portrait";
 
 // A sprite of a loaded sheet frame, or null (logged) when no sheet has it.
-eng::Sprite* frameSprite(const std::string& name) {
-    if (!eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
-        eng::log("MessageLayer: no sprite frame \"%s\"", name.c_str());
-        return nullptr;
-    }
-    return eng::Sprite::createWithSpriteFrameName(name);
-}
-
 float screenHeight() { return eng::Director::getInstance()->getWinSize().height; }
 
 } // namespace
 
 const std::vector<TutorialStep>& tutorialScript() {
     static const std::vector<TutorialStep> script = {
-    {"tutorial1", 3, {
+    {keys::kTutorial1, 3, {
       "真頭疼啊。\n負債根本沒有減少〜。",
       "總之，先去賭兩把吧。",
     }},
-    {"tutorial2", 7, {
+    {keys::kTutorial2, 7, {
       "今天就去賭馬好了。",
       "去賽馬場看看。",
     }},
-    {"tutorial3", 7, {
+    {keys::kTutorial3, 7, {
       "現在只能去這個賽馬場啊。",
     }},
-    {"tutorial4", 7, {
+    {keys::kTutorial4, 7, {
       "今天要下注哪一匹",
       "喔！\n天不應的賠率最低。",
       "就是說奪冠機率最高。",
       "那就選[天不應]好了！",
       "選定[天不應]。",
     }},
-    {"tutorial5", 7, {
+    {keys::kTutorial5, 7, {
       "然後要買幾張馬卷呢。",
       "這裡1張50元啊。",
       "原來如此〜。\n那麼就先買100張好了。",
     }},
-    {"tutorial6", 7, {
+    {keys::kTutorial6, 7, {
       "好了。\n全部搞定。",
       "按[購買]鍵開始比賽！",
     }},
-    {"tutorial7", 7, {
+    {keys::kTutorial7, 7, {
       "超屌！\n贏了！",
       "太輕鬆了。",
       "欠債很快就要還清了\n簡單。",
       "但是，請注意並不是每次都是熱門選手奪冠。",
     }},
-    {"tutorial8", -1, {
+    {keys::kTutorial8, -1, {
       "今天也去玩會拉霸吧。",
       "先選擇要打哪台機子。",
     }},
-    {"tutorial9", -1, {
+    {keys::kTutorial9, -1, {
       "這台機器是一次50元的。",
       "按START按鈕開始。",
       "再按紅色按鈕停止",
     }},
-    {"tutorial10", 4, {
+    {keys::kTutorial10, 4, {
       "啊〜。\n賭博真開心。",
       "哎唷。\n到處玩玩鬧鬧\n一天就這麼過去了。",
       "討債人會找上門來，\n還是不要整天玩玩鬧鬧的了〜。",
@@ -91,72 +86,72 @@ const std::vector<TutorialStep>& tutorialScript() {
       "…但是我賭贏了也能賺錢\n要怎麼辦喔。",
       "好久沒有\n去小姐姐的店裡坐坐了\n去玩會吧！",
     }},
-    {"tutorial11", 4, {
+    {keys::kTutorial11, 4, {
       "現在也去不起比較貴的店\n就去經常去的那家好了。",
       "記得好像是在一樓。",
     }},
-    {"tutorial12", 4, {
+    {keys::kTutorial12, 4, {
       "今天要指名哪位小姐好呢。",
     }},
-    {"tutorial13", -1, {}},
-    {"tutorial14", 4, {
+    {keys::kTutorial13, -1, {}},
+    {keys::kTutorial14, 4, {
       "果然還是姐姐最好\n善解人意！",
       "給這位小姐送禮物讓她開心\n滿足的話就會給不錯的回禮喔。",
       "有了這個好東西\n賭博也能多贏了。",
       "今天就稍微\n送一點禮物好了。",
     }},
-    {"tutorial15", 5, {
+    {keys::kTutorial15, 5, {
       "還想去賭場再賺點錢呢。",
       "想要更多的錢。",
       "讓老婆去打工賺錢好了。",
     }},
-    {"tutorial16", -1, {
+    {keys::kTutorial16, -1, {
       "有人來了？",
       "能送錢上門的客人真是不錯～",
       "上門拿錢的客人好討人厭。",
       "也不知道是哪種，開門看看吧。",
     }},
-    {"tutorial17", -1, {
+    {keys::kTutorial17, -1, {
       "老婆還在等我呢\n差不多該回家了吧。",
     }},
-    {"tutorial18", -1, {
+    {keys::kTutorial18, -1, {
       "買彩卷看看我的運勢如何。",
       "光買彩卷可用不了一天\n可以隨便買喔。",
       "要是中了個一等獎\n那就是人生的大逆轉咯〜。",
     }},
-    {"tutorial19", 5, {
+    {keys::kTutorial19, 5, {
       "讓老婆在這裡打工\n勤勞的老婆，幫我賺錢。",
     }},
-    {"tutorial20", 0, {
+    {keys::kTutorial20, 0, {
       "等老婆打完工\n還有一段時間呢。",
       "好吧。\n那俺就去賭一會啦。",
       "老婆，要加油喔。",
     }},
-    {"tutorial21", 0, {
+    {keys::kTutorial21, 0, {
       "這次能還上的話\n看看要不要搬到好一點的地方。",
       "馬上就可以搬去\n往上一個級別的地方。",
     }},
-    {"tutorial22", 0, {
+    {keys::kTutorial22, 0, {
       "這麼說來，之前\n從夜總會的小姐那裡\n拿到了好東西來著。",
       "因為送了不少禮物\n所以就給我當作回禮呢。",
       "好像是要在賽馬場使用\n去試試看吧。",
     }},
-    {"tutorial23", -1, {}},
-    {"tutorial24", 0, {
+    {keys::kTutorial23, -1, {}},
+    {keys::kTutorial24, 0, {
       "我最喜歡賽馬場的感覺。",
       "倍率高的應該能賺的更多吧！",
       "可是一張馬卷500元，不能亂下注。",
     }},
-    {"tutorial25", 0, {
+    {keys::kTutorial25, 0, {
       "我已經可以看到還清債務的模樣了。",
       "這就是俺的[人生記錄]",
     }},
-    {"tutorial26", 0, {
+    {keys::kTutorial26, 0, {
       "這次要送點什麼好呢。",
       "好像送不同的東西，小姐的反應也不同",
       "這位小姐喜歡的好像是這個吧。",
     }},
-    {"tutorial27", 0, {
+    {keys::kTutorial27, 0, {
       "哈！",
       "反應很不錯呢。",
       "雖然好像不是最喜歡的東西，反正也挺喜歡的樣子。",
@@ -166,23 +161,23 @@ const std::vector<TutorialStep>& tutorialScript() {
       "接下來。",
       "老婆還在等我呢\n差不多該回家了吧。",
     }},
-    {"tutorial28", 0, {
+    {keys::kTutorial28, 0, {
       "哎呀。",
       "今天好像還沒有去買刮刮彩。",
       "刮開3個銀色\n部分的刮刮彩呢。",
       "看看今天能拿到幾片金羽毛～。",
     }},
-    {"tutorial29", 0, {
+    {keys::kTutorial29, 0, {
       "太棒了！\n今天也獲得了金羽毛！",
       "明天還要繼續刮。",
     }},
-    {"tutorial30", 0, {
+    {keys::kTutorial30, 0, {
       "喔！",
       "老婆在努力幹活呢。",
       "我也要給她加油打氣。",
       "點擊老婆可以加速打工時間。",
     }},
-    {"tutorial31", 0, {
+    {keys::kTutorial31, 0, {
       "終點前，最後的直道！！",
       "把俺的氣勢傳給賽馬！！",
       "看到上面的氣勢條了嗎。",
@@ -193,27 +188,27 @@ const std::vector<TutorialStep>& tutorialScript() {
       "運氣再差也不要停在[黑色]…",
       "我的氣勢在操縱著比賽！！",
     }},
-    {"tutorial32", 6, {
+    {keys::kTutorial32, 6, {
       "好了，回家咯。",
     }},
-    {"tutorial33", 0, {
+    {keys::kTutorial33, 0, {
       "話說好像之前從儲物櫃裡找出了奇怪的東西。",
       "很久以前的貓的裝飾物。",
       "擺出來看看吧。",
     }},
-    {"tutorial34", 6, {
+    {keys::kTutorial34, 6, {
       "啊！",
       "之前從夜總會的姐姐那裡拿到了道具來著。",
       "好像可以讓拉霸更容易中獎。",
       "用用看看效果。",
     }},
-    {"tutorial35", 0, {
+    {keys::kTutorial35, 0, {
       "噢！\n趁著店員在看別處，偷偷敲拉霸機台。",
       "但是敲台子被店員看到\n就完蛋了。",
       "贏了的錢會被拿走當作罰金。\n有時候還會直接現金變0…",
       "後怕的話就按START繼續正常拉霸。",
     }},
-    {"tutorial36", -1, {}},
+    {keys::kTutorial36, -1, {}},
     };
     return script;
 }
@@ -250,17 +245,15 @@ bool MessageLayer::init() {
 
     scheduleUpdate();
 
-    if (eng::Sprite* window = frameSprite("ending_pop.png")) {
-        const eng::Size size = window->getContentSize();
-        setContentSize(size);
-        window->setPosition(eng::Vec2(size.width / 2, size.height / 2));
-        addChild(window);
-        window->setTag(kTagWindow);
-        if (eng::Sprite* arrow = frameSprite("tap_arrow_down.png")) {
-            arrow->setPosition(eng::Vec2(size.width / 2, arrow->getContentSize().height));
-            window->addChild(arrow, kZArrow, kTagArrow);
-        }
-    }
+    eng::Sprite* window = Util::createFrameSprite("ending_pop.png");
+    const eng::Size size = window->getContentSize();
+    setContentSize(size);
+    window->setPosition(eng::Vec2(size.width / 2, size.height / 2));
+    addChild(window);
+    window->setTag(kTagWindow);
+    eng::Sprite* arrow = Util::createFrameSprite("tap_arrow_down.png");
+    arrow->setPosition(eng::Vec2(size.width / 2, arrow->getContentSize().height));
+    window->addChild(arrow, kZArrow, kTagArrow);
     return true;
 }
 
@@ -288,6 +281,14 @@ void MessageLayer::setTutorial(std::string key) {
         closeWhenEmpty = true;
     }
     showNextMessage();
+}
+
+void MessageLayer::dropIn(eng::Node* parent, int z, float x, float top) {
+    if (!parent) return;
+    setPosition(eng::Vec2(x, top + getContentSize().height));
+    parent->addChild(this, z);
+    const float middle = eng::Director::getInstance()->getVisibleSize().height / 2;
+    runAction(eng::EaseBackInOut::create(eng::MoveTo::create(kDropSeconds, eng::Vec2(x, middle))));
 }
 
 void MessageLayer::showNextMessage() {
@@ -319,16 +320,15 @@ void MessageLayer::showNextMessage() {
         if (eng::Node* old = window->getChildByName(kPortraitName)) {
             old->removeFromParentAndCleanup(true);
         }
-        if (eng::Sprite* portrait = frameSprite(name)) {
-            const eng::Size p = portrait->getContentSize();
-            portrait->setScale(0.8f);
-            portrait->setPosition(eng::Vec2(size.width - p.width / 2, p.height * 0.8f / 2 + 2));
-            window->addChild(portrait, kZPortrait, kPortraitName);
-        }
+        eng::Sprite* portrait = Util::createFrameSprite(name);
+        const eng::Size p = portrait->getContentSize();
+        portrait->setScale(0.8f);
+        portrait->setPosition(eng::Vec2(size.width - p.width / 2, p.height * 0.8f / 2 + 2));
+        window->addChild(portrait, kZPortrait, kPortraitName);
 
         window->removeChildByTag(kTagText, true);
         eng::Label* label = eng::Label::createWithSystemFont(line, "HiraKakuProN-W6", 16,
-                                                             eng::Size(size.width - 20, 0),
+                                                             eng::Size(std::max(size.width - 20, 0.0f), 0),
                                                              eng::TextHAlignment::LEFT, eng::TextVAlignment::TOP);
         if (label) {
             label->setTextColor(eng::Color4B(0, 0, 0, 255));
@@ -364,7 +364,8 @@ void MessageLayer::onTouchEnded(eng::Touch* touch) {
         return;
     }
     eng::Node* window = getChildByTag(kTagWindow);
-    if (screenHeight() > kStandardHeight && window) {
+    const bool aimable = window && window->getContentSize().width > 0 && window->getContentSize().height > 0;
+    if (screenHeight() > kStandardHeight && aimable) {
         const eng::Vec2 point = convertToNodeSpace(touch->getLocation());
         if (window->getBoundingBox().containsPoint(point)) {
             showNextMessage();

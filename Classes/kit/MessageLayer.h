@@ -30,6 +30,10 @@ public:
     // Loads the lines of one tutorial step ("tutorial1" .. "tutorial36"), sets its button gate and shows
     // the first line.
     void setTutorial(std::string key);
+    // Shows the window the way every screen shows a tutorial step: centred on x with its centre one
+    // window height above `top` (in the parent's space), added to the parent at z, then dropped to
+    // half the visible height in 0.5 s with a back ease in and out.
+    void dropIn(eng::Node* parent, int z, float x, float top);
     // The next line of the queue, or, with the queue empty, the close.
     void showNextMessage();
     // Called with target after the window has removed itself. The target is not retained.

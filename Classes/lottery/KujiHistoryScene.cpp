@@ -46,11 +46,7 @@ enum View { kMonthView = 0, kDayView = 1, kResultView = 2 };
 
 } // namespace
 
-eng::Scene* KujiHistoryScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (KujiHistoryScene* layer = KujiHistoryScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* KujiHistoryScene::createScene() { return Util::createSceneWith(KujiHistoryScene::create(), "KujiHistoryScene"); }
 
 KujiHistoryScene* KujiHistoryScene::create() {
     return eng::createWith(new (std::nothrow) KujiHistoryScene(), &KujiHistoryScene::init);

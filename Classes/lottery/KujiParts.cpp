@@ -20,10 +20,18 @@ const eng::Color3B KujiParts::kChosen(255, 255, 135);
 
 void KujiParts::loadSheet() { eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("kuji1.plist"); }
 
+namespace {
+bool hasFrame(const std::string& name) {
+    return eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(name) != nullptr;
+}
+} // namespace
+
 eng::Sprite* KujiParts::frame(const std::string& name) {
-    eng::Sprite* sprite = Util::createFrameSprite(name);
-    if (!sprite) eng::log("lottery: the picture %s is missing", name.c_str());
-    return sprite;
+    if (!hasFrame(name)) {
+        eng::log("lottery: the picture %s is missing", name.c_str());
+        return nullptr;
+    }
+    return Util::createFrameSprite(name);
 }
 
 eng::Sprite* KujiParts::frameOr(const std::string& name, const eng::Size& standIn) {
@@ -35,9 +43,12 @@ eng::Sprite* KujiParts::frameOr(const std::string& name, const eng::Size& standI
 }
 
 eng::MenuItemSprite* KujiParts::button(const std::string& frameName, const std::function<void(eng::Node*)>& action) {
-    eng::Sprite* normal = Util::createFrameSprite(frameName);
-    eng::Sprite* pressed = Util::createFrameSprite(frameName, true);
-    if (!normal || !pressed) {
+    eng::Sprite* normal = nullptr;
+    eng::Sprite* pressed = nullptr;
+    if (hasFrame(frameName)) {
+        normal = Util::createFrameSprite(frameName);
+        pressed = Util::createFrameSprite(frameName, true);
+    } else {
         eng::log("lottery: the button picture %s is missing", frameName.c_str());
         normal = eng::Sprite::create();
         normal->setTextureRect(eng::Rect(0, 0, 80, 30));
@@ -83,7 +94,7 @@ std::string KujiParts::monthDay(int date) {
 }
 
 eng::Node* KujiParts::nineSlice(const std::string& frameName, const eng::Size& size) {
-    eng::Node* node = eng::Scale9Sprite::createWithSpriteFrameName(frameName);
+    eng::Node* node = hasFrame(frameName) ? eng::Scale9Sprite::createWithSpriteFrameName(frameName) : nullptr;
     if (!node) {
         eng::log("lottery: the picture %s is missing", frameName.c_str());
         node = eng::Node::create();

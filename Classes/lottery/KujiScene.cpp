@@ -19,7 +19,9 @@
 #include "Sprite.h"
 #include "Touch.h"
 #include "Transition.h"
+#include "Audio.h"
 #include "casino/CasinoScene.h"
+#include "core/AppPlatform.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "kit/FooterMenuLayer.h"
@@ -29,6 +31,7 @@
 #include "lottery/KujiHistoryScene.h"
 #include "lottery/KujiParts.h"
 #include "lottery/KujiRules.h"
+#include "lottery/KujiScratchCardLayer.h"
 #include "lottery/KujiStore.h"
 
 using eng::Color3B;
@@ -56,11 +59,7 @@ std::string totalText(int count) {
 
 } // namespace
 
-eng::Scene* KujiScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (KujiScene* layer = KujiScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* KujiScene::createScene() { return Util::createSceneWith(KujiScene::create(), "KujiScene"); }
 
 KujiScene* KujiScene::create() { return eng::createWith(new (std::nothrow) KujiScene(), &KujiScene::init); }
 
@@ -508,27 +507,30 @@ void KujiScene::closeConfirm(const std::function<void()>& after) {
     Node* overlay = getChildByTag(kTagOverlay);
     Node* panel = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;
     if (!panel) return;
-    const Size v = KujiParts::visibleSize();
     const Vec2 target(panel->getPositionX(), overlay->getContentSize().height + panel->getContentSize().height);
     panel->stopAllActions();
     panel->runAction(eng::Sequence::create(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, target)),
-                                           eng::CallFunc::create([this, overlay, after]() {
+                                           eng::CallFunc::create([overlay, after]() {
                                                if (after) after();
                                                overlay->removeFromParentAndCleanup(true);
                                            })));
-    (void)v;
+}
+
+bool KujiScene::showBuying() {
+    Node* overlay = getChildByTag(kTagOverlay);
+    Node* panel = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;
+    if (!panel) return false;
+    panel->removeAllChildrenWithCleanup(true);
+    Label* buying = KujiParts::label("正在購買…", 14, KujiParts::kBlue);
+    buying->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height / 2);
+    panel->addChild(buying);
+    return true;
 }
 
 void KujiScene::purchaseKuji() {
     Util::playSE("infl.mp3");
     Node* bg = background();
-    Node* overlay = getChildByTag(kTagOverlay);
-    Node* panel = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;
-    if (!bg || !panel) return;
-    panel->removeAllChildrenWithCleanup(true);
-    Label* buying = KujiParts::label("正在購買…", 14, KujiParts::kBlue);
-    buying->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height / 2);
-    panel->addChild(buying);
+    if (!bg || !showBuying()) return;
 
     const int cash = Util::getMoney();
     const int today = Util::getDateInteger(0);
@@ -558,14 +560,215 @@ void KujiScene::purchaseKuji() {
 
 // ---- Scratch panel ------------------------------------------------------------------------------------
 
-void KujiScene::createScratchMenu() {}
-void KujiScene::checkScratchPurchase() {}
-void KujiScene::purchaseScratch() {}
-void KujiScene::showScratch() {}
-void KujiScene::startScratchAdMovie() {}
-void KujiScene::checkAdMovie(float) {}
-void KujiScene::onAdMovieTimeout() {}
-void KujiScene::completeAdMovie() {}
-void KujiScene::cancelAdMovie() {}
-void KujiScene::showScratchCard() {}
-void KujiScene::showAdMovieFailure() {}
+namespace {
+constexpr int kScratchPerDay = 20;
+constexpr int kTagScratchCardLayer = 25;   // the paid card on the kiosk (a leaving card loses the tag)
+} // namespace
+
+void KujiScene::createScratchMenu() {
+    Node* bg = background();
+    if (!bg) return;
+    bg->removeAllChildrenWithCleanup(true);
+    m_menu_mode = 2;
+    m_scratch_num = 1;
+    const Size bs = bg->getContentSize();
+    const int today = Util::getDateInteger(0);
+    const int bought = Util::getScratchBuyNum(today);
+    const bool full = bought >= kScratchPerDay;
+
+    Label* todayLabel = KujiParts::label(
+        KujiParts::format("[%d/%d]購買數  %d/%d張", today / 100 % 100, today % 100, bought, kScratchPerDay), 14,
+        KujiParts::kBlack);
+    todayLabel->setHorizontalAlignment(eng::TextHAlignment::LEFT);
+    todayLabel->setPosition(bs.width / 2, bs.height / 2 - 4 * todayLabel->getContentSize().height);
+    bg->addChild(todayLabel, 8, kTagTodayLabel);
+    const float belowToday = todayLabel->getBoundingBox().getMinY();
+
+    // The paid side, in the left half.
+    Node* box = KujiParts::nineSlice("nyuryoku.png", Size(80, 30));
+    box->setPosition(bs.width / 4 + 10, belowToday - 5 - 15);
+    bg->addChild(box, 7, kTagScratchCountBox);
+    const eng::Rect boxRect = box->getBoundingBox();
+    Label* count = Label::createWithSystemFont("1", kFont, 14, Size(80 - 20, 0), eng::TextHAlignment::RIGHT);
+    count->setTextColor(eng::Color4B(0, 0, 255, 255));
+    count->setPosition(boxRect.getMidX(), boxRect.getMidY());
+    bg->addChild(count, 8, kTagCountLabel);
+    Label* unit = KujiParts::label("張", 14, KujiParts::kBlue);
+    unit->setPosition(boxRect.getMaxX() + 5 + unit->getContentSize().width / 2, boxRect.getMidY());
+    bg->addChild(unit, 8);
+    Label* total = KujiParts::label(totalText(1), 16, KujiParts::kRed);
+    total->setPosition(boxRect.getMidX() + 10, boxRect.getMinY() - 5 - total->getContentSize().height / 2);
+    bg->addChild(total, 8, kTagTotalLabel);
+    MenuItemSprite* buy = KujiParts::button("button5.png", [this](Node*) { checkScratchPurchase(); });
+    buy->setTag(kTagFirstItem);
+    if (full) buy->getNormalImage()->setColor(KujiParts::kPressed);
+    Menu* buyMenu = Menu::create({buy});
+    buyMenu->setPosition(total->getPositionX(), total->getBoundingBox().getMinY() - 5 - buy->getContentSize().height / 2);
+    bg->addChild(buyMenu, 8, kTagBuyMenu);
+
+    showFukidashi("刮刮彩\n1張100元喔。");
+
+    if (Sprite* divider = KujiParts::frame("kuji_shikirisen.png")) {
+        divider->setPosition(bs.width / 2, belowToday - 10 - divider->getContentSize().height / 2);
+        bg->addChild(divider, 7);
+    }
+
+    // The free side, in the right half, only while a video is ready.
+    if (!AppPlatform::isAdMovie()) return;
+    Label* free = Label::createWithSystemFont("看影片\n免費獲得1張！", kFont, 14, Size(0, 0), eng::TextHAlignment::CENTER);
+    free->setTextColor(eng::Color4B(0, 0, 0, 255));
+    free->setPosition(bs.width * 3 / 4 - 20, belowToday - 10 - free->getContentSize().height / 2);
+    bg->addChild(free, 8, kTagFreeLabel);
+    MenuItemSprite* freeButton = KujiParts::button("kuji_button5.png", [this](Node*) { startScratchAdMovie(); });
+    freeButton->setTag(kTagFirstItem);
+    if (full) freeButton->getNormalImage()->setColor(KujiParts::kPressed);
+    Menu* freeMenu = Menu::create({freeButton});
+    freeMenu->setPosition(free->getPositionX(), buyMenu->getPositionY());
+    bg->addChild(freeMenu, 8, kTagFreeMenu);
+}
+
+void KujiScene::checkScratchPurchase() {
+    Util::playSE("infl.mp3");
+    const int bought = Util::getScratchBuyNum(Util::getDateInteger(0));
+    const std::string full = "每天最多20張。";
+    if (bought >= kScratchPerDay) {
+        showFukidashi(full);
+    } else if (Util::getMoney() < int64_t(m_scratch_num) * KujiRules::kTicketPrice) {
+        showFukidashi("現金不夠哎。");
+    } else if (bought + m_scratch_num > kScratchPerDay) {
+        showFukidashi(full);
+    } else {
+        showScratchBuyConfirm();
+    }
+}
+
+void KujiScene::purchaseScratch() {
+    Util::playSE("infl.mp3");
+    Node* bg = background();
+    if (!bg || !showBuying()) return;
+
+    const int cash = Util::getMoney();
+    const int today = Util::getDateInteger(0);
+    const int bought = Util::getScratchBuyNum(today);
+    const int stock = Util::getScratchRmainNum();
+    const bool stored = KujiStore::buyScratchCards(today, bought + m_scratch_num, stock + m_scratch_num,
+                                                   std::max(0, cash - m_scratch_num * KujiRules::kTicketPrice));
+    const int nowBought = Util::getScratchBuyNum(today);
+    if (auto* label = bg->getChildByTag<Label>(kTagTodayLabel)) {
+        label->setString(
+            KujiParts::format("%d/%d購買數  %d/%d張", today / 100 % 100, today % 100, nowBought, kScratchPerDay));
+    }
+    if (!stored) {
+        closeConfirm([this]() { showFukidashi("購買失敗。"); });
+        return;
+    }
+    closeConfirm([this]() { showScratchCard(); });
+}
+
+void KujiScene::showScratchCard() {
+    showFukidashi("多謝惠顧〜。\n快點刮開看看吧。");
+    showScratch();
+    runAction(eng::Sequence::create(eng::DelayTime::create(2.0f),
+                                    eng::CallFunc::create([this]() { showFukidashi("刮刮彩\n1張100元喔。"); })));
+}
+
+void KujiScene::showScratch() {
+    // A card already on the kiosk works through the raised stock itself.
+    if (getChildByTag(kTagScratchCardLayer)) return;
+    KujiScratchCardLayer* card = KujiScratchCardLayer::create();
+    if (!card) return;
+    const Size v = KujiParts::visibleSize();
+    const Vec2 o = KujiParts::visibleOrigin();
+    card->setPosition(o + Vec2(v.width + card->getContentSize().width / 2, v.height / 2));
+    addChild(card, 11, kTagScratchCardLayer);
+    card->runAction(eng::Sequence::create(eng::DelayTime::create(0.75f),
+                                          eng::MoveTo::create(0.5f, o + Vec2(v.width / 2, v.height / 2))));
+}
+
+void KujiScene::startScratchAdMovie() {
+    Util::playSE("infl.mp3");
+    if (Util::getScratchBuyNum(Util::getDateInteger(0)) >= kScratchPerDay) {
+        showFukidashi("每天最多20張。");
+        return;
+    }
+    eng::Audio::pauseBackgroundMusic();
+    schedule([this](float dt) { checkAdMovie(dt); }, 0.5f, "checkAdMovie");
+    m_is_ad_movie_wait = true;
+    stopActionByTag(kTagAdMovieGuard);
+    eng::Action* guard = eng::Sequence::create(eng::DelayTime::create(60.0f),
+                                               eng::CallFunc::create([this]() { onAdMovieTimeout(); }));
+    guard->setTag(kTagAdMovieGuard);
+    runAction(guard);
+    AppPlatform::startAdMovie();
+    AppPlatform::sendTrackingEvent("tracking_event_id_scratch_movie");
+}
+
+void KujiScene::checkAdMovie(float) {
+    if (!m_is_ad_movie_wait || !AppPlatform::isAdMovieEnd()) return;
+    m_is_ad_movie_wait = false;
+    unschedule("checkAdMovie");
+    if (AppPlatform::isAdMovieReward())
+        completeAdMovie();
+    else
+        cancelAdMovie();
+    stopActionByTag(kTagAdMovieGuard);
+}
+
+void KujiScene::onAdMovieTimeout() {
+    if (!m_is_ad_movie_wait || AppPlatform::isAdMovieEnd() || AppPlatform::isAdMovieReward()) return;
+    m_is_ad_movie_wait = false;
+    cancelAdMovie();
+}
+
+void KujiScene::completeAdMovie() {
+    AppPlatform::setAdMovieDelegate(nullptr);
+    eng::Audio::resumeBackgroundMusic();
+    const int today = Util::getDateInteger(0);
+    const int bought = Util::getScratchBuyNum(today) + 1;
+    KujiStore::buyScratchCards(today, bought, Util::getScratchRmainNum() + 1, -1);
+    Node* bg = background();
+    if (!bg) return;
+    if (auto* label = bg->getChildByTag<Label>(kTagTodayLabel)) {
+        label->setString(KujiParts::format("%d/%d購買數  %d/%d張", today / 100 % 100, today % 100,
+                                           Util::getScratchBuyNum(today), kScratchPerDay));
+    }
+    showScratchCard();
+}
+
+void KujiScene::cancelAdMovie() {
+    AppPlatform::setAdMovieDelegate(nullptr);
+    eng::Audio::resumeBackgroundMusic();
+    if (getChildByTag(kTagOverlay)) return;
+    showAdMovieFailure();
+}
+
+void KujiScene::showAdMovieFailure() {
+    ModalLayer* overlay = ModalLayer::create();
+    if (!overlay) return;
+    addChild(overlay, 13, kTagOverlay);
+    const Size v = KujiParts::visibleSize();
+    const Vec2 o = KujiParts::visibleOrigin();
+    const Size picture = KujiParts::frameSize("popup.png", Size(280, 240));
+    const Size ps(std::min(picture.width * 1.5f, v.width - 10), picture.height);
+    Node* panel = KujiParts::nineSlice("popup.png", ps);
+    panel->setPosition(overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height + ps.height)));
+    overlay->addChild(panel, 1, kTagPanel);
+    panel->runAction(eng::EaseBackInOut::create(
+        eng::MoveTo::create(0.5f, overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height / 2)))));
+    Label* text = KujiParts::label("無法播放影片", 15, KujiParts::kBlack);
+    text->setPosition(ps.width / 2, ps.height - 50);
+    panel->addChild(text, 1);
+    Menu* buttons = KujiParts::popupButtons({{"button4.png", [this](Node*) {
+                                                 Util::playSE("infl.mp3");
+                                                 closeConfirm(nullptr);
+                                             }}});
+    buttons->getChildren()[0]->setTag(kTagFirstItem);
+    buttons->setPosition(ps.width / 2, 30);
+    panel->addChild(buttons, 1, kTagPopupButtons);
+}
+
+void KujiScene::onExit() {
+    // Leaving while the free-card video is awaited: the paused music plays again.
+    if (m_is_ad_movie_wait) eng::Audio::resumeBackgroundMusic();
+    eng::LayerColor::onExit();
+}

@@ -26,6 +26,7 @@ public:
     static KujiScene* create();
     ~KujiScene() override;
     bool init() override;
+    void onExit() override;
 
     void editBoxEditingDidBegin(eng::EditBox*) override {}
     void editBoxEditingDidEnd(eng::EditBox*) override {}
@@ -109,6 +110,7 @@ private:
     void checkKujiPurchase();
     void showBuyConfirm(Member member);
     void closeConfirm(const std::function<void()>& after);
+    bool showBuying();
     void purchaseKuji();
     void setTotal(int count);
     void openHistory(eng::Node* button);

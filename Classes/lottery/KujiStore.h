@@ -12,6 +12,9 @@ public:
     // is not stored (the cash stays as it was).
     static bool buyTickets(const std::vector<int>& tickets, int buyDate, int newCash);
 
+    // Scratch cards: the day's count, then the stock, then (unless negative) the new cash.
+    static bool buyScratchCards(int date, int dayCount, int stock, int newCash);
+
     // Settles a drawn day in this order: "start_roulette" 0, every ticket of the day 999, each ticket
     // with a prize its best tier (tickets[i] with best[i]; 999 entries are left as they are), the
     // new cash.

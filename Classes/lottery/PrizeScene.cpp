@@ -542,9 +542,8 @@ eng::LayerColor* PrizeScene::createPrizeLayer() {
     const int64_t total = KujiRules::total(grade);
     const int oldCash = Util::getMoney();
     const int newCash = KujiRules::addCapped(oldCash, total);
-    if (!KujiStore::settleDay(m_kuji_date, m_kuji_list, m_best, newCash)) {
-        eng::log("lottery draw: the result of %d could not be stored; the day still waits", m_kuji_date);
-    }
+    const bool stored = KujiStore::settleDay(m_kuji_date, m_kuji_list, m_best, newCash);
+    if (!stored) eng::log("lottery draw: the result of %d could not be stored; the day still waits", m_kuji_date);
     eng::log("prize %lld  money %d => %d", static_cast<long long>(total), oldCash, newCash);
 
     if (Sprite* picture = KujiParts::frame("kuji_happyou.png")) {
@@ -607,7 +606,9 @@ eng::LayerColor* PrizeScene::createPrizeLayer() {
         panel->addChild(ticket, 1, kTagSlotLabel + static_cast<int>(i));
     }
     const int shown = static_cast<int>(std::min<int64_t>(total, INT32_MAX));
-    Label* totalLabel = KujiParts::label("中獎金額 : " + Util::formatNumber(shown) + "元", 20, KujiParts::kRed);
+    // A result that could not be stored pays nothing: the board says so instead of a sum.
+    Label* totalLabel = KujiParts::label(stored ? "中獎金額 : " + Util::formatNumber(shown) + "元" : "結果未能保存",
+                                         20, KujiParts::kRed);
     totalLabel->setPosition(pictureSize.width / 2,
                             panel->getBoundingBox().getMinY() + totalLabel->getContentSize().height / 2 + 10);
     board->addChild(totalLabel, 2, kTagBoardTotal);

@@ -1,83 +1,168 @@
 #include "lottery/ScratchCardLayer.h"
 
+#include <algorithm>
 #include <new>
+#include <random>
 
-#include "Audio.h"
+#include "ActionEase.h"
+#include "ActionInstant.h"
+#include "ActionInterval.h"
 #include "Director.h"
-#include "EventDispatcher.h"
-#include "EventListenerTouch.h"
-#include "Menu.h"
-#include "MenuItem.h"
-#include "home/RoomScene.h"
-#include "Scale9Sprite.h"
+#include "Label.h"
+#include "Log.h"
 #include "Sprite.h"
-#include "Touch.h"
 #include "Transition.h"
 #include "UserDefault.h"
 #include "core/Util.h"
+#include "core/UtilKeys.h"
+#include "home/RoomScene.h"
+#include "kit/MessageLayer.h"
+#include "lottery/KujiParts.h"
+#include "lottery/KujiRules.h"
+#include "lottery/ScratchCardParts.h"
+#include "lottery/ScratchLayer.h"
 
-namespace {
-eng::Node* frameNode(const std::string& name) {
-    eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(name);
-    return sprite ? static_cast<eng::Node*>(sprite) : eng::Sprite::create();
-}
-} // namespace
+using eng::Node;
+using eng::Size;
+using eng::Vec2;
 
 ScratchCardLayer* ScratchCardLayer::create() {
     return eng::createWith(new (std::nothrow) ScratchCardLayer(), &ScratchCardLayer::init);
 }
 
+ScratchCardLayer::~ScratchCardLayer() = default;
+
 bool ScratchCardLayer::init() {
-    if (!initWithColor(eng::Color4B(0, 0, 0, 0))) return false;
+    if (!initWithColor(eng::Color4B(0, 0, 0, 200))) return false;
     setIgnoreAnchorPointForPosition(false);
-    setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    const eng::Size size = getContentSize();
-
-    eng::Node* card = eng::Scale9Sprite::createWithSpriteFrameName("popup.png");
-    if (!card) card = eng::Sprite::create();
-    card->setPosition(size.width / 2, size.height / 2);
-    addChild(card, 1, kTagCard);
-
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    listener->onTouchMoved = [this](eng::Touch* touch, eng::Event*) {
-        if (scratched || getChildByTag(kTagPopup)) return;
-        eng::Node* c = getChildByTag(kTagCard);
-        if (!c || !c->getBoundingBox().containsPoint(convertTouchToNodeSpace(touch))) return;
-        scratched = true;
-        eng::UserDefault::getInstance()->setIntegerForKey("last_scratch_day", Util::getDateInteger(0));
-        eng::UserDefault::getInstance()->flush();
-    };
-    listener->onTouchEnded = [this](eng::Touch*, eng::Event*) {
-        if (scratched && !getChildByTag(kTagPopup)) showResult();
-    };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-
-    int stored = eng::UserDefault::getInstance()->getIntegerForKey("last_scratch_day", 0);
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    KujiParts::loadSheet();
+    const int stored = eng::UserDefault::getInstance()->getIntegerForKey(keys::kLastScratchDay, 0);
     if (stored >= Util::getDateInteger(0)) {
-        scratched = true;
-        showResult();
+        showNextDay();
+        return true;
+    }
+    resultShown = false;
+    eng::Sprite* card = ScratchCardParts::begin(
+        this, "scratch_card.png", [this](eng::Touch*) { onMoved(); },
+        [this](eng::Touch*) { ScratchCardParts::resultWhenDone(this, countedTags, [this]() { showResult(); }); });
+    for (int i = 0; i < 6; ++i) {
+        ScratchLayer* cell = ScratchCardParts::addCell(card, i, "scratch_mark1.png");
+        if (!cell) continue;
+        cell->setAtari(true);
+        eng::log("atari => %d", kFirstCell + i);
+        cellTags.push_back(kFirstCell + i);
+    }
+    ScratchCardParts::addLeftLabel(this, card, 3);
+
+    if (Util::getUserDefaultInt(keys::kTutorial28) == 0) {
+        runAction(eng::Sequence::create(eng::DelayTime::create(1.0f), eng::CallFunc::create([this]() {
+            MessageLayer* tutorial = MessageLayer::create();
+            if (!tutorial) return;
+            tutorial->setTutorial(keys::kTutorial28);
+            const Size s = getContentSize();
+            tutorial->setPosition(s.width / 2, s.height + tutorial->getContentSize().height);
+            addChild(tutorial, 2, kTagTutorial);
+            tutorial->runAction(eng::EaseBackInOut::create(
+                eng::MoveTo::create(0.5f, Vec2(s.width / 2, KujiParts::visibleSize().height / 2))));
+        })));
     }
     return true;
 }
 
+void ScratchCardLayer::onMoved() {
+    Node* card = getChildByTag(kTagCard);
+    if (!card || countedTags.size() >= 3) return;
+    ScratchCardParts::countScratched(card, cellTags, countedTags);
+    if (countedTags.size() == 1) {
+        eng::UserDefault* store = eng::UserDefault::getInstance();
+        store->setIntegerForKey(keys::kLastScratchDay, Util::getDateInteger(0));
+        store->flush();
+        rigOthers();
+    }
+    ScratchCardParts::lockAndLabel(this, card, cellTags, countedTags);
+}
+
+void ScratchCardLayer::rigOthers() {
+    Node* card = getChildByTag(kTagCard);
+    std::vector<ScratchLayer*> others;
+    for (int tag : cellTags) {
+        if (tag == countedTags.front()) continue;
+        auto* cell = card->getChildByTag<ScratchLayer>(tag);
+        if (!cell) continue;
+        if (!cell->getAtari()) return;   // rigged already
+        others.push_back(cell);
+    }
+    std::random_device device;
+    std::mt19937 engine(device());
+    std::shuffle(others.begin(), others.end(), engine);
+    static const char* const kLosers[3] = {"scratch_mark2.png", "scratch_mark3.png", "scratch_mark4.png"};
+    for (size_t i = 0; i < 3 && i < others.size(); ++i) {
+        others[i]->changeBackgroundImage(kLosers[i]);
+        others[i]->setAtari(false);
+    }
+}
+
 void ScratchCardLayer::showResult() {
-    const eng::Size size = getContentSize();
-    eng::Node* popup = frameNode("popup.png");
-    popup->setPosition(size.width / 2, size.height / 2);
-    addChild(popup, 5, kTagPopup);
-    eng::Sprite* normal = eng::Sprite::createWithSpriteFrameName("button4.png");
-    eng::Sprite* pressed = eng::Sprite::createWithSpriteFrameName("button4.png");
-    if (!normal) normal = eng::Sprite::create();
-    if (!pressed) pressed = eng::Sprite::create();
-    pressed->setColor(eng::Color3B(100, 100, 100));
-    eng::MenuItemSprite* close = eng::MenuItemSprite::create(normal, pressed, [](eng::Ref* sender) {
-        Util::playSE("infl.mp3");
-        if (auto* item = dynamic_cast<eng::MenuItem*>(sender)) item->setEnabled(false);
-        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, RoomScene::createScene()));
+    if (resultShown) return;
+    resultShown = true;
+    Node* card = getChildByTag(kTagCard);
+    if (!card) return;
+    Node* panel = ScratchCardParts::addResultPopup(this);
+    const Size ps = panel->getContentSize();
+
+    wins = 0;
+    for (int tag : countedTags) {
+        auto* cell = card->getChildByTag<ScratchLayer>(tag);
+        if (cell && cell->getAtari()) ++wins;
+    }
+    Util::setGoldWing(KujiRules::addCapped(Util::getGoldWing(), wins));
+
+    eng::Label* headline = KujiParts::label(KujiParts::format("獲得了 %d片金羽毛！", wins), 14, KujiParts::kBlack);
+    headline->setPosition(ps.width / 2, ps.height - 2 * headline->getContentSize().height);
+    panel->addChild(headline, 1);
+    eng::Sprite* gold = KujiParts::frameOr("img_gold.png", Size(60, 60));
+    const Size gs = gold->getContentSize();
+    gold->setPosition(ps.width / 2, ps.height / 2 + gs.height / 4);
+    panel->addChild(gold, 1);
+    eng::Label* times = KujiParts::label("x", 15, KujiParts::kBlack);
+    times->setPosition(gold->getPositionX() + gs.width / 2 + times->getContentSize().width, gold->getPositionY());
+    panel->addChild(times, 1);
+    eng::Label* count = KujiParts::label(std::to_string(wins), 16, KujiParts::kBlack);
+    count->setPosition(times->getPositionX() + times->getContentSize().width / 2 + count->getContentSize().width,
+                       gold->getPositionY());
+    panel->addChild(count, 1);
+    eng::Label* closing = KujiParts::label("明天還要繼續刮。", 14, KujiParts::kBlack);
+    closing->setPosition(ps.width / 2, ps.height / 3);
+    panel->addChild(closing, 1);
+
+    if (Util::getUserDefaultInt(keys::kTutorial28) == 0) Util::setUserDefaultInt(keys::kTutorial28, 1);
+    ScratchCardParts::addOkButton(this, panel, [this]() {
+        Node* popup = getChildByTag(kTagPopup);
+        if (!popup) return;
+        popup->removeFromParentAndCleanup(true);
+        if (Node* c = getChildByTag(kTagCard)) c->removeAllChildrenWithCleanup(true);
+        goHome();
     });
-    eng::Menu* menu = eng::Menu::create({close});
-    menu->setPosition(popup->getContentSize().width / 2, 30);
-    popup->addChild(menu, 1, kTagClose);
+}
+
+void ScratchCardLayer::showNextDay() {
+    Node* panel = ScratchCardParts::addResultPopup(this);
+    const Size ps = panel->getContentSize();
+    eng::Label* first = KujiParts::label("今天已經刮過了。", 14, KujiParts::kBlack);
+    first->setPosition(ps.width / 2, ps.height - 50);
+    panel->addChild(first, 1);
+    eng::Label* second = KujiParts::label("明天也要再來刮！", 14, KujiParts::kBlack);
+    second->setPosition(ps.width / 2, ps.height / 2);
+    panel->addChild(second, 1);
+    ScratchCardParts::addOkButton(this, panel, [this]() {
+        Node* popup = getChildByTag(kTagPopup);
+        if (!popup) return;
+        popup->removeFromParentAndCleanup(true);
+        goHome();
+    });
+}
+
+void ScratchCardLayer::goHome() {
+    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, RoomScene::createScene()));
 }

@@ -1,27 +1,50 @@
 #pragma once
-// ScratchCardLayer: the daily free scratch card. As large as the window, positioned by its middle,
-// it takes every touch. Scratching its card the first time stores today under the settings int
-// "last_scratch_day"; closing the result popup opens the home screen (2.5 s fade through black)
-// whatever screen it was shown on. Built on a day already stored, it shows the popup for a card
-// already scratched today instead.
+// ScratchCardLayer: the daily free scratch card that the status bar opens once a day. Six covered cells
+// (built with ScratchCardParts: card picture 1, cells 1000 to 1005, scratches-left label 2, popup 3 with
+// its panel 4 and OK menu 5); every cell starts as a winner, and when the first cell is counted three of
+// the other five turn into losers. Each winning cell of the three scratched earns one gold wing. The day
+// is stored under "last_scratch_day" at the first counted cell; built on a day already stored, the card
+// shows the already-scratched popup instead. The OK of either popup opens the home screen.
+#include <string>
+#include <vector>
+
 #include "Layer.h"
+#include "lottery/ScratchCardParts.h"
 
 class ScratchCardLayer : public eng::LayerColor {
 public:
     static ScratchCardLayer* create();
+    ~ScratchCardLayer() override;
     bool init() override;
+    void update(float) override {}
+
+    void showResult();
+    void showNextDay();
+
+    const std::vector<int>& getCountedTags() const { return countedTags; }
+    bool isResultShown() const { return resultShown; }
+    int getWins() const { return wins; }
 
     std::string getDescription() const override { return "ScratchCardLayer"; }
 
-    static constexpr int kTagCard = 1;
-    static constexpr int kTagPopup = 2;
-    static constexpr int kTagClose = 3;
+    static constexpr int kTagCard = ScratchCardParts::kTagCard;
+    static constexpr int kTagLeft = ScratchCardParts::kTagLeft;
+    static constexpr int kTagPopup = ScratchCardParts::kTagPopup;
+    static constexpr int kTagPanel = ScratchCardParts::kTagPanel;
+    static constexpr int kTagOk = ScratchCardParts::kTagOk;
+    static constexpr int kTagTutorial = 7;
+    static constexpr int kFirstCell = ScratchCardParts::kFirstCell;
 
 protected:
     ScratchCardLayer() = default;
 
 private:
-    void showResult();
+    void onMoved();
+    void rigOthers();
+    void goHome();
 
-    bool scratched = false;
+    std::vector<int> cellTags;
+    std::vector<int> countedTags;
+    bool resultShown = false;
+    int wins = 0;
 };

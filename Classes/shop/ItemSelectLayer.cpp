@@ -23,10 +23,7 @@
 #include "home/RoomScene.h"
 #include "kit/ModalLayer.h"
 #include "shop/ShopKit.h"
-#if __has_include("casino/KeibaScene.h")
 #include "casino/KeibaScene.h"
-#define ITEM_BAR_HAS_KEIBA_SCENE 1
-#endif
 
 namespace {
 
@@ -52,9 +49,7 @@ eng::MenuItemSprite* button(const std::string& frame, const eng::MenuCallback& c
 }
 
 bool isSlotItem(int itemNo) { return itemNo >= 201 && itemNo <= 203; }
-#ifdef ITEM_BAR_HAS_KEIBA_SCENE
 bool isKeibaItem(int itemNo) { return itemNo == 3 || itemNo == 4 || (itemNo >= 101 && itemNo <= 103); }
-#endif
 
 } // namespace
 
@@ -263,11 +258,9 @@ void ItemSelectLayer::applyUsedItem(int itemNo) {
         if (auto* slot = dynamic_cast<SlotPlayScene*>(getParent())) slot->updateItemUse();
         return;
     }
-#ifdef ITEM_BAR_HAS_KEIBA_SCENE
     if (isKeibaItem(itemNo)) {
         if (auto* keiba = dynamic_cast<KeibaScene*>(getParent())) keiba->itemUseUpdate();
     }
-#endif
 }
 
 void ItemSelectLayer::cancelItemUse() {

@@ -25,9 +25,8 @@ eng::Sprite* ShopKit::picture(const std::string& file, const eng::Size& standInS
 }
 
 eng::Sprite* ShopKit::frame(const std::string& frameName, bool pressed) {
-    eng::Sprite* sprite = Util::createFrameSprite(frameName, pressed);
-    if (!sprite) eng::log("shop: picture %s is not loaded, left out", frameName.c_str());
-    return sprite;
+    // The shop leaves out what it cannot show (an item without its picture is not offered).
+    return Util::findFrameSprite(frameName, pressed);
 }
 
 eng::MenuItemSprite* ShopKit::button(const std::string& frameName, const std::string& caption,

@@ -1,5 +1,6 @@
 #include "shop/ShopScene.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <new>
@@ -17,6 +18,7 @@
 #include "Scene.h"
 #include "Sprite.h"
 #include "core/ItemData.h"
+#include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "home/RoomScene.h"
@@ -25,17 +27,8 @@
 #include "shop/BuyScene.h"
 #include "shop/ShopKit.h"
 
-// The gold-wing shortage popup comes with the home screen's popups; until it is in the build the shop
-// opens the purchase screen straight away.
-#if __has_include("shop/GoldWingAskLayer.h")
+#include "casino/KeibaScene.h"
 #include "shop/GoldWingAskLayer.h"
-#define SHOP_HAS_GOLD_WING_ASK 1
-#elif __has_include("home/GoldWingAskLayer.h")
-#include "home/GoldWingAskLayer.h"
-#define SHOP_HAS_GOLD_WING_ASK 1
-#else
-#define SHOP_HAS_GOLD_WING_ASK 0
-#endif
 
 namespace {
 
@@ -253,14 +246,28 @@ void ShopScene::confirmBuyItem(int itemNo) {
         return;
     }
     ShopKit::disableButtons(overlay);
-    const int stock = Util::getUserItemNum(itemNo);
-    if (stock < INT_MAX) {
-        Util::setGoldWing(wings - itemPrice);
-        Util::setUserItem(itemNo, (stock < 0 ? 0 : stock) + 1);
+    if (payForItem(itemNo, itemPrice)) {
+        ShopKit::slideOut(overlay->getChildByTag(kTagPanel), [this] { finishBuyItem(); });
     } else {
-        eng::log("shop: the stock of item %d is full, nothing charged", itemNo);
+        ShopKit::slideOut(overlay->getChildByTag(kTagPanel), [this] { removeBuyConfirm(); });
     }
-    ShopKit::slideOut(overlay->getChildByTag(kTagPanel), [this] { finishBuyItem(); });
+}
+
+bool ShopScene::payForItem(int itemNo, int price) {
+    SaveTransaction save;
+    const int wings = save.readInt("SELECT gold_wing FROM user_status");
+    const int stock = std::max(0, save.readInt("SELECT num FROM user_item WHERE item_no=?", {itemNo}));
+    if (!save.ok()) return false;
+    if (wings < price || stock == INT_MAX) {
+        eng::log("shop: item %d not bought (gold wings %d, stock %d)", itemNo, wings, stock);
+        return false;
+    }
+    save.write("UPDATE user_status SET gold_wing=?", {wings - price});
+    if (save.hasRow("SELECT no FROM user_item WHERE item_no=?", {itemNo}))
+        save.write("UPDATE user_item SET num=? WHERE item_no=?", {stock + 1, itemNo});
+    else
+        save.write("INSERT INTO user_item (item_no, num) VALUES(?,?)", {itemNo, stock + 1});
+    return save.commit();
 }
 
 void ShopScene::cancelBuyItem() {
@@ -286,17 +293,12 @@ void ShopScene::removeBuyConfirm() {
 
 void ShopScene::showBuyWing() {
     if (getChildByTag(kTagShortage)) return;
-#if SHOP_HAS_GOLD_WING_ASK
     GoldWingAskLayer* popup = GoldWingAskLayer::create();
     if (!popup) return;
     eng::Director* director = eng::Director::getInstance();
     const eng::Size v = director->getVisibleSize();
     popup->setPosition(director->getVisibleOrigin() + eng::Vec2(v.width / 2, v.height / 2));
     addChild(popup, 10, kTagShortage);
-#else
-    eng::log("shop: too few gold wings; the purchase screen opens (no shortage popup in this build)");
-    if (eng::Scene* buy = BuyScene::createScene()) eng::Director::getInstance()->pushScene(buy);
-#endif
 }
 
 // ---- the clerk's balloon -------------------------------------------------------------------------
@@ -350,9 +352,7 @@ void ShopScene::closeShop() {
 void ShopScene::tellHost(int sceneId, eng::Node* host) {
     switch (sceneId) {
     case scene_id::kKeiba:
-        // The horse-race betting screen's hook, KeibaScene::itemUseUpdate(), is called here once that
-        // screen is in the build.
-        eng::log("shop closed over the horse-race betting screen: no betting screen in this build to tell");
+        if (auto* keiba = dynamic_cast<KeibaScene*>(host)) keiba->itemUseUpdate();
         break;
     case scene_id::kRoom:
         if (auto* room = dynamic_cast<RoomScene*>(host)) room->updateItem();

@@ -42,6 +42,10 @@ public:
     // The clerk says a line drawn at random (never the thank-you line).
     void fukidashiTimer(float dt);
 
+    // Pays the price in gold wings and adds one item to the stock, both in one save transaction. False,
+    // with nothing stored, when the wings do not suffice, the stock is full or the save cannot be written.
+    static bool payForItem(int itemNo, int price);
+
     // Tells the screen the shop was opened on that the shop has closed, by the current-scene id put
     // back: the home screen (1) reads its items again, the horse-race betting screen (5) its odds; any
     // other id or host is told nothing.

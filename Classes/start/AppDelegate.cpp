@@ -16,6 +16,7 @@
 #include "start/TitleScene.h"
 #include "UserDefault.h"
 #include "core/Util.h"
+#include "core/UtilKeys.h"
 
 namespace {
 
@@ -108,14 +109,18 @@ void AppDelegate::applicationWillEnterForeground() {
     Util::app_resume();
 
     eng::UserDefault* settings = eng::UserDefault::getInstance();
-    if (!settings->getBoolForKey("isAppDL", false)) return;
-    settings->setBoolForKey("isAppDL", false);
+    if (!settings->getBoolForKey(keys::kIsAppDL, false)) return;
+    settings->setBoolForKey(keys::kIsAppDL, false);
     settings->flush();
     if (loadingScreenShown(director->getRunningScene())) {
         eng::log("back from the store while loading: the loading screen opens the title when it is done");
         return;
     }
-    director->replaceScene(TitleScene::createScene());
+    eng::Scene* title = TitleScene::createScene();
+    if (!title) return;   // logged; the screens stay as they are
+    // Back to a stack that holds only the title: every screen pushed over the bottom one goes too.
+    for (size_t depth = director->getSceneCount(); depth > 1; --depth) director->popScene();
+    director->replaceScene(title);
 }
 
 bool startApplication() {

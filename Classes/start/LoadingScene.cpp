@@ -31,6 +31,7 @@
 #include "start/TitleScene.h"
 #include "UserDefault.h"
 #include "core/Util.h"
+#include "core/UtilKeys.h"
 
 using eng::Color3B;
 using eng::Color4B;
@@ -46,6 +47,9 @@ using eng::Vec2;
 
 namespace {
 
+// The consent panel's picture size in points, for laying the consent out when the picture is missing.
+constexpr float kConsentFallbackWidth = 230;
+constexpr float kConsentFallbackHeight = 160;
 
 // The characters a nickname may not hold (each one byte).
 const char kRefusedCharacters[] = "%;:'\"?&!,)(";
@@ -59,11 +63,7 @@ void addSheets(std::initializer_list<const char*> sheets) {
 
 LoadingScene* LoadingScene::create() { return eng::createWith(new (std::nothrow) LoadingScene(), &LoadingScene::init); }
 
-eng::Scene* LoadingScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (LoadingScene* layer = LoadingScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* LoadingScene::createScene() { return Util::createSceneWith(LoadingScene::create(), "LoadingScene"); }
 
 LoadingScene::~LoadingScene() = default;
 
@@ -77,7 +77,7 @@ bool LoadingScene::init() {
     Util::initApp();
 
     eng::UserDefault* settings = eng::UserDefault::getInstance();
-    settings->setBoolForKey("isLaunch", true);
+    settings->setBoolForKey(keys::kIsLaunch, true);
     settings->flush();
 
     if (Sprite* background = Sprite::create("title.png")) {
@@ -137,9 +137,10 @@ void LoadingScene::showOptinPopup() {
     ModalLayer* modal = ModalLayer::create();
     addChild(modal, 5, kTagConsentLayer);
 
-    Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrameName("pre_popup.png");
-    if (!panel) return;
-    const Size frame = panel->getOriginalSize();
+    // The consent cannot be skipped: without its panel picture the text and the button show on their own.
+    Node* panel = Util::createFrameNineSlice("pre_popup.png");
+    auto* picture = dynamic_cast<Scale9Sprite*>(panel);
+    const Size frame = picture ? picture->getOriginalSize() : Size(kConsentFallbackWidth, kConsentFallbackHeight);
     panel->setContentSize(Size(frame.width * 1.3f, frame.height * 1.5f));
     const float pw = panel->getContentSize().width;
     const float ph = panel->getContentSize().height;
@@ -158,11 +159,9 @@ void LoadingScene::showOptinPopup() {
     text->setPosition(pw / 2, ph / 2 + textHeight / 2);
     panel->addChild(text);
 
-    Sprite* normal = Util::createFrameSprite("button14.png");
-    MenuItemSprite* ok = MenuItemSprite::create(normal, Util::createFrameSprite("button14.png", true),
-                                                [this](eng::Ref*) { onOptinOk(); });
+    MenuItemSprite* ok = Util::createFrameButton("button14.png", [this](eng::Ref*) { onOptinOk(); });
     Menu* menu = Menu::create({ok});
-    menu->setPosition(pw / 2, normal ? normal->getContentSize().height : 0);
+    menu->setPosition(pw / 2, ok->getContentSize().height);
     menu->alignItemsHorizontallyWithPadding(10);
     panel->addChild(menu);
 }
@@ -195,7 +194,6 @@ void LoadingScene::onOptinOk() {
 void LoadingScene::inputNickname() {
     const Size visible = Director::getInstance()->getVisibleSize();
     Sprite* panel = Util::createFrameSprite("pre_popup.png");
-    if (!panel) return;
     const float pw = panel->getContentSize().width;
     const float ph = panel->getContentSize().height;
     panel->setPosition(visible.width / 2, visible.height / 2);
@@ -225,13 +223,12 @@ void LoadingScene::inputNickname() {
         panel->addChild(box, 2, kTagNicknameBox);
     }
 
-    Sprite* normal = Util::createFrameSprite("pre_button_ok.png");
-    MenuItemSprite* ok = MenuItemSprite::create(normal, Util::createFrameSprite("pre_button_ok.png", true), [this](eng::Ref*) {
+    MenuItemSprite* ok = Util::createFrameButton("pre_button_ok.png", [this](eng::Ref*) {
         Util::playSE("infl.mp3");
         checkInput();
     });
     Menu* menu = Menu::create({ok});
-    menu->setPosition(pw / 2, normal ? normal->getContentSize().height : 0);
+    menu->setPosition(pw / 2, ok->getContentSize().height);
     panel->addChild(menu);
 }
 
@@ -265,7 +262,7 @@ void LoadingScene::checkInput() {
 void LoadingScene::registUser(const std::string& nickname) {
     const std::string uuid = AppPlatform::getUUID();
     eng::UserDefault* settings = eng::UserDefault::getInstance();
-    settings->setStringForKey("uuid", uuid);
+    settings->setStringForKey(keys::kUuid, uuid);
     settings->flush();
     setStatus("設置玩家信息中...");
     if (uuid.empty()) {
@@ -310,12 +307,12 @@ void LoadingScene::onCreateUserResponse(const std::string& nickname, eng::HttpRe
         return;
     }
     eng::UserDefault* settings = eng::UserDefault::getInstance();
-    Util::initUserStatus(uno, settings->getStringForKey("uuid", ""), nickname);
+    Util::initUserStatus(uno, settings->getStringForKey(keys::kUuid, ""), nickname);
     Util::setLevel(5);
     Util::setMoney(15000);
     Util::setSyakin(50000);
     Util::setGoldWing(1);
-    settings->setIntegerForKey("last_lime_check_day", Util::getDateInteger(0));
+    settings->setIntegerForKey(keys::kLastLimeCheckDay, Util::getDateInteger(0));
     settings->flush();
     startLoadingData();
 }

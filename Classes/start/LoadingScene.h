@@ -27,6 +27,7 @@ public:
     static constexpr int kTagGauge = 12;
 
     static LoadingScene* create();
+    // The screen in a new scene; null (logged) when it cannot be built.
     static eng::Scene* createScene();
     ~LoadingScene() override;
     bool init() override;

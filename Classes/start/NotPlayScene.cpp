@@ -3,14 +3,11 @@
 #include "Director.h"
 #include "Label.h"
 #include "Scene.h"
+#include "core/Util.h"
 
 NotPlayScene* NotPlayScene::create() { return eng::createWith(new (std::nothrow) NotPlayScene(), &NotPlayScene::init); }
 
-eng::Scene* NotPlayScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (NotPlayScene* layer = NotPlayScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* NotPlayScene::createScene() { return Util::createSceneWith(NotPlayScene::create(), "NotPlayScene"); }
 
 NotPlayScene::~NotPlayScene() = default;
 

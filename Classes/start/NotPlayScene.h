@@ -9,6 +9,7 @@ class Scene;
 class NotPlayScene : public eng::Layer {
 public:
     static NotPlayScene* create();
+    // The screen in a new scene; null (logged) when it cannot be built.
     static eng::Scene* createScene();
     ~NotPlayScene() override;
     bool init() override;

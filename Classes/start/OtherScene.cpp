@@ -53,11 +53,7 @@ const char* const kSupportMailBody = "玩家ID：%s\n暱稱：%s\n程式版本�
 
 OtherScene* OtherScene::create() { return eng::createWith(new (std::nothrow) OtherScene(), &OtherScene::init); }
 
-eng::Scene* OtherScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (OtherScene* layer = OtherScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* OtherScene::createScene() { return Util::createSceneWith(OtherScene::create(), "OtherScene"); }
 
 OtherScene::~OtherScene() = default;
 
@@ -80,7 +76,6 @@ bool OtherScene::init() {
     Util::setCurrentScene(scene_id::kBuyOrSettings);
 
     Sprite* titleBar = Util::createFrameSprite("titlebar.png");
-    if (!titleBar) return false;
     titleBar->setPosition(
         background->convertToNodeSpace(Vec2(visible.width / 2, visible.height - titleBar->getContentSize().height)));
     background->addChild(titleBar);
@@ -89,9 +84,7 @@ bool OtherScene::init() {
     titleBar->addChild(title, 0, kTagTitle);
 
     auto entry = [this](const std::string& text, eng::MenuCallback action) {
-        Sprite* pressed = createMenuItem(text);
-        pressed->setColor(kPressedTint);
-        return MenuItemSprite::create(createMenuItem(text), pressed, std::move(action));
+        return createBarButton(text, std::move(action));
     };
     MenuItemSprite* settings = entry("設定", [this](eng::Ref*) {
         playClick();
@@ -107,10 +100,7 @@ bool OtherScene::init() {
     menu->alignItemsVerticallyWithPadding(10);
     background->addChild(menu);
 
-    Sprite* returnNormal = Util::createFrameSprite("button_return.png");
-    Sprite* returnPressed = Util::createFrameSprite("button_return.png", true);
-    if (!returnNormal || !returnPressed) return false;
-    MenuItemSprite* returnItem = MenuItemSprite::create(returnNormal, returnPressed, [this](eng::Ref* sender) {
+    MenuItemSprite* returnItem = Util::createFrameButton("button_return.png", [this](eng::Ref* sender) {
         playClick();
         ModalLayer* blocker = ModalLayer::create();
         blocker->setBackgroundOpacity(0);
@@ -122,36 +112,51 @@ bool OtherScene::init() {
                                                 })));
     });
     Menu* returnMenu = Menu::create({returnItem});
-    returnMenu->setPosition(returnNormal->getContentSize().width / 2 + 10, titleBar->getPositionY());
+    returnMenu->setPosition(returnItem->getContentSize().width / 2 + 10, titleBar->getPositionY());
     background->addChild(returnMenu);
     return true;
 }
 
 Sprite* OtherScene::createMenuItem(const std::string& text) {
     Sprite* bar = Util::createFrameSprite("baitobar.png");
-    if (!bar) bar = Sprite::create();
     Label* label = blackLabel(text, "HiraKakuProN-W6", 16);
     label->setPosition(bar->getContentSize().width / 2, bar->getContentSize().height / 2);
     bar->addChild(label);
     return bar;
 }
 
+MenuItemSprite* OtherScene::createBarButton(const std::string& text, std::function<void(eng::Ref*)> action) {
+    Sprite* pressed = createMenuItem(text);
+    pressed->setColor(kPressedTint);
+    return MenuItemSprite::create(createMenuItem(text), pressed, std::move(action));
+}
+
+Node* OtherScene::openPopup(Node* background, float heightFactor) {
+    // The panel first: without it the popup does not open (its modal layer would block the screen).
+    Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrameName("popup.png");
+    if (!panel) {
+        eng::log("other settings: the panel picture \"popup.png\" is missing: the popup does not open");
+        return nullptr;
+    }
+    ModalLayer* modal = ModalLayer::create();
+    background->addChild(modal, 6, kTagPopup);
+    modal->setBackgroundOpacity(0);
+    const Size frame = panel->getOriginalSize();
+    panel->setContentSize(Size(frame.width * 1.8f, frame.height * heightFactor));
+    modal->addChild(panel, 1, kTagPanel);
+    return panel;
+}
+
 void OtherScene::showSupportPopup() {
     playClick();
     Node* background = getChildByTag(kTagBackground);
     if (!background) return;
-    ModalLayer* modal = ModalLayer::create();
-    background->addChild(modal, 6, kTagPopup);
-    modal->setBackgroundOpacity(0);
-
-    Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrameName("popup.png");
+    Node* panel = openPopup(background, 1.5f);
     if (!panel) return;
-    const Size frame = panel->getOriginalSize();
-    panel->setContentSize(Size(frame.width * 1.8f, frame.height * 1.5f));
     const float pw = panel->getContentSize().width;
     const float ph = panel->getContentSize().height;
+    Node* modal = panel->getParent();
     panel->setPosition(modal->getContentSize().width / 2, modal->getContentSize().height / 2);
-    modal->addChild(panel, 1, kTagPanel);
 
     const std::string address = platform::AppConfig::current().supportMail();
     Label* text = blackLabel("程式Bug舉報或其他聯絡請\n電郵至以下信箱。\n" + address + "\n", "HiraKakuProN-W6", 15);
@@ -160,9 +165,7 @@ void OtherScene::showSupportPopup() {
     panel->addChild(text);
 
     auto barItem = [this](const std::string& label, eng::MenuCallback action) {
-        Sprite* pressed = createMenuItem(label);
-        pressed->setColor(kPressedTint);
-        return MenuItemSprite::create(createMenuItem(label), pressed, std::move(action));
+        return createBarButton(label, std::move(action));
     };
     MenuItemSprite* mail = barItem("啟動郵件App", [](eng::Ref*) {
         char body[1024];
@@ -173,8 +176,7 @@ void OtherScene::showSupportPopup() {
     MenuItemSprite* page = barItem("支援網站", [](eng::Ref*) {
         AppPlatform::openURL(platform::AppConfig::current().supportSite() + "/support_cnt.html");
     });
-    MenuItemSprite* close = MenuItemSprite::create(Util::createFrameSprite("button4.png"), Util::createFrameSprite("button4.png", true),
-                                                   [this](eng::Ref*) {
+    MenuItemSprite* close = Util::createFrameButton("button4.png", [this](eng::Ref*) {
                                                        playClick();
                                                        Node* bg = getChildByTag(kTagBackground);
                                                        Node* layer = bg ? bg->getChildByTag(kTagPopup) : nullptr;
@@ -191,18 +193,11 @@ void OtherScene::showSettingLayer() {
     Node* background = getChildByTag(kTagBackground);
     if (!background) return;
     const Size win = Director::getInstance()->getWinSize();
-    ModalLayer* modal = ModalLayer::create();
-    background->addChild(modal, 6, kTagPopup);
-    modal->setBackgroundOpacity(0);
-
-    Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrameName("popup.png");
+    Node* panel = openPopup(background, 1.8f);
     if (!panel) return;
-    const Size frame = panel->getOriginalSize();
-    panel->setContentSize(Size(frame.width * 1.8f, frame.height * 1.8f));
     const float pw = panel->getContentSize().width;
     const float ph = panel->getContentSize().height;
     panel->setPosition(win.width / 2, win.height + ph);
-    modal->addChild(panel, 1, kTagPanel);
     panel->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, Vec2(panel->getPositionX(), win.height / 2))));
 
     Label* title = Label::createWithSystemFont("暱稱", "Helvetica", 16);
@@ -234,12 +229,11 @@ void OtherScene::showSettingLayer() {
                                      message->getContentSize().height / 2 - 10);
     panel->addChild(message, 2, kTagMessage);
 
-    Sprite* okNormal = Util::createFrameSprite("pre_button_ok.png");
-    MenuItemSprite* ok = MenuItemSprite::create(okNormal, Util::createFrameSprite("pre_button_ok.png", true), [this](eng::Ref*) {
+    MenuItemSprite* ok = Util::createFrameButton("pre_button_ok.png", [this](eng::Ref*) {
         playClick();
         checkInput();
     });
-    const float okHeight = okNormal ? okNormal->getContentSize().height : 0;
+    const float okHeight = ok->getContentSize().height;
     Menu* okMenu = Menu::create({ok});
     okMenu->setPosition(pw / 2, message->getPositionY() - message->getContentSize().height / 2 - okHeight / 2 - 10);
     panel->addChild(okMenu);
@@ -249,11 +243,10 @@ void OtherScene::showSettingLayer() {
     playerId->setPosition(pw / 2, okMenu->getPositionY() - okHeight / 2 - playerId->getContentSize().height / 2 - 10);
     panel->addChild(playerId, 2);
 
-    Sprite* probe = Util::createFrameSprite("setteion.png");
-    const float s = probe ? probe->getContentSize().height : 0;
+    const float s = Util::createFrameSprite("setteion.png")->getContentSize().height;
     auto makeSwitch = [&](bool on, float x, const char* caption, eng::MenuCallback action) {
         const char* picture = on ? "setteion.png" : "setteioff.png";
-        MenuItemSprite* item = MenuItemSprite::create(Util::createFrameSprite(picture), Util::createFrameSprite(picture, true), std::move(action));
+        MenuItemSprite* item = Util::createFrameButton(picture, std::move(action));
         Menu* menu = Menu::create({item});
         menu->setPosition(x, s / 2 + 20);
         panel->addChild(menu);
@@ -266,8 +259,7 @@ void OtherScene::showSettingLayer() {
     makeSwitch(Util::isPushNotification(), pw / 2 + pw / 4, "推送通知",
                [this](eng::Ref* sender) { onPushSwitch(sender); });
 
-    MenuItemSprite* close = MenuItemSprite::create(Util::createFrameSprite("close.png"), Util::createFrameSprite("close.png", true),
-                                                   [this](eng::Ref*) { closeSettingLayer(); });
+    MenuItemSprite* close = Util::createFrameButton("close.png", [this](eng::Ref*) { closeSettingLayer(); });
     Menu* closeMenu = Menu::create({close});
     closeMenu->setPosition(pw, ph);
     panel->addChild(closeMenu);
@@ -277,8 +269,8 @@ namespace {
 void setSwitchPicture(eng::Ref* sender, const char* picture) {
     auto* item = dynamic_cast<MenuItemSprite*>(sender);
     if (!item) return;
-    if (Sprite* normal = Util::createFrameSprite(picture)) item->setNormalImage(normal);
-    if (Sprite* pressed = Util::createFrameSprite(picture, true)) item->setSelectedImage(pressed);
+    item->setNormalImage(Util::createFrameSprite(picture));
+    item->setSelectedImage(Util::createFrameSprite(picture, true));
 }
 } // namespace
 

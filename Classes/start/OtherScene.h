@@ -3,6 +3,7 @@
 // switch for music and effects, the push switch, the player ID), the support popup (support mail and
 // page) and the credits page. While it is open the current-scene id is 15; its return button puts
 // back the id that was current before and pops the screen.
+#include <functional>
 #include <string>
 
 #include "Layer.h"
@@ -12,6 +13,8 @@ namespace eng {
 class HttpClient;
 class HttpResponse;
 class Scene;
+class MenuItemSprite;
+class Node;
 class Sprite;
 } // namespace eng
 
@@ -26,12 +29,15 @@ public:
     static constexpr int kTagMessage = 8;        // on the settings panel
 
     static OtherScene* create();
+    // The screen in a new scene; null (logged) when it cannot be built.
     static eng::Scene* createScene();
     ~OtherScene() override;
     bool init() override;
 
     // A main-menu entry: the bar "baitobar.png" with the text centred on it.
     eng::Sprite* createMenuItem(const std::string& text);
+    // A button of two such bars, the pressed one darkened.
+    eng::MenuItemSprite* createBarButton(const std::string& text, std::function<void(eng::Ref*)> action);
     void showSettingLayer();
     void showSupportPopup();
     void checkInput();
@@ -45,6 +51,10 @@ public:
     std::string getDescription() const override { return "OtherScene"; }
 
 private:
+    // A popup's panel "popup.png", 1.8 times its picture's width and heightFactor times its height, on a
+    // new see-through modal layer (kTagPopup on the background); null, logged, with nothing added when
+    // the picture is missing.
+    eng::Node* openPopup(eng::Node* background, float heightFactor);
     void onSoundSwitch(eng::Ref* sender);
     void onPushSwitch(eng::Ref* sender);
     void closeSettingLayer();

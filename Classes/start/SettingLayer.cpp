@@ -12,12 +12,14 @@
 #include "EventListenerTouch.h"
 #include "shop/ItemScene.h"
 #include "Label.h"
+#include "Log.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "kit/ModalLayer.h"
 #include "start/OtherScene.h"
 #include "Scale9Sprite.h"
 #include "Sprite.h"
+#include "SpriteFrameCache.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 
@@ -44,15 +46,6 @@ Label* statusLabel(const std::string& text, float size) {
     return label;
 }
 
-void addBadge(Node* picture) {
-    Sprite* badge = Util::createFrameSprite("budge.png");
-    if (!picture || !badge) return;
-    const Size button = picture->getContentSize();
-    const Size size = badge->getContentSize();
-    badge->setPosition(button.width - size.width / 4, button.height - size.height / 4);
-    picture->addChild(badge);
-}
-
 } // namespace
 
 SettingLayer* SettingLayer::create() { return eng::createWith(new (std::nothrow) SettingLayer(), &SettingLayer::init); }
@@ -61,6 +54,11 @@ SettingLayer::~SettingLayer() = default;
 
 bool SettingLayer::init() {
     if (!eng::LayerColor::initWithColor(Color4B(0, 0, 0, 0))) return false;
+    // Without its panel the popup would be a screen-wide blocker with no close button: it does not open.
+    if (!eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("popup.png")) {
+        eng::log("status popup: the panel picture \"popup.png\" is missing: the popup does not open");
+        return false;
+    }
     setIgnoreAnchorPointForPosition(false);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     auto* listener = eng::EventListenerTouchOneByOne::create();
@@ -85,7 +83,7 @@ void SettingLayer::showStatusLayer() {
     addChild(modal, 1, kTagModal);
 
     eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("popup.png");
-    if (!panel) return;
+    if (!panel) return;   // checked by init
     const Size frame = panel->getOriginalSize();
     panel->setContentSize(Size(frame.width * 1.8f, frame.height * 2.0f));
     const float pw = panel->getContentSize().width;
@@ -114,11 +112,10 @@ void SettingLayer::showStatusLayer() {
         scaleY = ph / 2 + s.height / 4 + 23;
         scale->setPosition(pw / 2, scaleY);
         panel->addChild(scale);
-        if (Sprite* marker = Util::createFrameSprite("statusicon.png")) {
-            const float mh = marker->getContentSize().height;
-            marker->setPosition(s.width / 2, mh / 2 + static_cast<float>(level - 1) * mh);
-            scale->addChild(marker);
-        }
+        Sprite* marker = Util::createFrameSprite("statusicon.png");
+        const float mh = marker->getContentSize().height;
+        marker->setPosition(s.width / 2, mh / 2 + static_cast<float>(level - 1) * mh);
+        scale->addChild(marker);
     }
 
     char text[256];
@@ -145,29 +142,25 @@ void SettingLayer::showStatusLayer() {
                                    clear->getContentSize().height / 2 - 3);
     panel->addChild(clear);
 
-    Sprite* itemNormal = Util::createFrameSprite("button_status1.png");
-    MenuItemSprite* item = MenuItemSprite::create(itemNormal, Util::createFrameSprite("button_status1.png", true),
-                                                  [this](eng::Ref* sender) { onItemListButton(sender); });
+    MenuItemSprite* item = Util::createFrameButton("button_status1.png",
+                                                   [this](eng::Ref* sender) { onItemListButton(sender); });
     const bool cleared = Util::isClear();
     Sprite* albumNormal = Util::createFrameSprite("button_status3.png", !cleared);
     Sprite* albumPressed = Util::createFrameSprite("button_status3.png", true);
-    if (cleared && Util::getUserDefaultInt("tutorial25") == 0) {
-        addBadge(albumNormal);
-        addBadge(albumPressed);
+    if (cleared && Util::getUserDefaultInt(keys::kTutorial25) == 0) {
+        Util::addBadge(albumNormal);
+        Util::addBadge(albumPressed);
     }
     MenuItemSprite* album =
         MenuItemSprite::create(albumNormal, albumPressed, [this](eng::Ref* sender) { onAlbumButton(sender); });
-    MenuItemSprite* other = MenuItemSprite::create(Util::createFrameSprite("button_status2.png"),
-                                                   Util::createFrameSprite("button_status2.png", true),
-                                                   [this](eng::Ref* sender) { onOtherButton(sender); });
+    MenuItemSprite* other = Util::createFrameButton("button_status2.png", [this](eng::Ref* sender) { onOtherButton(sender); });
     eng::Menu* buttons = eng::Menu::create({item, album, other});
     buttons->alignItemsHorizontallyWithPadding(10);
-    const float bh = itemNormal ? itemNormal->getContentSize().height : 0;
+    const float bh = item->getContentSize().height;
     buttons->setPosition(pw / 2, bh * 0.5f + 12);
     panel->addChild(buttons);
 
-    MenuItemSprite* close = MenuItemSprite::create(Util::createFrameSprite("close.png"), Util::createFrameSprite("close.png", true),
-                                                   [this](eng::Ref* sender) { onStatusCloseButton(sender); });
+    MenuItemSprite* close = Util::createFrameButton("close.png", [this](eng::Ref* sender) { onStatusCloseButton(sender); });
     eng::Menu* closeMenu = eng::Menu::create({close});
     closeMenu->setPosition(pw, ph);
     panel->addChild(closeMenu);

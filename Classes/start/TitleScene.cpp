@@ -33,11 +33,7 @@ using eng::Size;
 
 TitleScene* TitleScene::create() { return eng::createWith(new (std::nothrow) TitleScene(), &TitleScene::init); }
 
-eng::Scene* TitleScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (TitleScene* layer = TitleScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* TitleScene::createScene() { return Util::createSceneWith(TitleScene::create(), "TitleScene"); }
 
 TitleScene::~TitleScene() = default;
 
@@ -177,8 +173,8 @@ void TitleScene::sendOwabiReturn(int uno, int owabiNo) {
 }
 
 void TitleScene::showOwabiPopup(std::string title, std::string message) {
-    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("popup.png");
-    if (!panel) return;
+    // Without its panel picture the message still shows (and a tap still closes it).
+    eng::Node* panel = Util::createFrameNineSlice("popup.png");
     panel->setContentSize(Size(300, 350));
     ModalLayer* modal = ModalLayer::create();
     addChild(modal);
@@ -209,7 +205,7 @@ void TitleScene::onTitleTouch(eng::Touch*, eng::Event*) {
     eng::Director* director = eng::Director::getInstance();
     if (Util::getUserDefaultInt(keys::kShowOpening) == 0) {
         eng::UserDefault* settings = eng::UserDefault::getInstance();
-        settings->setBoolForKey("isOpening", true);
+        settings->setBoolForKey(keys::kIsOpening, true);
         settings->flush();
         Util::setCurrentScene(scene_id::kRoom);
         director->replaceScene(eng::TransitionFade::create(0.75f, StoryScene::createScene()));

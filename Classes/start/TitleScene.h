@@ -25,6 +25,7 @@ public:
     static constexpr int kTagMessage = 26;
 
     static TitleScene* create();
+    // The screen in a new scene; null (logged) when it cannot be built.
     static eng::Scene* createScene();
     ~TitleScene() override;
     bool init() override;

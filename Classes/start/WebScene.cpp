@@ -9,22 +9,20 @@
 #include "Sprite.h"
 #include "UserDefault.h"
 #include "WebView.h"
+#include "core/Util.h"
+#include "core/UtilKeys.h"
 
 WebScene* WebScene::create() { return eng::createWith(new (std::nothrow) WebScene(), &WebScene::init); }
 
-eng::Scene* WebScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (WebScene* layer = WebScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* WebScene::createScene() { return Util::createSceneWith(WebScene::create(), "WebScene"); }
 
 bool WebScene::init() {
     if (!eng::Layer::init()) return false;
     const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
 
     eng::UserDefault* settings = eng::UserDefault::getInstance();
-    const int pageNo = settings->getIntegerForKey("page_no", 1);
-    settings->setIntegerForKey("page_no", 0);
+    const int pageNo = settings->getIntegerForKey(keys::kPageNo, 1);
+    settings->setIntegerForKey(keys::kPageNo, 0);
     settings->flush();
 
     const std::string base = platform::AppConfig::current().gameServer();
@@ -38,15 +36,10 @@ bool WebScene::init() {
     web->loadURL(url);
     addChild(web);
 
-    eng::Sprite* normal = eng::Sprite::createWithSpriteFrameName("pre_button_close.png");
-    eng::Sprite* pressed = eng::Sprite::createWithSpriteFrameName("pre_button_close.png");
-    if (normal && pressed) {
-        pressed->setColor(eng::Color3B(100, 100, 100));
-        auto* close = eng::MenuItemSprite::create(normal, pressed,
-                                                  [](eng::Ref*) { eng::Director::getInstance()->popScene(); });
-        eng::Menu* menu = eng::Menu::create({close});
-        menu->setPosition(visible.width / 2 + 10, normal->getContentSize().height);
-        addChild(menu);
-    }
+    auto* close = Util::createFrameButton("pre_button_close.png",
+                                          [](eng::Ref*) { eng::Director::getInstance()->popScene(); });
+    eng::Menu* menu = eng::Menu::create({close});
+    menu->setPosition(visible.width / 2 + 10, close->getContentSize().height);
+    addChild(menu);
     return true;
 }

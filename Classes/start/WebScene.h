@@ -10,6 +10,7 @@ class Scene;
 class WebScene : public eng::Layer {
 public:
     static WebScene* create();
+    // The screen in a new scene; null (logged) when it cannot be built.
     static eng::Scene* createScene();
     bool init() override;
     std::string getDescription() const override { return "WebScene"; }

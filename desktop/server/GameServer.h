@@ -25,7 +25,7 @@ struct ServerOptions {
     std::string dbPath;
     int port = 0;               // 0: any free port
     std::string promoKey;       // the cross-promotion access key; empty refuses every app-list query
-    std::string signingKey;     // the request-signing constant; empty refuses every signed request
+    std::string signingKey;     // the request-signing constant (from the environment); empty refuses signed requests
     bool maintenance = false;   // maintenance from the start
 };
 

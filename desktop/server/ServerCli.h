@@ -11,8 +11,9 @@
 //   debtgame-server --help
 //
 // The access key may also come from DEBTGAME_PROMO_KEY (preferred: a command line is visible to other
-// users of the machine); --promo-key wins when both are given. The request-signing constant comes from
-// DEBTGAME_SIGNING_KEY only.
+// users of the machine); --promo-key wins when both are given. The signing constant that signed requests
+// (the cabaret's gift upload) are checked with comes from DEBTGAME_SIGNING_KEY only; without it they are
+// refused.
 #include <ostream>
 #include <string>
 #include <vector>

@@ -4,9 +4,11 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "Clock.h"
 #include "GameServer.h"
 #include "Log.h"
 
@@ -144,11 +146,113 @@ Reply yesterdayInfo(const RouteContext& c) {
     return Reply::json(buffer.GetString());
 }
 
-// ---- cross-promotion list
-
 bool sameSecret(const std::string& a, const std::string& b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
+
+// ---- the cabaret's gift uploads and rankings
+
+// The SHA-256 digest of the text as lowercase hexadecimal ("" on failure).
+std::string sha256Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1) return std::string();
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < size; ++i) {
+        out += kHex[digest[i] >> 4];
+        out += kHex[digest[i] & 0x0F];
+    }
+    return out;
+}
+
+// Whether sid is the signature of the values: the digest of the signing constant followed by the values
+// in decimal. Neither the constant nor the signed text is logged.
+bool signatureMatches(const RouteContext& c, const std::vector<int>& values, const std::string& sid) {
+    if (c.options.signingKey.empty()) {
+        eng::log("server: signed request refused: no signing key is configured");
+        return false;
+    }
+    std::string text = c.options.signingKey;
+    for (int value : values) text += std::to_string(value);
+    std::string expected = sha256Hex(text);
+    OPENSSL_cleanse(&text[0], text.size());
+    return !expected.empty() && sameSecret(sid, expected);
+}
+
+int todayDate() {
+    struct tm t {};
+    eng::clock::localTime(eng::clock::now(), &t);
+    return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
+}
+
+std::string cappedMoney(long long money) { return std::to_string(money > 0x7fffffff ? 0x7fffffff : money); }
+
+const size_t kRankingRows = 10;
+
+// Reads the whole-int fields; the name of the first one missing or not a number ("" when all are there).
+std::string missingIntField(const RouteContext& c, std::initializer_list<std::pair<const char*, int*>> fields) {
+    for (const auto& field : fields) {
+        if (!c.intField(field.first, field.second)) return field.first;
+    }
+    return std::string();
+}
+
+Reply kyabaMoneyUpload(const RouteContext& c) {
+    int uno = 0, level = 0, gno = 0, score = 0;
+    std::string missing = missingIntField(c, {{"uno", &uno}, {"level", &level}, {"gno", &gno}, {"score", &score}});
+    if (!missing.empty()) return Reply::badRequest(missing + " missing or not a number");
+    if (!c.form.has("sid")) return Reply::badRequest("sid missing");
+    if (!signatureMatches(c, {uno, level, gno, score}, c.form.text("sid"))) {
+        eng::log("server: cabaret score of player %d refused: bad signature", uno);
+        Reply r = Reply::text("bad signature");
+        r.status = 403;
+        return r;
+    }
+    if (c.store.userName(uno).empty()) return Reply::badRequest("uno not registered");
+    if (level < 1 || level > 3) return Reply::badRequest("level outside 1-3");
+    if (gno < 1) return Reply::badRequest("gno not positive");
+    if (score < 1) return Reply::badRequest("score not positive");
+    if (!c.store.addKyabaGift(todayDate(), uno, level, gno, score)) {
+        Reply r = Reply::text("server error");
+        r.status = 500;
+        return r;
+    }
+    return Reply::text("1");
+}
+
+Reply kyabaRanking(const RouteContext& c) {
+    int uno = 0, level = 0, gno = 0, type = 0;
+    std::string missing = missingIntField(c, {{"uno", &uno}, {"level", &level}, {"gno", &gno}, {"type", &type}});
+    if (!missing.empty()) return Reply::badRequest(missing + " missing or not a number");
+    if (type != 1 && type != 2) return Reply::badRequest("type is 1 or 2");
+    std::vector<KyabaStanding> standings = c.store.kyabaStandings(level, gno, type == 2 ? yesterdayDate() : 0);
+    const KyabaStanding* mine = nullptr;
+    for (const KyabaStanding& row : standings) {
+        if (row.uno == uno) mine = &row;
+    }
+    rapidjson::StringBuffer buffer;
+    JsonWriter w(buffer);
+    w.StartObject();
+    member(w, "uno", uno);
+    member(w, "rank", mine ? mine->rank : 0);
+    member(w, "money", mine ? cappedMoney(mine->money) : std::string("0"));
+    w.Key("ranking_data");
+    w.StartArray();
+    for (size_t i = 0; i < standings.size() && i < kRankingRows; ++i) {
+        w.StartObject();
+        member(w, "uno", standings[i].uno);
+        member(w, "name", standings[i].name);
+        member(w, "rank", standings[i].rank);
+        member(w, "money", cappedMoney(standings[i].money));
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    return Reply::json(buffer.GetString());
+}
+
+// ---- cross-promotion list
 
 Reply appList(const RouteContext& c) {
     if (!c.form.has("k")) return Reply::badRequest("k missing");
@@ -175,37 +279,6 @@ Reply appList(const RouteContext& c) {
     return Reply::json(buffer.GetString());
 }
 
-// ---- signed requests: the sid is the lower-case hex SHA-256 of the signing constant followed by the
-// request's numbers in decimal, in body order.
-
-std::string sha256Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1) return "";
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < size; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
-
-bool signedCorrectly(const RouteContext& c, const std::vector<int>& numbers, const char* what) {
-    if (c.options.signingKey.empty()) {
-        eng::log("server: %s refused: no signing key is configured", what);
-        return false;
-    }
-    std::string input = c.options.signingKey;
-    for (int n : numbers) input += std::to_string(n);
-    const std::string expected = sha256Hex(input);
-    if (expected.empty() || !sameSecret(c.form.text("sid"), expected)) {
-        eng::log("server: %s refused: bad signature", what);
-        return false;
-    }
-    return true;
-}
-
 // ---- repayment history
 
 Reply historyUpload(const RouteContext& c) {
@@ -217,7 +290,10 @@ Reply historyUpload(const RouteContext& c) {
         v.push_back(n);
     }
     if (!c.form.has("sid")) return Reply::badRequest("sid missing");
-    if (!signedCorrectly(c, v, "history")) return Reply::text("0");
+    if (!signatureMatches(c, v, c.form.text("sid"))) {
+        eng::log("server: history refused: bad signature");
+        return Reply::text("0");
+    }
     HistoryRecord r;
     r.uno = v[0];
     r.money = v[1];
@@ -258,6 +334,8 @@ void addStartRoutes(GameServer& server) {
 void addKyabaRoutes(GameServer& server) {
     addRoute(server, Method::Post, "/api/kyaba_getYesterdayNo1.php", true, yesterdayNo1);
     addRoute(server, Method::Post, "/api/kyaba_getYesterdayInfo.php", true, yesterdayInfo);
+    addRoute(server, Method::Post, "/api/kyaba_money_upload.php", true, kyabaMoneyUpload);
+    addRoute(server, Method::Post, "/api/kyaba_getRanking.php", true, kyabaRanking);
 }
 
 void addHomeRoutes(GameServer& server) {

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "Clock.h"
 #include "Log.h"
 
@@ -20,6 +22,9 @@ const char* const kSchema[] = {
     "girl_no INTEGER NOT NULL, money INTEGER NOT NULL, PRIMARY KEY (date, level))",
     "CREATE TABLE IF NOT EXISTS kyaba_yesterday_gift (date INTEGER NOT NULL, uno INTEGER NOT NULL, "
     "level INTEGER NOT NULL, girl_no INTEGER NOT NULL, PRIMARY KEY (date, uno, level, girl_no))",
+    "CREATE TABLE IF NOT EXISTS kyaba_gifts (no INTEGER PRIMARY KEY AUTOINCREMENT, date INTEGER NOT NULL, "
+    "uno INTEGER NOT NULL, level INTEGER NOT NULL, girl_no INTEGER NOT NULL, score INTEGER NOT NULL, "
+    "created INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS promo_apps (app_id TEXT PRIMARY KEY, urlscheme TEXT NOT NULL, "
     "packagename TEXT NOT NULL, store_id TEXT NOT NULL, added INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS history (no INTEGER PRIMARY KEY AUTOINCREMENT, uno INTEGER NOT NULL, "
@@ -258,12 +263,30 @@ bool Store::setYesterdayNo1(int date, int level, int girlNo, int money) {
     return put.run();
 }
 
+namespace {
+int cappedInt(long long value) { return value > 0x7fffffff ? 0x7fffffff : static_cast<int>(value); }
+} // namespace
+
 std::vector<YesterdayNo1> Store::yesterdayNo1(int date) {
     Lock held = lock();
     std::vector<YesterdayNo1> out;
-    Statement find(*this, "SELECT level, girl_no, money FROM kyaba_yesterday_no1 WHERE date = ? ORDER BY level");
-    find.bind(1, date);
-    while (find.step()) out.push_back(YesterdayNo1{find.columnInt(0), find.columnInt(1), find.columnInt(2)});
+    {
+        Statement find(*this, "SELECT level, girl_no, money FROM kyaba_yesterday_no1 WHERE date = ? ORDER BY level");
+        find.bind(1, date);
+        while (find.step()) out.push_back(YesterdayNo1{find.columnInt(0), find.columnInt(1), find.columnInt(2)});
+    }
+    // Clubs the operator left alone: the hostess with the largest sum of the day's uploads.
+    Statement sums(*this,
+                   "SELECT level, girl_no, SUM(score) AS total FROM kyaba_gifts WHERE date = ? "
+                   "GROUP BY level, girl_no ORDER BY level, total DESC, girl_no");
+    sums.bind(1, date);
+    while (sums.step()) {
+        int level = sums.columnInt(0);
+        bool taken = false;
+        for (const YesterdayNo1& row : out) taken = taken || row.level == level;
+        if (!taken) out.push_back(YesterdayNo1{level, sums.columnInt(1), cappedInt(sums.columnInt64(2))});
+    }
+    std::sort(out.begin(), out.end(), [](const YesterdayNo1& a, const YesterdayNo1& b) { return a.level < b.level; });
     return out;
 }
 
@@ -280,9 +303,38 @@ std::vector<YesterdayGift> Store::yesterdayGifts(int date, int uno) {
     std::vector<YesterdayGift> out;
     Statement find(*this,
                    "SELECT level, girl_no FROM kyaba_yesterday_gift WHERE date = ? AND uno = ? "
+                   "UNION SELECT level, girl_no FROM kyaba_gifts WHERE date = ? AND uno = ? "
                    "ORDER BY level, girl_no");
-    find.bind(1, date).bind(2, uno);
+    find.bind(1, date).bind(2, uno).bind(3, date).bind(4, uno);
     while (find.step()) out.push_back(YesterdayGift{find.columnInt(0), find.columnInt(1)});
+    return out;
+}
+
+bool Store::addKyabaGift(int date, int uno, int level, int girlNo, int score) {
+    Lock held = lock();
+    Statement put(*this,
+                  "INSERT INTO kyaba_gifts (date, uno, level, girl_no, score, created) VALUES (?, ?, ?, ?, ?, ?)");
+    put.bind(1, date).bind(2, uno).bind(3, level).bind(4, girlNo).bind(5, score)
+        .bind(6, static_cast<long long>(eng::clock::unixSeconds()));
+    return put.run();
+}
+
+std::vector<KyabaStanding> Store::kyabaStandings(int level, int girlNo, int date) {
+    Lock held = lock();
+    std::vector<KyabaStanding> out;
+    Statement find(*this,
+                   "SELECT g.uno, u.name, SUM(g.score) AS total FROM kyaba_gifts g JOIN users u ON u.uno = g.uno "
+                   "WHERE g.level = ? AND g.girl_no = ? AND (? = 0 OR g.date = ?) "
+                   "GROUP BY g.uno ORDER BY total DESC, MIN(g.no)");
+    find.bind(1, level).bind(2, girlNo).bind(3, date).bind(4, date);
+    while (find.step()) {
+        KyabaStanding row;
+        row.uno = find.columnInt(0);
+        row.name = find.columnText(1);
+        row.money = find.columnInt64(2);
+        row.rank = out.empty() || out.back().money != row.money ? static_cast<int>(out.size()) + 1 : out.back().rank;
+        out.push_back(row);
+    }
     return out;
 }
 

@@ -63,6 +63,14 @@ struct YesterdayGift {
     int girlNo = 0;
 };
 
+// One player's sum of gifts to a hostess, with the place it gives (1 + the players with a larger sum).
+struct KyabaStanding {
+    int uno = 0;
+    std::string name;
+    long long money = 0;
+    int rank = 0;
+};
+
 struct PromoApp {
     std::string appId;
     std::string urlScheme;
@@ -124,6 +132,13 @@ public:
     // Repayment histories: one record a repayment day; a player's, oldest first.
     bool addHistory(const HistoryRecord& record);
     std::vector<HistoryRecord> histories(int uno);
+
+    // The cabaret's gift uploads, by server day. A day's No.1 of a club is the hostess with the largest sum
+    // that day, unless an operator set one (setYesterdayNo1); a player's gifts of a day are the hostesses
+    // of the uploads and of the operator's entries.
+    bool addKyabaGift(int date, int uno, int level, int girlNo, int score);
+    // The registered players who gave the hostess something, largest sum first (date 0: all days).
+    std::vector<KyabaStanding> kyabaStandings(int level, int girlNo, int date);
 
     // The apps the cross-promotion list offers; an app id given again replaces its entry.
     bool addPromoApp(const PromoApp& app);

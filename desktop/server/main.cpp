@@ -17,12 +17,13 @@ int main(int argc, char** argv) {
         std::cerr << "debtgame-server: " << error << "\n" << gameserver::usageText();
         return 2;
     }
-    // The signing constant comes from the environment only (a command line is visible to other users).
-    if (const char* signingKey = std::getenv("DEBTGAME_SIGNING_KEY")) command.options.signingKey = signingKey;
     if (command.action == gameserver::CommandLine::Action::Help) {
         std::cout << gameserver::usageText();
         return 0;
     }
+    // The signing constant comes from the environment only (a command line is visible to other users).
+    const char* signingKey = std::getenv("DEBTGAME_SIGNING_KEY");
+    command.options.signingKey = signingKey ? signingKey : "";
     if (command.action != gameserver::CommandLine::Action::Serve)
         return gameserver::runOperatorCommand(command, std::cout, std::cerr);
 

@@ -43,7 +43,8 @@ if [ -z "${DEBTGAME_PROMO_KEY:-}" ]; then
 fi
 export DEBTGAME_PROMO_KEY   # passed in the environment, never on a command line
 
-# The same for the request-signing constant: 16 lower-case letters.
+# Both sides sign and check with the same 16-character signing constant: a configured one, else one made
+# for this run. It too goes through the environment only.
 if [ -z "${DEBTGAME_SIGNING_KEY:-}" ]; then
   DEBTGAME_SIGNING_KEY="$(from_file DEBTGAME_SIGNING_KEY)"
   if [ -z "$DEBTGAME_SIGNING_KEY" ]; then

@@ -10,6 +10,7 @@
 #include "Director.h"
 #include "EditBox.h"
 #include "EventListenerKeyboard.h"
+#include "EventListenerTouch.h"
 #include "Harness.h"
 #include "Image.h"
 #include "Layer.h"
@@ -23,7 +24,9 @@
 #include "ScriptRunner.h"
 #include "SoftwareRenderer.h"
 #include "SpriteFrameCache.h"
+#include "EventListenerTouch.h"
 #include "SceneDump.h"
+#include "Touch.h"
 
 using desktop::ScriptStep;
 using eng::Vec2;
@@ -85,7 +88,16 @@ TEST(ScriptParse, FaultyLinesAreReportedWithTheirNumbers) {
         {"dump all", "dump takes nothing"},
         {"screenshot", "screenshot needs"},
         {"screenshot a b.png", "screenshot needs"},
+        {"swipe 1 2", "swipe needs"},
+        {"swipe 1 2 sideways", "swipe needs"},
+        {"swipe x 2 left", "swipe needs"},
+        {"backspace 2", "backspace takes nothing"},
         {"pass", "pass needs"},
+        {"drag 1 10 20", "drag needs"},
+        {"drag 1 10 20 30", "drag needs"},
+        {"drag -1 10 20 30 40", "drag needs"},
+        {"drag x 10 20 30 40", "drag needs"},
+        {"drag 1 10 20 30 y", "drag needs"},
         {"pass 3", "pass needs"},
         {"pass 1w", "pass needs"},
         {"pass -1d", "pass needs"},
@@ -240,6 +252,39 @@ TEST_F(ScriptRunTest, StepsDriveTheSceneAndWriteTheirOutput) {
     EXPECT_GE(eng::clock::unixMicros(), before);
 }
 
+TEST_F(ScriptRunTest, SwipeDragsQuicklyAndBackspaceDeletesInTheFocusedBox) {
+    std::vector<ScriptStep> steps;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(desktop::parseScript("swipe 10 20 up\nbackspace\n", steps, errors));
+    ASSERT_EQ(2u, steps.size());
+    EXPECT_EQ(ScriptStep::Kind::Swipe, steps[0].kind);
+    EXPECT_EQ(Vec2(10, 20), steps[0].point);
+    EXPECT_EQ(Vec2(0, 100), steps[0].by);
+    EXPECT_EQ(ScriptStep::Kind::Backspace, steps[1].kind);
+
+    std::vector<Vec2> moves;
+    auto* touches = eng::EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [&moves](eng::Touch* t, eng::Event*) {
+        moves.push_back(t->getLocation());
+        return true;
+    };
+    touches->onTouchMoved = [&moves](eng::Touch* t, eng::Event*) { moves.push_back(t->getLocation()); };
+    touches->onTouchEnded = [&moves](eng::Touch* t, eng::Event*) { moves.push_back(t->getLocation()); };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, scene);
+    std::string error;
+    ASSERT_TRUE(run("swipe 250 400 left\ntap 160 100\ntype Tanaka\nbackspace\nbackspace\n", error)) << error;
+    ASSERT_GE(moves.size(), 7u);
+    EXPECT_EQ(Vec2(250, 400), moves[0]);
+    EXPECT_EQ(Vec2(150, 400), moves[6]);
+    EXPECT_EQ(Vec2(230, 400), moves[1]);
+    EXPECT_EQ("Tana", box->getText());
+    // Start, six frames of the swipe, one after the tap, the typing and each deletion.
+    EXPECT_EQ(1u + 6u + 4u, frames);
+    box->closeKeyboard();
+    EXPECT_FALSE(run("backspace\n", error));
+    EXPECT_EQ(0u, error.rfind("line 1: no edit box has the focus", 0)) << error;
+}
+
 TEST_F(ScriptRunTest, FailingStepsStopTheRunWithTheirLine) {
     struct Case {
         const char* script;
@@ -282,6 +327,34 @@ TEST(ScriptParse, PassTakesSecondsMinutesHoursOrDays) {
         EXPECT_EQ(ScriptStep::Kind::Pass, steps[i].kind);
         EXPECT_DOUBLE_EQ(seconds[i], steps[i].seconds);
     }
+}
+
+TEST_F(ScriptRunTest, DragPressesMovesThroughThePointsOverItsTimeAndReleases) {
+    std::vector<std::pair<char, eng::Vec2>> seen;
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&seen](eng::Touch* t, eng::Event*) {
+        seen.emplace_back('b', t->getLocation());
+        return true;
+    };
+    listener->onTouchMoved = [&seen](eng::Touch* t, eng::Event*) { seen.emplace_back('m', t->getLocation()); };
+    listener->onTouchEnded = [&seen](eng::Touch* t, eng::Event*) { seen.emplace_back('e', t->getLocation()); };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -10);
+    std::string error;
+    ASSERT_TRUE(run("drag 0.1 0 0 60 0 60 60\n", error)) << error;
+    // 6 frames of moves over two legs, 3 each; a frame after the press, each move and the release.
+    ASSERT_EQ(8u, seen.size());
+    EXPECT_EQ('b', seen[0].first);
+    EXPECT_EQ(eng::Vec2(0, 0), seen[0].second);
+    const eng::Vec2 path[] = {{20, 0}, {40, 0}, {60, 0}, {60, 20}, {60, 40}, {60, 60}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ('m', seen[1 + i].first);
+        EXPECT_NEAR(path[i].x, seen[1 + i].second.x, 1e-3);
+        EXPECT_NEAR(path[i].y, seen[1 + i].second.y, 1e-3);
+    }
+    EXPECT_EQ('e', seen[7].first);
+    EXPECT_EQ(eng::Vec2(60, 60), seen[7].second);
+    EXPECT_EQ(1u + 8u, frames);
+    eng::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 }
 
 TEST_F(ScriptRunTest, PassMovesTheWallClockWithoutAFrame) {

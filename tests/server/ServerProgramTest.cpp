@@ -113,12 +113,13 @@ TEST(ServerProgram, WrapperStartsTheServerForTheGameAndStopsIt) {
     const std::string script = std::string(DEBTGAME_SOURCE_DIR) + "/desktop/server/with-local-server.sh";
     const std::vector<std::string> env = {"APP_WRITABLE_PATH=" + dir.path(), "DEBTGAME_GAME_SERVER=",
                                           "DEBTGAME_PROMO_SERVER=", "DEBTGAME_PROMO_KEY=", "DEBTGAME_CONFIG=",
-                                          std::string("DEBTGAME_SERVER_BIN=") + DEBTGAME_SERVER_PROGRAM};
+                                          "DEBTGAME_SIGNING_KEY=", std::string("DEBTGAME_SERVER_BIN=") + DEBTGAME_SERVER_PROGRAM};
     // The "game": registers through the address it was given, says it, and ends with its own code.
     const std::string game =
         "case \"$DEBTGAME_GAME_SERVER\" in http://127.0.0.1:*) ;; *) exit 9;; esac; "
         "[ \"$DEBTGAME_PROMO_SERVER\" = \"$DEBTGAME_GAME_SERVER\" ] || exit 8; "
-        "[ ${#DEBTGAME_PROMO_KEY} -eq 11 ] || exit 7; echo ok; exit 5";
+        "[ ${#DEBTGAME_PROMO_KEY} -eq 11 ] || exit 7; "
+        "[ ${#DEBTGAME_SIGNING_KEY} -eq 16 ] || exit 6; echo ok; exit 5";
     Program run = startProgram({"/bin/bash", script, "/bin/bash", "-c", game}, env);
     ASSERT_GT(run.pid, 0);
     EXPECT_EQ(readLine(run.out), "ok");

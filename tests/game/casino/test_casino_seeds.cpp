@@ -1,5 +1,6 @@
 // The casino's push handler and the quiet share delegates of the slot machine and the hostess floor.
 #include "NeighboursFixture.h"
+#include "core/UtilKeys.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void checkQuietShareDelegate(testing_support::Harness& harness) {
 
 TEST_P(CasinoSeedTest, SlotMachineAndHostessFloorTakeShareResultsQuietlyAndUnregister) {
     checkQuietShareDelegate<SlotPlayScene>(harness);
+    store()->setIntegerForKey(keys::kKyabaNo, 1);   // the floor opens only with a hostess handed over
     checkQuietShareDelegate<KyabaFloorScene>(harness);
 }
 

@@ -1,6 +1,7 @@
 // Yesterday's cabaret results: the once-a-day refresh rule, the two queries, the replies that store
 // rows and those that store nothing, and the guard against overlapping refreshes.
 #include "GameServerTestSupport.h"
+#include "core/UtilInternal.h"
 
 using game_test::ServerTest;
 using game_test::utcSeconds;
@@ -225,6 +226,30 @@ TEST_F(KyabaYesterdayTest, TableAccessors) {
     Util::removeKyabaYesterdatMitsugiInfo();
     EXPECT_EQ(Util::getDateKyabaYesterdayNo1(), 0);
     EXPECT_TRUE(Util::getKyabaYesterdayMitsugiInfo().empty());
+}
+
+// The refresh's guard counts its own requests: a handler (and so its request) held by the client after
+// the reply does not keep the refresh "running", and one dropped uncalled gives its count back too.
+TEST(RequestsInFlight, CountsUntilTheFirstCallOrUntilTheLastCopyGoesUncalled) {
+    util_internal::RequestsInFlight inFlight;
+    int calls = 0;
+    eng::HttpResponseCallback answered = inFlight.follow([&](eng::HttpClient*, eng::HttpResponse*) { ++calls; });
+    eng::HttpResponseCallback dropped = inFlight.follow(nullptr);
+    EXPECT_EQ(inFlight.count(), 2);
+
+    eng::HttpResponseCallback heldLonger = answered;   // a copy kept after the reply
+    answered(nullptr, nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(inFlight.count(), 1);
+    heldLonger(nullptr, nullptr);   // called again: runs, gives nothing back twice
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(inFlight.count(), 1);
+
+    { eng::HttpResponseCallback last = std::move(dropped); }   // its last copy goes uncalled
+    EXPECT_EQ(inFlight.count(), 0);
+    answered = nullptr;
+    heldLonger = nullptr;
+    EXPECT_EQ(inFlight.count(), 0);
 }
 
 } // namespace

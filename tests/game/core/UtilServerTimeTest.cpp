@@ -27,6 +27,7 @@ TEST_F(ServerTimeTest, SendsOneGetWithoutBodyOrCookies) {
     EXPECT_EQ(server.lastRequest().method, "GET");
     EXPECT_EQ(server.lastRequest().path, "/api/gettime.php");
     EXPECT_EQ(server.lastRequest().body, "");
+    EXPECT_TRUE(logs.contains("GET " + platform::AppConfig::current().gameServer() + "/api/gettime.php [check time] -> 200"));
     EXPECT_FALSE(eng::HttpClient::getInstance()->isCookieEnabled());
 }
 
@@ -87,8 +88,8 @@ TEST_F(ServerTimeTest, AFailedQuerySetsTheFlag) {
 }
 
 TEST_F(ServerTimeTest, AReplyThatIsNoTimeIsLoggedAndChangesNothing) {
-    const char* replies[] = {"", "hello", "2015-03-01", "2015-03-01 12:00", "2015-13-01 12:00:00",
-                             "2015-03-01 25:00:00", "2015-03-01 12:00:00 and more", "-999", "<html>error</html>"};
+    const char* replies[] = {"",    "hello",           "2015-03-01", "2015-03-01 12:00", "2015-03-01 12:00:xx",
+                             "-999", "<html>error</html>", " -1",       "time 2015-03-01 12:00:00"};
     for (bool before : {true, false}) {
         for (const char* reply : replies) {
             SCOPED_TRACE(reply);
@@ -104,6 +105,39 @@ TEST_F(ServerTimeTest, AReplyThatIsNoTimeIsLoggedAndChangesNothing) {
 TEST_F(ServerTimeTest, ATrailingLineBreakIsAccepted) {
     Util::setTimeError(true);
     EXPECT_FALSE(check("2015-03-01 12:00:00\n", utcSeconds(2015, 3, 1, 12, 1)));
+}
+
+// Every reply that begins with the six numbers is judged: what follows them does not matter, and a
+// field past its range carries over into the next one (25 o'clock is 1 o'clock the next day).
+TEST_F(ServerTimeTest, EveryReplyBeginningWithTheSixNumbersIsJudged) {
+    const struct {
+        const char* reply;
+        int64_t device;
+        bool expected;
+    } cases[] = {
+        {"2015-03-01 12:00:00 and more", utcSeconds(2015, 3, 1, 12, 5), false},
+        {"2015-03-01 12:00:00 and more", utcSeconds(2015, 3, 1, 13, 0), true},
+        {"2015-03-01 12:00:00.123456", utcSeconds(2015, 3, 1, 12, 0), false},
+        {"2015-03-01 12:00:00\r\n<!-- served by cache -->", utcSeconds(2015, 3, 1, 12, 10), false},
+        {"2015-03-01 25:00:00", utcSeconds(2015, 3, 2, 1, 0), false},
+        {"2015-03-01 25:00:00", utcSeconds(2015, 3, 1, 23, 59), true},
+        {"2015-13-01 12:00:00", utcSeconds(2016, 1, 1, 12, 0), false},
+        {"2015-03-01 12:00:60", utcSeconds(2015, 3, 1, 12, 1), false},
+    };
+    for (bool before : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.reply);
+            Util::setTimeError(before);
+            logs.clear();
+            EXPECT_EQ(check(c.reply, c.device), c.expected);
+            EXPECT_FALSE(logs.contains("unexpected reply"));
+        }
+    }
+    // The log shows the reply cut to a sane length.
+    logs.clear();
+    check("2015-03-01 12:00:00" + std::string(1000, 'x'), utcSeconds(2015, 3, 1, 12, 0));
+    EXPECT_TRUE(logs.contains("server gmttime=>2015-03-01 12:00:00" + std::string(45, 'x')));
+    EXPECT_FALSE(logs.contains(std::string(46, 'x')));
 }
 
 TEST_F(ServerTimeTest, EachReplyOfOverlappingChecksWritesTheFlag) {

@@ -10,7 +10,9 @@
 #include "Director.h"
 #include "GameTestSupport.h"
 #include "Image.h"
+#include "MenuItem.h"
 #include "Node.h"
+#include "Scale9Sprite.h"
 #include "Scene.h"
 #include "Sprite.h"
 #include "SpriteFrameCache.h"
@@ -100,7 +102,7 @@ protected:
         picture("HD/two.png", 32, 32);
         picture("HD/photo.png", 40, 20);
         sheet("one", {{"a.png", "{{0,0},{20,10}}"}, {"b.png", "{{20,0},{12,12}}"}});
-        sheet("two", {{"c.png", "{{0,0},{8,8}}"}});
+        sheet("two", {{"c.png", "{{0,0},{8,8}}"}, {"budge.png", "{{8,0},{8,4}}"}});
     }
     void TearDown() override {
         eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
@@ -116,9 +118,11 @@ protected:
         std::ofstream out(root.file("HD/" + name + ".plist"));
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>";
         for (const auto& [frame, rect] : frames) {
+            // "{{x,y},{w,h}}": the picture is as large as its rectangle.
+            const std::string size = rect.substr(rect.find("},{") + 2, rect.size() - rect.find("},{") - 3);
             out << "<key>" << frame << "</key><dict><key>frame</key><string>" << rect
                 << "</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
-                   "<key>sourceSize</key><string>{0,0}</string></dict>";
+                   "<key>sourceSize</key><string>" << size << "</string></dict>";
         }
         out << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
                "<string>"
@@ -208,6 +212,70 @@ TEST_F(SheetTest, ThePressBounceLastsThreeTenthsAndEndsAtFullSize) {
     director->mainLoop(1.0f / 60);
     EXPECT_EQ(director->getActionManager()->getNumberOfRunningActionsInTarget(button), 0u);
     director->reset();
+}
+
+// Every frame helper answers a missing frame the same way: logged, an empty sprite of zero size.
+TEST_F(SheetTest, FrameHelpersGiveTheFrameOrALoggedEmptySprite) {
+    Util::loadSpriteFrame({"one.plist"});
+    eng::Sprite* plain = Util::createFrameSprite("a.png");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getContentSize().width, 20);
+    EXPECT_EQ(plain->getColor(), eng::Color3B::WHITE);
+    EXPECT_EQ(Util::createFrameSprite("a.png", true)->getColor(), eng::Color3B(100, 100, 100));
+    eng::Node* nine = Util::createFrameNineSlice("b.png");
+    ASSERT_NE(dynamic_cast<eng::Scale9Sprite*>(nine), nullptr);
+    EXPECT_EQ(nine->getContentSize().width, 12);
+    int pressedCalls = 0;
+    eng::MenuItemSprite* button = Util::createFrameButton("a.png", [&](eng::Ref*) { ++pressedCalls; });
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(static_cast<eng::Sprite*>(button->getNormalImage())->getResourceName(), "a.png");
+    EXPECT_EQ(button->getNormalImage()->getColor(), eng::Color3B::WHITE);
+    EXPECT_EQ(button->getSelectedImage()->getColor(), eng::Color3B(100, 100, 100));
+    EXPECT_EQ(button->getContentSize().width, 20);
+    button->activate();
+    EXPECT_EQ(pressedCalls, 1);
+
+    for (const char* name : {"nowhere.png", "c.png"}) {   // c.png: its sheet is not loaded
+        logs.clear();
+        eng::Sprite* missing = Util::createFrameSprite(name, true);
+        ASSERT_NE(missing, nullptr) << name;
+        EXPECT_EQ(missing->getContentSize(), eng::Size(0, 0)) << name;
+        EXPECT_TRUE(logs.contains(name)) << name;
+        eng::Node* missingNine = Util::createFrameNineSlice(name);
+        ASSERT_NE(missingNine, nullptr) << name;
+        EXPECT_EQ(missingNine->getContentSize(), eng::Size(0, 0)) << name;
+        eng::MenuItemSprite* missingButton = Util::createFrameButton(name, nullptr);
+        ASSERT_NE(missingButton, nullptr) << name;
+        EXPECT_NE(missingButton->getNormalImage(), nullptr) << name;
+        EXPECT_NE(missingButton->getSelectedImage(), nullptr) << name;
+    }
+}
+
+TEST_F(SheetTest, TheBadgeSitsAQuarterInsideTheTopRightCorner) {
+    Util::loadSpriteFrame({"one.plist", "two.plist"});
+    eng::Sprite* picture = Util::createFrameSprite("a.png");   // 20 x 10
+    Util::addBadge(picture);
+    ASSERT_EQ(picture->getChildrenCount(), 1u);
+    auto* badge = dynamic_cast<eng::Sprite*>(picture->getChildren().front());
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->getResourceName(), "budge.png");   // 8 x 4
+    EXPECT_EQ(badge->getPosition(), eng::Vec2(18, 9));
+    Util::addBadge(nullptr);   // skipped
+}
+
+TEST(LevelArt, EveryHouseLevelHasItsArtNumber) {
+    const int expected[] = {2, 3, 3, 2, 2, 2, 4, 4, 4, 1, 1, 2};   // levels 0 .. 11
+    for (int level = 0; level <= 11; ++level) EXPECT_EQ(Util::getLevelArtNumber(level), expected[level]) << level;
+    EXPECT_EQ(Util::getLevelArtNumber(-1), 2);
+}
+
+TEST_F(SheetTest, AScreenThatCouldNotBeBuiltGivesNoScene) {
+    EXPECT_EQ(Util::createSceneWith(nullptr, "BrokenScreen"), nullptr);
+    EXPECT_TRUE(logs.contains("BrokenScreen"));
+    eng::Node* layer = eng::Node::create();
+    eng::Scene* scene = Util::createSceneWith(layer, "GoodScreen");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(layer->getParent(), scene);
 }
 
 } // namespace

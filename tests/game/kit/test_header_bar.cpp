@@ -431,8 +431,9 @@ TEST_P(HeaderTest, BackKeyOpensOneExitPopupPerPress) {
 }
 
 TEST_P(HeaderTest, OnePressOpensOneExitPopupWithTheShopsBarOverTheHosts) {
-    // The shop's own pictures (its close button among them).
-    ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("parts4.plist"));
+    // The shop's own pictures (its close button among them), on the shared sheets loaded at start.
+    for (const char* sheet : {"items1.plist", "parts4.plist", "parts5.plist", "parts6.plist"})
+        ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
     HeaderMenuLayer* bar = showBar(4);
     harness.tap(bars_test::findButton(bar, "button_other2_02.png"));
     harness.advance(0.7);

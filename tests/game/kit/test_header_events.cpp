@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/AppPlatform.h"
+#include "FileUtils.h"
+#include "AppConfig.h"
 #include "BarsTestSupport.h"
 #include "kit/HeaderMenuLayer.h"
 #include "core/KyabaData.h"
@@ -126,6 +128,15 @@ TEST_P(EventsTest, ReturnAfterAClearWithNothingCarriedOverStillOffersTheShare) {
 }
 
 TEST_P(EventsTest, ShareSuccessPaysOnceClosesTheOfferAndAsksForAReview) {
+    struct ServerSetting {
+        platform::AppConfig saved = platform::AppConfig::current();
+        ServerSetting() {
+            platform::AppConfig config = saved;
+            config.set("DEBTGAME_GAME_SERVER", "https://game.test");
+            platform::AppConfig::setCurrent(config);
+        }
+        ~ServerSetting() { platform::AppConfig::setCurrent(saved); }
+    } server;
     store()->setBoolForKey("goRoomFromClear", true);
     Util::setClearCount(1);
     Util::setTotalReturnMoney(1234567);
@@ -135,6 +146,15 @@ TEST_P(EventsTest, ShareSuccessPaysOnceClosesTheOfferAndAsksForAReview) {
     ASSERT_TRUE(harness.tap(findButton(offer, "tw_icon.png")));
     auto shares = platform.java().callsTo("shareSNS_Java");
     ASSERT_EQ(shares.size(), 1u);
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    const std::string copy = files->getWritablePath() + "screenshot.png";
+    EXPECT_EQ(shares[0].args,
+              (platform::JavaArgs{1, std::string("已經第1次還清了債務，一共還了1,234,567元！\n欠債什麼的很輕鬆啦。\n  #Dunmoor \n "),
+                                  std::string("https://game.test/store.php"), copy}));
+    // The picture handed over is a copy of the packaged race share picture.
+    const eng::Data picture = files->getDataFromFile(files->fullPathForFilename("share_keiba.png"));
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(files->getDataFromFile(copy), picture);
     ASSERT_NE(AppPlatform::getShareDelegate(), nullptr);
     harness.advance(0.2);
     EXPECT_EQ(childrenTagged(bar, 13).size(), 1u);   // the offer stays open while sharing
@@ -379,6 +399,25 @@ TEST_P(EventsTest, WithoutANo1OneOfYesterdaysReceiversThanksThePlayer) {
     harness.tap(findButton(childrenTagged(bar, 12)[0], "button4.png"));
     harness.advance(0.6);
     EXPECT_TRUE(childrenTagged(bar, 7).empty());   // no reward
+}
+
+// The pick comes from the game's one seedable random source: a seed gives always the same hostess.
+TEST_P(EventsTest, TheThankingHostessIsTheSeededPick) {
+    setYesterdaysNo1(3, 1);
+    for (int girl : {2, 3, 4}) Util::setKyabaYesterdayMitsugiInfo(kYesterday, 2, girl);
+    const struct {
+        uint32_t seed;
+        int girl;
+    } cases[] = {{1, 3}, {4, 4}, {5, 2}, {7, 2}};
+    for (const auto& c : cases) {
+        store()->setIntegerForKey("last_lime_check_day", 0);
+        Util::randomEngine().seed(c.seed);
+        showBar(1);
+        harness.advance(1.1);
+        EXPECT_EQ(bar->getRandomGirlNo(), c.girl) << c.seed;
+        ASSERT_EQ(childrenTagged(bar, 12).size(), 1u) << c.seed;
+        EXPECT_EQ(Harness::allLabelTexts(childrenTagged(bar, 12)[0]).back(), hostessText(c.girl, 1)) << c.seed;
+    }
 }
 
 TEST_P(EventsTest, TheLastGiftsHostessAsksForAVisitUnlessTheGiftWasToday) {

@@ -53,11 +53,7 @@ protected:
         EXPECT_NE(layer, nullptr);
         if (!layer) return nullptr;
         layer->setTutorial(key);
-        layer->setPosition(eng::Vec2(win.width / 2, win.height + layer->getContentSize().height));
-        scene->addChild(layer, kWindowZ);
-        const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
-        layer->runAction(eng::EaseBackInOut::create(
-            eng::MoveTo::create(0.5f, eng::Vec2(layer->getPositionX(), visible.height / 2))));
+        layer->dropIn(scene, kWindowZ, win.width / 2, win.height);
         return layer;
     }
 

@@ -181,6 +181,35 @@ TEST_P(MessageScreenTest, MissingPortraitIsLoggedAndTheLineStillShows) {
     EXPECT_TRUE(logged);
 }
 
+TEST_P(MessageScreenTest, DropInStartsAboveTheTopAndEndsInTheMiddleAtTheHostsZ) {
+    MessageLayer* layer = showStep("tutorial1");
+    EXPECT_EQ(layer->getParent(), scene);
+    EXPECT_EQ(layer->getLocalZOrder(), message_test::kWindowZ);
+    EXPECT_EQ(layer->getPosition(), Vec2(win.width / 2, win.height + layer->getContentSize().height));
+    harness.advance(0.25);
+    EXPECT_LT(layer->getPositionY(), win.height + layer->getContentSize().height);
+    harness.advance(0.3);
+    EXPECT_EQ(layer->getPosition(), Vec2(win.width / 2, win.height / 2));
+}
+
+// Without its window picture the window has nothing to aim at: a tap anywhere counts on both heights.
+TEST_P(MessageScreenTest, WithoutTheWindowPictureATapAnywhereShowsTheNextLine) {
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrameByName("ending_pop.png");
+    MessageLayer* layer = showStep("tutorial2");
+    layer->retain();
+    ASSERT_NE(window(layer), nullptr);
+    EXPECT_EQ(window(layer)->getContentSize(), eng::Size(0, 0));
+    EXPECT_EQ(shownLine(layer), "今天就去賭馬好了。");
+    harness.advance(0.8);
+    harness.tap(belowWindow());
+    EXPECT_EQ(shownLine(layer), "去賽馬場看看。");
+    harness.advance(0.8);
+    harness.tap(belowWindow());
+    harness.advance(0.6);
+    EXPECT_FALSE(onScreen(layer));
+    layer->release();
+}
+
 // Keys that show nothing: the window leaves at its first frame instead of keeping every touch.
 TEST_P(MessageScreenTest, WindowWithNothingToShowLeavesAtOnce) {
     for (const char* key : {"tutorial13", "tutorial23", "tutorial36", "tutorial37", "tutorial01", ""}) {

@@ -47,3 +47,40 @@ protected:
     }
     int playedEffects() { return sounds(); }
 };
+
+#include "RenderTexture.h"
+#include "lottery/KujiScratchCardLayer.h"
+#include "lottery/ScratchCardLayer.h"
+#include "lottery/ScratchLayer.h"
+
+// Scratching: drags over cells in world points.
+class ScratchTest : public LotteryTest {
+protected:
+    eng::Vec2 world(eng::Node* node, const eng::Vec2& local) { return node->convertToWorldSpace(local); }
+    // A drag that begins on the cell's centre and moves by the given offsets (in the cell's points).
+    void scratch(ScratchLayer* cell, const std::vector<eng::Vec2>& moves, bool lift = true) {
+        const eng::Vec2 centre(cell->getContentSize().width / 2, cell->getContentSize().height / 2);
+        harness.touchDown(world(cell, centre));
+        for (const eng::Vec2& m : moves) {
+            harness.touchMove(world(cell, centre + m));
+            harness.step();
+        }
+        if (lift) harness.touchUp(world(cell, centre + (moves.empty() ? eng::Vec2() : moves.back())));
+    }
+    // Sweeps the whole cell and beyond: all scratched.
+    void scratchFully(ScratchLayer* cell) {
+        const float w = cell->getContentSize().width, h = cell->getContentSize().height;
+        scratch(cell, {eng::Vec2(-w, -h), eng::Vec2(w, h)});
+    }
+    void scratchLittle(ScratchLayer* cell) { scratch(cell, {eng::Vec2(2, 0)}); }
+    ScratchLayer* cell(eng::Node* cardLayer, int i) {
+        eng::Node* card = cardLayer->getChildByTag(1);
+        return card ? dynamic_cast<ScratchLayer*>(card->getChildByTag(1000 + i)) : nullptr;
+    }
+    bool tapOk(eng::Node* cardLayer) {
+        eng::Node* popup = cardLayer->getChildByTag(3);
+        eng::Node* panel = popup ? popup->getChildByTag(4) : nullptr;
+        eng::Node* menu = panel ? panel->getChildByTag(5) : nullptr;
+        return menu && harness.tap(menu->getChildByTag(1));
+    }
+};

@@ -202,8 +202,10 @@ TEST_P(KujiKioskTest, CountSheetRefusesInPlaceAndAcceptsIntoThePanel) {
     ASSERT_TRUE(harness.tap(bg()->getChildByTag(KujiScene::kTagKujiCountBox)));
     dynamic_cast<eng::EditBox*>(sheetPanel()->getChildByTag(KujiScene::kTagEditBox))->setText("3");
     ASSERT_TRUE(tapSheet(2));
+    tapSheet(1);   // OK during the fade: the sheet's buttons are off
     harness.advance(0.6);
     EXPECT_EQ(kiosk->getKujiNum(), 7);
+    EXPECT_EQ(label(KujiScene::kTagCountLabel), "7");
 }
 
 TEST_P(KujiKioskTest, BuyingRandomTicketsStoresDistinctNumbersChargesAndThanks) {
@@ -277,9 +279,9 @@ TEST_P(KujiKioskTest, ConfirmationButtonsActOnceForThePopup) {
     ASSERT_TRUE(tapBuy());
     harness.advance(0.6);
     eng::Node* buttons = confirmPanel()->getChildByTag(KujiScene::kTagPopupButtons);
-    eng::Node* ok = buttons->getChildByTag(1);
+    const eng::Vec2 ok = Harness::centreOf(buttons->getChildByTag(1));   // the press replaces the panel's content
     harness.tap(ok);
-    harness.tap(Harness::centreOf(ok));
+    harness.tap(ok);
     harness.advance(0.6);
     EXPECT_EQ(tickets(kToday).size(), 1u);
     EXPECT_EQ(Util::getMoney(), 14900);

@@ -317,6 +317,7 @@ TEST_P(PrizeDrawTest, AFailedSettlementLeavesTheDayWaitingAndPaysNothing) {
     EXPECT_EQ(Util::getUserDefaultInt("start_roulette"), 1);   // the next visit settles it after the warning
     EXPECT_FALSE(Util::getWaitKuji().empty());
     EXPECT_TRUE(logs.contains("could not be stored"));
+    EXPECT_EQ(boardText(PrizeScene::kTagBoardTotal), "結果未能保存");
 }
 
 TEST_P(PrizeDrawTest, BoardReturnLeadsToTheCasinoThroughABlackFade) {

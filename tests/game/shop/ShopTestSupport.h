@@ -1,4 +1,4 @@
-// Fixture of the shop suites: the neighbours' fixture with the item and shop sheets loaded, no purchase
+// Fixture of the shop suites: the neighbours' fixture with every shared sheet loaded, no purchase
 // in flight, and helpers to rewrite the item master data and to find buttons and labels.
 #pragma once
 
@@ -16,7 +16,8 @@ class ShopTest : public NeighboursTest {
 protected:
     void SetUp() override {
         NeighboursTest::SetUp();
-        for (const char* sheet : {"items1.plist", "parts4.plist"}) {
+        // Every shared sheet the loading screen loads (the bars' fixture has parts1 to parts3).
+        for (const char* sheet : {"items1.plist", "parts4.plist", "parts5.plist", "parts6.plist"}) {
             ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
         }
         PurchaseLedger::reset();

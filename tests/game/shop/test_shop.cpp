@@ -145,19 +145,34 @@ TEST_P(ShopSceneTest, PaysThreeGoldWingsForOneItemOrOpensTheShortageWithoutCharg
             EXPECT_NE(confirmation(shop), nullptr);
             EXPECT_TRUE(yes(shop)->isEnabled());
             harness.step();
-#if __has_include("shop/GoldWingAskLayer.h") || __has_include("home/GoldWingAskLayer.h")
             EXPECT_NE(shop->getChildByTag(ShopScene::kTagShortage), nullptr);
-#else
-            EXPECT_NE(runningLayer<BuyScene>(), nullptr);
-            eng::Director::getInstance()->popScene();
-            harness.step();
-#endif
         } else {
             EXPECT_EQ(confirmation(shop), nullptr);
-            EXPECT_EQ(balloonText(shop), shop->getClerkLines()[0]);
+            // Thanks only for a purchase.
+            EXPECT_EQ(balloonText(shop) == shop->getClerkLines()[0], c.stockAfter != c.stock);
         }
         host->removeAllChildrenWithCleanup(true);
     }
+}
+
+TEST_P(ShopSceneTest, APaymentTheSaveCannotCompleteChargesNothing) {
+    Util::setGoldWing(7);
+    ShopScene* shop = openShop();
+    ask(shop, 1);
+    // The stock cannot be written (after the gold wings would have been): the wings must stay.
+    bars_test::runSql(harness.writablePath() + "/app.db",
+                      "CREATE TRIGGER refuse BEFORE INSERT ON user_item BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_TRUE(harness.tap(yes(shop)));
+    EXPECT_EQ(Util::getGoldWing(), 7);
+    harness.advance(0.6);
+    EXPECT_EQ(confirmation(shop), nullptr);
+    EXPECT_NE(balloonText(shop), shop->getClerkLines()[0]);
+    // Once the stock can be written again the same item can be bought.
+    bars_test::runSql(harness.writablePath() + "/app.db", "DROP TRIGGER refuse");
+    ask(shop, 1);
+    ASSERT_TRUE(harness.tap(yes(shop)));
+    EXPECT_EQ(Util::getGoldWing(), 4);
+    EXPECT_EQ(Util::getUserItemNum(1), 1);
 }
 
 TEST_P(ShopSceneTest, TheFirstTapOnTheConfirmationDisablesBothButtons) {

@@ -143,6 +143,26 @@ TEST_F(AppScreenTest, ForegroundAfterAStoreVisitShowsAFreshTitleOnce) {
     EXPECT_EQ(screenOf<TitleScene>(harness().scene()), title);
 }
 
+// Screens pushed below the top one (the other settings over the home screen and its status popup)
+// do not outlive the return to the title.
+TEST_F(AppScreenTest, ForegroundAfterAStoreVisitLeavesOnlyTheTitleOnTheStack) {
+    makePlayer();
+    harness().run(eng::Scene::create());
+    Director::getInstance()->pushScene(eng::Scene::create());
+    Director::getInstance()->pushScene(eng::Scene::create());
+    harness().step();
+    ASSERT_EQ(Director::getInstance()->getSceneCount(), 3u);
+    eng::UserDefault::getInstance()->setBoolForKey(keys::kIsAppDL, true);
+    AppDelegate app;
+    app.applicationWillEnterForeground();
+    harness().step();
+    EXPECT_NE(screenOf<TitleScene>(harness().scene()), nullptr);
+    EXPECT_EQ(Director::getInstance()->getSceneCount(), 1u);
+    Director::getInstance()->popScene();   // nothing below the title: popping it ends the game
+    harness().step();
+    EXPECT_TRUE(Director::getInstance()->hasEnded());
+}
+
 TEST_F(AppScreenTest, ForegroundAfterAStoreVisitLetsTheLoadingScreenFinishFirst) {
     server.post("/api/create_user.php", "42");
     server.post("/api/getowabi.php", "[]");

@@ -149,8 +149,9 @@ TEST_F(LoadingTest, RegistrationSendsPercentEncodedValuesAndStartsTheNewSave) {
     EXPECT_EQ(screen->getChildByTag(LoadingScene::kTagPanel), nullptr);
     pump();
     ASSERT_EQ(bodiesTo("/api/create_user.php"),
-              std::vector<std::string>{"uuid=dev%20ice%261&name=" + Util::urlEncode("小明=a+b") + "&o=Android"});
-    EXPECT_EQ(Util::urlEncode("小明=a+b").find_first_of("=+"), std::string::npos);
+              std::vector<std::string>{"uuid=dev%20ice%261&name=%E5%B0%8F%E6%98%8E%3Da%2Bb&o=Android"});
+    EXPECT_TRUE(logs.contains("/api/create_user.php [send id] -> 200"));
+    EXPECT_TRUE(eng::HttpClient::getInstance()->isCookieEnabled());
     EXPECT_EQ(Util::getUserNo(), 42);
     EXPECT_EQ(Util::getUserName(), "小明=a+b");
     EXPECT_EQ(Util::getLevel(), 5);
@@ -266,6 +267,25 @@ TEST_F(LoadingTest, ReturningPlayerSeesTheTitleAboutThreeSecondsAfterStart) {
     harness().advance(0.3);
     EXPECT_NE(screenOf<TitleScene>(harness().scene()), nullptr);
     EXPECT_TRUE(app_test::settingBool("isLaunch"));
+}
+
+// Without its panel picture the consent still shows its text and button: the player is never stuck.
+TEST_F(LoadingTest, ConsentWithoutItsPanelPictureStillTakesTheOk) {
+    Util::create_user_tables();
+    LoadingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrameByName("pre_popup.png");
+    harness().advance(2.7);
+    eng::Node* consent = screen->getChildByTag(LoadingScene::kTagConsentLayer);
+    ASSERT_NE(consent, nullptr);
+    eng::Node* panel = consent->getChildByTag(LoadingScene::kTagPanel);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(app_test::hasLabel(panel, "遊戲中\n為了提升客服和排行榜登記\n會將玩家登錄的暱稱和遊戲內\n各項得分記錄發送至伺服器。"));
+    EXPECT_GT(panel->getContentSize().width, 0);
+    ASSERT_TRUE(harness().tap(itemWithFrame(consent, "button14.png")));
+    EXPECT_TRUE(Util::isSendData());
+    harness().advance(0.6);
+    EXPECT_EQ(screen->getChildByTag(LoadingScene::kTagConsentLayer), nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // nickname change and its replies, the support mail and pages, the return; and the page screen.
 #include "start/OtherScene.h"
 #include "core/UtilKeys.h"
+#include "SpriteFrameCache.h"
 #include "start/WebScene.h"
 #include "WebView.h"
 #include "test_app_fixture.h"
@@ -174,7 +175,8 @@ TEST_F(OtherTest, RenameRepliesAndWhatIsSaved) {
         EXPECT_EQ(message(), c.message);
         EXPECT_EQ(Util::getUserName(), c.saved ? "一二三四五六七八九十" : "阿明");
         EXPECT_EQ(bodiesTo("/api/change_user.php"),
-                  std::vector<std::string>{"uu=42&name=" + Util::urlEncode("一二三四五六七八九十")});
+                  std::vector<std::string>{"uu=42&name=%E4%B8%80%E4%BA%8C%E4%B8%89%E5%9B%9B%E4%BA%94%E5%85%AD%E4%B8%83"
+                                           "%E5%85%AB%E4%B9%9D%E5%8D%81"});
     }
 }
 
@@ -184,6 +186,8 @@ TEST_F(OtherTest, NameWithEqualsAndPlusIsSentEncoded) {
     submit("a=b+c");
     pump();
     EXPECT_EQ(bodiesTo("/api/change_user.php"), std::vector<std::string>{"uu=42&name=a%3Db%2Bc"});
+    EXPECT_TRUE(logs.contains("/api/change_user.php [send id] -> 200"));
+    EXPECT_TRUE(eng::HttpClient::getInstance()->isCookieEnabled());
     EXPECT_EQ(Util::getUserName(), "a=b+c");
 }
 
@@ -261,6 +265,20 @@ TEST_F(OtherTest, PageScreenShowsRulesOrPolicyAndClearsThePageNumber) {
         EXPECT_EQ(web->getContentSize(), eng::Size(320, 568 - 50));
         EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("page_no", 1), 0);
     }
+}
+
+// Without the panel picture neither popup opens, and nothing is left taking the screen's touches.
+TEST_F(OtherTest, PopupsWithoutTheirPanelPictureDoNotOpenAndBlockNothing) {
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrameByName("popup.png");
+    for (const char* entry : {"設定", "客服支援"}) {
+        ASSERT_TRUE(harness().tap(itemWithText(screen, entry))) << entry;
+        harness().advance(0.6);
+        EXPECT_EQ(screen->getChildByTag(OtherScene::kTagBackground)->getChildByTag(OtherScene::kTagPopup), nullptr)
+            << entry;
+    }
+    EXPECT_TRUE(logs.contains("popup.png"));
+    ASSERT_TRUE(harness().tap(itemWithText(screen, "製作人員")));   // still reachable
+    EXPECT_EQ(rec.commands().arguments("show_site").back(), "https://support.test/credit_cnt.html");
 }
 
 } // namespace

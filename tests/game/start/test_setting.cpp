@@ -1,6 +1,9 @@
 // The status popup: its values, the level marker, the album button before and after a first clear,
 // the pushes of its buttons and the current-scene id it restores.
 #include "Menu.h"
+#include "FileUtils.h"
+#include "SpriteFrameCache.h"
+#include "TempDir.h"
 #include "start/OtherScene.h"
 #include "start/SettingLayer.h"
 #include "core/UtilKeys.h"
@@ -157,6 +160,31 @@ TEST_F(SettingTest, OtherSettingsArePushedAndGiveBackElevenOnReturn) {
     EXPECT_EQ(harness().scene(), host);
     EXPECT_EQ(Util::getCurrentScene(), scene_id::kStatus);
     EXPECT_NE(screenOf<SettingLayer>(host), nullptr);
+}
+
+// Without its panel picture the popup would be a blocker without a close button: it does not open.
+TEST_F(SettingTest, WithoutItsPanelPictureThePopupDoesNotOpen) {
+    Util::setCurrentScene(scene_id::kRoom);
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrameByName("popup.png");
+    EXPECT_EQ(SettingLayer::create(), nullptr);
+    EXPECT_EQ(Util::getCurrentScene(), scene_id::kRoom);
+    EXPECT_TRUE(logs.contains("popup.png"));
+}
+
+// A screen whose init fails is not pushed: the popup stays, usable, on the screen below.
+TEST_F(SettingTest, OtherSettingsThatCannotBeBuiltAreNotPushed) {
+    SettingLayer* layer = openPopup();
+    testing_support::TempDir empty;
+    eng::FileUtils::getInstance()->setResourceRoot(empty.path());   // no "itembg.png"
+    ASSERT_TRUE(harness().tap(itemWithFrame(layer, "button_status2.png")));
+    harness().advance(0.2);
+    EXPECT_EQ(harness().scene(), host);
+    EXPECT_EQ(Director::getInstance()->getSceneCount(), 1u);
+    EXPECT_EQ(Util::getCurrentScene(), scene_id::kStatus);
+    EXPECT_TRUE(logs.contains("OtherScene"));
+    ASSERT_TRUE(harness().tap(itemWithFrame(layer, "close.png")));
+    harness().advance(0.6);
+    EXPECT_EQ(screenOf<SettingLayer>(host), nullptr);
 }
 
 } // namespace

@@ -71,6 +71,8 @@ TEST_F(TitleTest, OneGiftIsCreditedAcknowledgedAndShown) {
     EXPECT_EQ(Util::getGoldWing(), 13);
     pump();
     EXPECT_EQ(bodiesTo("/api/retowabi.php"), std::vector<std::string>{"uno=42&ono=7"});
+    EXPECT_TRUE(logs.contains("POST " + platform::AppConfig::current().gameServer() + "/api/getowabi.php [check time] -> 200"));
+    EXPECT_TRUE(logs.contains("POST " + platform::AppConfig::current().gameServer() + "/api/retowabi.php [ret owabi] -> 200"));
     EXPECT_TRUE(logs.contains("post datea=>uno=42&ono=7"));
     eng::Node* modal = popup(title);
     ASSERT_NE(modal, nullptr);
@@ -239,6 +241,20 @@ TEST_F(TitleTest, CheckingLabelBlinksAndKeepsBlinkingAsTheTapMessage) {
     harness().advance(0.5);
     EXPECT_EQ(message(title), "點擊熒幕開始遊戲");
     EXPECT_LT(label->getOpacity(), 20);
+}
+
+TEST_F(TitleTest, GiftPopupWithoutItsPanelPictureStillShowsAndCloses) {
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrameByName("popup.png");
+    makePlayer(42);
+    server.post("/api/getowabi.php", kGift7);
+    TitleScene* title = visit();
+    eng::Node* modal = popup(title);
+    ASSERT_NE(modal, nullptr);
+    EXPECT_TRUE(hasLabel(modal, "維護補償"));
+    tapScreen();
+    EXPECT_EQ(popup(title), nullptr);
+    tapScreen();
+    EXPECT_TRUE(leftTitle());
 }
 
 } // namespace

@@ -1,0 +1,123 @@
+#include "cabaret/KyabaKit.h"
+
+#include <cstdio>
+
+#include "ActionEase.h"
+#include "ActionInstant.h"
+#include "ActionInterval.h"
+#include "FileUtils.h"
+#include "HttpRequest.h"
+#include "HttpResponse.h"
+#include "Log.h"
+#include "Menu.h"
+#include "Scale9Sprite.h"
+#include "Sprite.h"
+#include "core/Util.h"
+
+eng::Label* KyabaKit::label(const std::string& text, float size, const eng::Color4B& color, eng::TextHAlignment align) {
+    eng::Label* l =
+        eng::Label::createWithSystemFont(text, kFont, size, eng::Size(0, 0), align, eng::TextVAlignment::TOP);
+    if (!l) l = eng::Label::create();
+    l->setTextColor(color);
+    return l;
+}
+
+eng::Sprite* KyabaKit::picture(const std::string& fileName) {
+    eng::Sprite* sprite =
+        eng::FileUtils::getInstance()->isFileExist(fileName) ? eng::Sprite::create(fileName) : nullptr;
+    if (sprite) return sprite;
+    eng::log("cabaret: no picture %s: left out", fileName.c_str());
+    return eng::Sprite::create();
+}
+
+eng::Node* KyabaKit::pictureNineSlice(const std::string& fileName) {
+    eng::Scale9Sprite* sprite =
+        eng::FileUtils::getInstance()->isFileExist(fileName) ? eng::Scale9Sprite::create(fileName) : nullptr;
+    if (sprite) return sprite;
+    eng::log("cabaret: no picture %s: left out", fileName.c_str());
+    return eng::Sprite::create();
+}
+
+eng::Menu* KyabaKit::menu(std::initializer_list<std::pair<eng::MenuItem*, int>> items) {
+    eng::Menu* m = eng::Menu::create();
+    for (const auto& item : items) {
+        if (item.first) m->addChild(item.first, 0, item.second);
+    }
+    return m;
+}
+
+std::vector<eng::MenuItem*> KyabaKit::buttons(eng::Node* root) {
+    std::vector<eng::MenuItem*> found;
+    if (!root) return found;
+    std::function<void(eng::Node*)> walk = [&](eng::Node* node) {
+        if (auto* item = dynamic_cast<eng::MenuItem*>(node)) found.push_back(item);
+        for (eng::Node* child : node->getChildren()) walk(child);
+    };
+    walk(root);
+    return found;
+}
+
+void KyabaKit::disableButtons(eng::Node* root) {
+    for (eng::MenuItem* item : buttons(root)) item->setEnabled(false);
+}
+
+eng::ActionInterval* KyabaKit::slide(const eng::Vec2& to) {
+    return eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, to));
+}
+
+void KyabaKit::slideOut(eng::Node* panel, const std::function<void()>& done) {
+    if (!panel) return;
+    eng::Node* parent = panel->getParent();
+    float top = parent ? parent->getContentSize().height : 0;
+    eng::Vec2 to(panel->getPositionX(), top + panel->getContentSize().height);
+    panel->runAction(eng::Sequence::create(slide(to), eng::CallFunc::create([done] {
+                                               if (done) done();
+                                           })));
+}
+
+eng::Sprite* KyabaKit::tutorialArrow(float hidden) {
+    eng::Sprite* arrow = Util::createFrameSprite("arrow_up.png");
+    arrow->setVisible(false);
+    arrow->runAction(eng::Sequence::create(eng::DelayTime::create(hidden), eng::Show::create()));
+    arrow->runAction(
+        eng::RepeatForever::create(eng::Sequence::create(eng::FadeOut::create(0.5f), eng::FadeIn::create(0.5f))));
+    return arrow;
+}
+
+void KyabaKit::bounce(eng::Node* item, const std::function<void()>& done) {
+    if (!item) return;
+    item->runAction(eng::Sequence::create(Util::buttonScaleAction(), eng::CallFunc::create([done] {
+                                              if (done) done();
+                                          })));
+}
+
+std::string KyabaKit::format(const char* pattern, int value) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof(buffer), pattern, value);
+    return buffer;
+}
+
+std::string KyabaKit::format(const char* pattern, const std::string& value) {
+    std::vector<char> buffer(std::string(pattern).size() + value.size() + 1);
+    std::snprintf(buffer.data(), buffer.size(), pattern, value.c_str());
+    return buffer.data();
+}
+
+void KyabaKit::colourBracketed(eng::Label* label, const eng::Color3B& colour) {
+    if (!label) return;
+    std::vector<std::string> chars = Util::getOneChara(label->getString());
+    int open = -1, close = -1;
+    for (int i = 0; i < static_cast<int>(chars.size()); ++i) {
+        if (chars[i] == "[") open = i;
+        if (chars[i] == "]") close = i;
+    }
+    if (open < 0 || close < 0) return;
+    for (int i = open + 1; i < close; ++i) label->setLetterColor(i, colour);
+}
+
+void KyabaKit::logReply(eng::HttpResponse* response) {
+    eng::log("http request completed");
+    eng::HttpRequest* request = response ? response->getHttpRequest() : nullptr;
+    eng::log("url     :%s", request ? request->getUrl().c_str() : "");
+    eng::log("tag     :%s", request ? request->getTag().c_str() : "");
+}

@@ -1,0 +1,52 @@
+#include "casino/KeibaParts.h"
+
+#include <cstdio>
+
+#include "ActionEase.h"
+#include "ActionInterval.h"
+#include "Director.h"
+#include "Label.h"
+#include "Log.h"
+#include "Scale9Sprite.h"
+#include "Sprite.h"
+#include "core/Util.h"
+#include "kit/ModalLayer.h"
+
+eng::Label* KeibaParts::label(const std::string& text, float size, const eng::Color4B& colour) {
+    eng::Label* label = eng::Label::createWithSystemFont(text, kFont, size);
+    label->setTextColor(colour);
+    return label;
+}
+
+eng::MenuItemSprite* KeibaParts::button(const std::string& frame, const eng::MenuCallback& callback) {
+    eng::Sprite* normal = Util::createFrameSprite(frame);
+    eng::Sprite* pressed = Util::createFrameSprite(frame, true);
+    if (!normal || !pressed) {
+        eng::log("keiba: the button picture %s is missing", frame.c_str());
+        return nullptr;
+    }
+    return eng::MenuItemSprite::create(normal, pressed, callback);
+}
+
+std::string KeibaParts::oddsText(float rate) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f倍", rate);
+    return text;
+}
+
+eng::Scale9Sprite* KeibaParts::popup(eng::Node* parent, int z, int tag, float widthFactor, float heightFactor, bool drop) {
+    if (!parent) return nullptr;
+    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("popup.png");
+    if (!panel) return nullptr;
+    ModalLayer* layer = ModalLayer::create();
+    parent->addChild(layer, z, tag);
+    const eng::Size frame = panel->getOriginalSize();
+    panel->setContentSize(eng::Size(frame.width * widthFactor, frame.height * heightFactor));
+    layer->addChild(panel, 1, 9);
+    if (drop) {
+        const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
+        panel->setPosition(visible.width / 2, visible.height + panel->getContentSize().height);
+        panel->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, eng::Vec2(visible.width / 2, visible.height / 2))));
+    }
+    return panel;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// KeibaParts: the small pieces both horse-race screens build alike: labels in the screens' font,
+// sprite buttons of a sheet frame, the odds text and the dimmed popups with their nine-slice panel.
+#include <string>
+
+#include "Geometry.h"
+#include "MenuItem.h"
+
+namespace eng {
+class Label;
+class Node;
+class Scale9Sprite;
+} // namespace eng
+
+class KeibaParts {
+public:
+    KeibaParts() = delete;
+
+    static constexpr const char* kFont = "HiraKakuProN-W6";
+    static inline const eng::Color4B kBlack{0, 0, 0, 255};
+    static inline const eng::Color4B kRed{255, 0, 0, 255};
+    static inline const eng::Color4B kBlue{0, 0, 255, 255};
+    static inline const eng::Color4B kGrey{128, 128, 128, 255};
+    // The item that doubles the odds of the next race.
+    static constexpr int kDoubleOddsItem = 4;
+
+    // A label in "HiraKakuProN-W6" of the size, in the colour.
+    static eng::Label* label(const std::string& text, float size, const eng::Color4B& colour);
+    // A sprite button of a sheet frame, its pressed picture the same frame darkened to (100, 100, 100).
+    // Null (logged) when the frame is missing.
+    static eng::MenuItemSprite* button(const std::string& frame, const eng::MenuCallback& callback);
+    // "%.1f倍" of the odds.
+    static std::string oddsText(float rate);
+    // A popup on parent (at z, with tag): a dimmed ModalLayer holding the "popup.png" panel (tag 9)
+    // scaled by the factors. With `drop` the panel starts above the window and drops to its middle in
+    // 0.5 s; otherwise it is left where the caller puts it. Null (and no popup) when the panel picture
+    // is missing.
+    static eng::Scale9Sprite* popup(eng::Node* parent, int z, int tag, float widthFactor, float heightFactor, bool drop);
+};

@@ -1,0 +1,137 @@
+#pragma once
+// Fixture of the horse-race suites: the bars' fixture (both heights, one player with 15000 in cash)
+// with the horse-race sheets loaded, a master data of its own (eight or more horses per race, of
+// chosen levels) and the tutorial of the first races done unless a test says otherwise.
+#include <string>
+#include <vector>
+
+#include "BarsTestSupport.h"
+#include "Director.h"
+#include "EditBox.h"
+#include "Label.h"
+#include "Menu.h"
+#include "MenuItem.h"
+#include "Scene.h"
+#include "Sprite.h"
+#include "SpriteFrameCache.h"
+#include "Transition.h"
+#include "casino/KeibaRaceScene.h"
+#include "casino/KeibaScene.h"
+#include "core/HorseData.h"
+#include "core/UtilKeys.h"
+#include "kit/MessageLayer.h"
+#include "kit/ModalLayer.h"
+
+namespace keiba_test {
+
+using testing_support::Harness;
+
+// Horse numbers: race 1 horses 1..10, race 2 horses 21..28, race 3 horses 31..38.
+class KeibaTest : public bars_test::BarsTest {
+protected:
+    void SetUp() override {
+        BarsTest::SetUp();
+        for (const char* sheet : {"parts4.plist", "parts5.plist", "pre_parts.plist", "items1.plist"}) {
+            ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
+        }
+        std::string sql = "DELETE FROM horse_data;";
+        for (int i = 1; i <= 10; ++i) sql += horseRow(i, "一號馬" + std::to_string(i), 5, 1);
+        for (int i = 21; i <= 28; ++i) sql += horseRow(i, "二號馬" + std::to_string(i), 6, 2);
+        for (int i = 31; i <= 38; ++i) sql += horseRow(i, "三號馬" + std::to_string(i), 7, 3);
+        data(sql);
+        for (int step = 1; step <= 7; ++step) Util::setUserDefaultInt("tutorial" + std::to_string(step), 1);
+        Util::setUserDefaultInt(keys::kTutorial22, 1);
+        Util::setUserDefaultInt(keys::kTutorial24, 1);
+        Util::setUserDefaultInt(keys::kTutorial31, 1);
+    }
+
+    static std::string horseRow(int no, const std::string& name, int level, int race) {
+        return "INSERT INTO horse_data VALUES(" + std::to_string(no) + ",'" + name + "'," + std::to_string(level) + "," +
+               std::to_string(race) + ");";
+    }
+    void data(const std::string& sql) { bars_test::runSql(harness.writablePath() + "/data.db", sql); }
+    void save(const std::string& sql) { bars_test::runSql(harness.writablePath() + "/app.db", sql); }
+    void setClearCount(int n) { Util::setClearCount(n); }
+
+    KeibaScene* openBetting() {
+        harness.run(KeibaScene::createScene());
+        return betting();
+    }
+    KeibaScene* betting() {
+        eng::Scene* scene = harness.scene();
+        if (!scene || scene->getChildren().empty()) return nullptr;
+        return dynamic_cast<KeibaScene*>(scene->getChildren()[0]);
+    }
+    KeibaRaceScene* race() {
+        eng::Scene* scene = harness.scene();
+        if (!scene || scene->getChildren().empty()) return nullptr;
+        return dynamic_cast<KeibaRaceScene*>(scene->getChildren()[0]);
+    }
+    eng::Node* bg() { return betting() ? betting()->getChildByTag(KeibaScene::kTagBackground) : nullptr; }
+    // The line-up view of a race, opened without the press bounce and past the preparing popup.
+    KeibaScene* openLineUp(int raceNo) {
+        KeibaScene* screen = betting() ? betting() : openBetting();
+        screen->openRace(raceNo);
+        harness.advance(2.2);
+        return screen;
+    }
+    // The post number shown by a carousel card (its picture "keibauma1_N.png").
+    int cardPost(int place) {
+        auto* card = dynamic_cast<eng::Sprite*>(bg()->getChildByTag(KeibaScene::kTagCard0 + place));
+        if (!card) return 0;
+        int post = 0;
+        std::sscanf(card->getResourceName().c_str(), "keibauma1_%d.png", &post);
+        return post;
+    }
+    std::vector<std::string> texts(const eng::Node* root) { return Harness::allLabelTexts(root); }
+    bool hasText(const eng::Node* root, const std::string& text) {
+        for (const std::string& t : texts(root)) {
+            if (t == text) return true;
+        }
+        return false;
+    }
+    int effects(const std::string& file) {
+        int n = 0;
+        for (const auto& call : audio->calls()) n += call.name == "playEffect" && call.file == file;
+        return n;
+    }
+};
+
+// The race screen's tests: eight runners of chosen levels (post i + 1 at index i, named "馬1" .. "馬8").
+class KeibaRaceTestBase : public KeibaTest {
+protected:
+    void TearDown() override {
+        for (HorseData* horse : horses) horse->release();
+        horses.clear();
+        KeibaTest::TearDown();
+    }
+    void makeHorses(const std::vector<int>& levels) {
+        for (HorseData* horse : horses) horse->release();
+        horses.clear();
+        for (size_t i = 0; i < levels.size(); ++i) {
+            auto* horse = new HorseData();
+            horse->setNo(static_cast<int>(i) + 1);
+            horse->setName("馬" + std::to_string(i + 1));
+            horse->setLevel(levels[i]);
+            horse->setRace(1);
+            horse->setRate(Util::getKeibaRate(levels[i]));
+            horse->setWaku(static_cast<int>(i) + 1);
+            horses.push_back(horse);
+        }
+    }
+    // A running race screen (all runners of level 5 unless made otherwise).
+    KeibaRaceScene* startRace(int raceNo, int waku = 3, int tickets = 10) {
+        if (horses.empty()) makeHorses({5, 5, 5, 5, 5, 5, 5, 5});
+        harness.run(KeibaRaceScene::createScene(raceNo, waku, tickets, horses));
+        return race();
+    }
+    eng::Node* raceBg() { return race()->getChildByTag(KeibaRaceScene::kTagBackground); }
+    std::string commentary() {
+        eng::Node* box = raceBg()->getChildByTag(KeibaRaceScene::kTagCommentary);
+        return box ? Harness::labelText(box->getChildByTag(KeibaRaceScene::kTagCommentaryText)) : "";
+    }
+
+    std::vector<HorseData*> horses;
+};
+
+} // namespace keiba_test
