@@ -62,12 +62,7 @@ int clearsForNextLevel(int level) {
 
 } // namespace
 
-eng::Scene* HensaiResultScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    HensaiResultScene* layer = HensaiResultScene::create();
-    if (scene && layer) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* HensaiResultScene::createScene() { return Util::createSceneWith(HensaiResultScene::create(), "HensaiResultScene"); }
 
 HensaiResultScene* HensaiResultScene::create() {
     return eng::createWith(new (std::nothrow) HensaiResultScene(), &HensaiResultScene::init);

@@ -191,12 +191,7 @@ Collector collectorForTries(int tries) {
 // Building the screen
 // =================================================================================================
 
-eng::Scene* RoomScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    RoomScene* layer = RoomScene::create();
-    if (scene && layer) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* RoomScene::createScene() { return Util::createSceneWith(RoomScene::create(), "RoomScene"); }
 
 RoomScene* RoomScene::create() { return eng::createWith(new (std::nothrow) RoomScene(), &RoomScene::init); }
 
@@ -522,7 +517,7 @@ eng::Scale9Sprite* RoomScene::openPopup(int opacity, float widthFactor, float he
 
 void RoomScene::addOkButton(eng::Node* panel, const std::function<void(eng::Node* overlay)>& afterOut) {
     eng::Menu* menu = eng::Menu::create();
-    eng::MenuItemSprite* ok = HomeKit::button("button4.png", [menu, panel, afterOut](eng::Ref*) {
+    eng::MenuItemSprite* ok = Util::createFrameButton("button4.png", [menu, panel, afterOut](eng::Ref*) {
         Util::playSE("infl.mp3");
         menu->setEnabled(false);
         eng::Node* overlay = panel->getParent();
@@ -706,7 +701,7 @@ void RoomScene::visitorTimer(float) {
 
     const int art = artLevel(Util::getLevel());
     const bool street = art == 1;
-    eng::MenuItemSprite* door = HomeKit::button(street ? "houmon1.png" : "houmon2.png", [this](eng::Ref*) { onVisitorButton(); });
+    eng::MenuItemSprite* door = Util::createFrameButton(street ? "houmon1.png" : "houmon2.png", [this](eng::Ref*) { onVisitorButton(); });
     if (!door) return;
     Util::playSE(street ? "dash.mp3" : "interphone01.mp3");
     const eng::Size d = door->getContentSize();
@@ -911,7 +906,7 @@ void RoomScene::showHensaiOK_Confirm() {
     panel->addChild(error, 1, kTagError);
 
     eng::Menu* menu = eng::Menu::create();
-    eng::MenuItemSprite* pay = HomeKit::button("button3.png", nullptr);
+    eng::MenuItemSprite* pay = Util::createFrameButton("button3.png", nullptr);
     if (pay) {
         pay->setCallback([this](eng::Ref* sender) { onPayTypedAmount(dynamic_cast<eng::Node*>(sender)); });
         menu->addItem(pay);
@@ -963,7 +958,7 @@ void RoomScene::showAllHensaiComfirm() {
     panel->addChild(debt);
 
     eng::Menu* menu = eng::Menu::create();
-    eng::MenuItemSprite* pay = HomeKit::button("button4.png", [this, menu](eng::Ref*) {
+    eng::MenuItemSprite* pay = Util::createFrameButton("button4.png", [this, menu](eng::Ref*) {
         Util::playSE("infl.mp3");
         menu->setEnabled(false);
         if (!hensaiSuccess(HensaiRecord::kCash)) menu->setEnabled(true);
@@ -1012,7 +1007,7 @@ void RoomScene::showHensaiNG_Confirm() {
 
     eng::Menu* menu = eng::Menu::create();
     if (borrowTriesLeft >= 1 && AppPlatform::isAdMovie()) {
-        eng::MenuItemSprite* borrow = HomeKit::button("kounyuubar.png", [this, menu](eng::Ref*) {
+        eng::MenuItemSprite* borrow = Util::createFrameButton("kounyuubar.png", [this, menu](eng::Ref*) {
             Util::playSE("infl.mp3");
             menu->setEnabled(false);
             eng::Node* room = background();
@@ -1029,7 +1024,7 @@ void RoomScene::showHensaiNG_Confirm() {
             menu->addItem(borrow);
         }
     }
-    eng::MenuItemSprite* wing = HomeKit::button("kounyuubar.png", [this, menu](eng::Ref*) {
+    eng::MenuItemSprite* wing = Util::createFrameButton("kounyuubar.png", [this, menu](eng::Ref*) {
         Util::playSE("infl.mp3");
         if (Util::getGoldWing() < 1) {
             showBuyWing();
@@ -1061,7 +1056,7 @@ void RoomScene::showHensaiNG_Confirm() {
         bar->addChild(hand);
         menu->addItem(wing);
     }
-    eng::MenuItemSprite* giveUp = HomeKit::button("kounyuubar.png", [this, menu](eng::Ref*) { onGiveUp(menu); });
+    eng::MenuItemSprite* giveUp = Util::createFrameButton("kounyuubar.png", [this, menu](eng::Ref*) { onGiveUp(menu); });
     if (giveUp) {
         eng::Node* bar = giveUp->getNormalImage();
         eng::Label* caption = HomeKit::label("放棄掙扎…", 14, kBlue);
@@ -1156,7 +1151,7 @@ void RoomScene::showHelpConfirm() {
     panel->addChild(grid);
 
     eng::Menu* back = eng::Menu::create();
-    eng::MenuItemSprite* backButton = HomeKit::button("button4.png", [this, back, grid, panel](eng::Ref*) {
+    eng::MenuItemSprite* backButton = Util::createFrameButton("button4.png", [this, back, grid, panel](eng::Ref*) {
         Util::playSE("infl.mp3");
         back->setEnabled(false);
         grid->setEnabled(false);

@@ -43,12 +43,7 @@ void animateTwoFrames(eng::Node* sprite, const std::string& first, const std::st
 
 } // namespace
 
-eng::Scene* SyakkinRoulletScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    SyakkinRoulletScene* layer = SyakkinRoulletScene::create();
-    if (scene && layer) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* SyakkinRoulletScene::createScene() { return Util::createSceneWith(SyakkinRoulletScene::create(), "SyakkinRoulletScene"); }
 
 SyakkinRoulletScene* SyakkinRoulletScene::create() {
     return eng::createWith(new (std::nothrow) SyakkinRoulletScene(), &SyakkinRoulletScene::init);
@@ -106,7 +101,7 @@ bool SyakkinRoulletScene::init() {
     }
 
     m_roulette_counter = 0;
-    eng::Menu* stop = eng::Menu::create({HomeKit::button("button_stop_syakkin.png", [this](eng::Ref*) { stopRoulette(); })});
+    eng::Menu* stop = eng::Menu::create({Util::createFrameButton("button_stop_syakkin.png", [this](eng::Ref*) { stopRoulette(); })});
     stop->setPosition(v.width / 2, B.height / 2 - B.height / 3);
     background->addChild(stop, 4);
 
@@ -190,7 +185,7 @@ void SyakkinRoulletScene::showMessage(const std::string& text, const std::functi
     panel->addChild(label);
 
     eng::Menu* menu = eng::Menu::create();
-    eng::MenuItemSprite* ok = HomeKit::button("button1.png", [menu, panel, overlay, lastStep](eng::Ref*) {
+    eng::MenuItemSprite* ok = Util::createFrameButton("button1.png", [menu, panel, overlay, lastStep](eng::Ref*) {
         Util::playSE("infl.mp3");
         menu->setEnabled(false);
         const eng::Vec2 out(panel->getPositionX(), overlay->getContentSize().height + panel->getContentSize().height);

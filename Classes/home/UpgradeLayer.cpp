@@ -100,7 +100,7 @@ bool UpgradeLayer::init() {
         std::vector<eng::MenuItem*> buttons;
         for (int level = row.from; level >= row.to; --level) {
             eng::MenuItemSprite* button =
-                HomeKit::button(format("button_levelselect%d.png", level), [this, level](eng::Ref*) { onLevelButton(level); });
+                Util::createFrameButton(format("button_levelselect%d.png", level), [this, level](eng::Ref*) { onLevelButton(level); });
             if (!button) continue;
             if (!canUpgrade(level)) {
                 button->getNormalImage()->setColor(kGrey);
@@ -119,7 +119,7 @@ bool UpgradeLayer::init() {
         addChild(menu);
     }
 
-    eng::Menu* close = eng::Menu::create({HomeKit::button("button12.png", [this](eng::Ref*) {
+    eng::Menu* close = eng::Menu::create({Util::createFrameButton("button12.png", [this](eng::Ref*) {
         Util::playSE("infl.mp3");
         report(false);
     })});
@@ -225,8 +225,8 @@ void UpgradeLayer::showAskPoup(int level) {
     panel->addChild(message, 0, kTagMessage);
 
     eng::Menu* menu = eng::Menu::create();
-    eng::MenuItemSprite* yes = HomeKit::button("button1.png", nullptr);
-    eng::MenuItemSprite* no = HomeKit::button("button2.png", nullptr);
+    eng::MenuItemSprite* yes = Util::createFrameButton("button1.png", nullptr);
+    eng::MenuItemSprite* no = Util::createFrameButton("button2.png", nullptr);
     if (yes) {
         yes->setCallback([this, yes, no, level, fee](eng::Ref*) {
             Util::playSE("infl.mp3");
@@ -274,7 +274,7 @@ void UpgradeLayer::showNotUpgradePopup(int level) {
     label->setPosition(p.width / 2, p.height / 2);
     panel->addChild(label);
     eng::Menu* menu = eng::Menu::create();
-    eng::MenuItemSprite* ok = HomeKit::button("button4.png", nullptr);
+    eng::MenuItemSprite* ok = Util::createFrameButton("button4.png", nullptr);
     if (ok) {
         ok->setCallback([this, ok, panel](eng::Ref*) {
             Util::playSE("infl.mp3");
