@@ -93,6 +93,7 @@ constexpr const char* kGoRoomFromClear = "goRoomFromClear";                     
 constexpr const char* kKurikoshiMoney = "kurikoshi_money";                       // int, carried-over cash
 constexpr const char* kHensaiResult = "hensai_result";    // int: 1 cash, 2 borrowed, 3 gold wing, -1 given up
 constexpr const char* kHensaiMoney = "hensai_money";      // int: the amount repaid, 0 once read
+constexpr const char* kIsGameOver = "isGameOver";         // bool: the story plays the game over
 
 // casino (hub, slot machine, horse racing)
 constexpr const char* kSlotNo = "slot_no";                                  // int, one-shot: the chosen stake

@@ -27,7 +27,6 @@
 
 namespace {
 
-const char* const kStoryGameOver = "isGameOver";
 
 // The wife's lines by house level 1 to 9: opener, move request, declined, moved, locked.
 const char* const kWifeTalks[9][5] = {
@@ -245,7 +244,7 @@ void HensaiResultScene::endDialogue() {
     const float height = background ? background->getContentSize().height : 0;
 
     if (resultType == -1 && gameOver) {
-        eng::UserDefault::getInstance()->setBoolForKey(kStoryGameOver, true);
+        eng::UserDefault::getInstance()->setBoolForKey(keys::kIsGameOver, true);
         eng::UserDefault::getInstance()->flush();
         director->replaceScene(eng::TransitionFade::create(1.0f, StoryScene::createScene()));
         return;

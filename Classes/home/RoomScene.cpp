@@ -32,6 +32,7 @@
 #include "core/VisitorData.h"
 #include "home/HensaiRecord.h"
 #include "home/HomeKit.h"
+#include "home/StoryScene.h"
 #include "home/HensaiResultScene.h"
 #include "kit/FooterMenuLayer.h"
 #include "kit/HeaderMenuLayer.h"
@@ -234,6 +235,15 @@ bool RoomScene::init() {
 
     buildRoom(level, v);
     eng::Node* room = background();
+    if (level <= 0) {
+        // A save left at level 0 (the app closed between a give-up at level 1 and the game-over story):
+        // the game-over story comes now and starts the cycle again.
+        store->setBoolForKey(keys::kIsGameOver, true);
+        store->flush();
+        scheduleOnce([](float) {
+            eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, StoryScene::createScene()));
+        }, 0, "game over");
+    }
 
     HeaderMenuLayer* header = HeaderMenuLayer::create();
     if (header) {

@@ -27,8 +27,6 @@
 
 namespace {
 
-const char* const kGoRoomFromClear = "goRoomFromClear";
-const char* const kCarryOver = "kurikoshi_money";
 
 // Two frames at 0.375 s, back to the first, for ever.
 void animateTwoFrames(eng::Node* sprite, const std::string& first, const std::string& second) {
@@ -141,12 +139,12 @@ void SyakkinRoulletScene::stopRoulette() {
     // The new cycle: the carry-over keys, then level, cash, clear count and debt as one save transaction,
     // then no job and no forced labour; the keys reach the settings file only with the transaction done.
     eng::UserDefault* store = eng::UserDefault::getInstance();
-    store->setBoolForKey(kGoRoomFromClear, true);
-    store->setIntegerForKey(kCarryOver, carry);
+    store->setBoolForKey(keys::kGoRoomFromClear, true);
+    store->setIntegerForKey(keys::kKurikoshiMoney, carry);
     if (!HensaiRecord::startNewCycle(value * 10000)) {
         eng::log("the new debt cycle could not be recorded");
-        store->setBoolForKey(kGoRoomFromClear, false);
-        store->setIntegerForKey(kCarryOver, 0);
+        store->setBoolForKey(keys::kGoRoomFromClear, false);
+        store->setIntegerForKey(keys::kKurikoshiMoney, 0);
         m_roulette_stopped = false;
         routate_roulette();
         return;

@@ -177,7 +177,13 @@ TEST_P(ResultTest, NoMoveIsOfferedAfterABorrowedPaymentAtTheTopLevelOrBelowTheFi
         for (int i = 0; i < 3; ++i) tapOn();
         EXPECT_EQ(harness.find({-1, HensaiResultScene::kTagUpgrade}), nullptr) << level;
         harness.advance(2.1);
-        EXPECT_TRUE(shows<RoomScene>()) << level;
+        // Home (which, found at level 0 or below, goes on to the game-over story).
+        if (level > 0) {
+            EXPECT_TRUE(shows<RoomScene>()) << level;
+        } else {
+            harness.advance(1.1);
+            EXPECT_TRUE(shows<StoryScene>()) << level;
+        }
     }
 }
 
