@@ -45,7 +45,11 @@ void tintLevelName(eng::Label* label, const std::string& text) {
     for (int i = open + 1; open >= 0 && i < close; ++i) label->setLetterColor(i, kBlue3);
 }
 
+bool g_initFails = false;
+
 } // namespace
+
+void UpgradeLayer::setInitFailsForTesting(bool fails) { g_initFails = fails; }
 
 UpgradeLayer* UpgradeLayer::create() { return eng::createWith(new (std::nothrow) UpgradeLayer(), &UpgradeLayer::init); }
 
@@ -68,7 +72,7 @@ int UpgradeLayer::movingFee(int currentLevel, int target) {
 }
 
 bool UpgradeLayer::init() {
-    if (!initWithColor(eng::Color4B(0, 0, 0, 200))) return false;
+    if (g_initFails || !initWithColor(eng::Color4B(0, 0, 0, 200))) return false;
     setIgnoreAnchorPointForPosition(false);
     setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     const eng::Size win = eng::Director::getInstance()->getWinSize();

@@ -27,6 +27,9 @@ public:
     static int movingFee(int currentLevel, int target);
 
     void showAskPoup(int level);
+
+    // Lets the next builds fail, as a layer whose initialisation fails would.
+    static void setInitFailsForTesting(bool fails);
     void showNotUpgradePopup(int level);
 
     std::string getDescription() const override { return "UpgradeLayer"; }

@@ -216,6 +216,19 @@ TEST_P(ResultTest, TheWifeAsksToMoveAndADeclineGetsHerReply) {
     }
 }
 
+TEST_P(ResultTest, AMoveOfferThatCannotBeBuiltCountsAsClosed) {
+    Util::setLevel(5);
+    openResult(1, 25000);
+    UpgradeLayer::setInitFailsForTesting(true);
+    for (int i = 0; i < 5; ++i) tapOn();
+    UpgradeLayer::setInitFailsForTesting(false);
+    EXPECT_EQ(harness.find({-1, HensaiResultScene::kTagUpgrade}), nullptr);
+    EXPECT_EQ(line(), "這樣啊。。");   // the wife's reply to a declined move
+    tapOn();
+    harness.advance(0.6);
+    EXPECT_TRUE(shows<RoomScene>());
+}
+
 TEST_P(ResultTest, AMoveSavesTheLevelAndTheFeeAndTheRoomLeavesUpward) {
     Util::setLevel(2);
     Util::setMoney(20000);
