@@ -558,15 +558,9 @@ bool KyabaFloorScene::payGift(int kyabaNo, int itemNo, int price, int added, Sat
 
 void KyabaFloorScene::sendMitsuguScore(int level, int kyabaNo, int score) {
     const int uno = Util::getUserNo();
-    const std::string key = platform::AppConfig::current().signingKey();
-    if (key.empty()) {
-        eng::log("send kyaba score: no signing key is configured: not sent");
-        return;
-    }
-    const std::string sid = AppPlatform::createSha256(
-        (key + std::to_string(uno) + std::to_string(level) + std::to_string(kyabaNo) + std::to_string(score)).c_str());
+    const std::string sid = Util::requestSignature({uno, level, kyabaNo, score});
     if (sid.empty()) {
-        eng::log("send kyaba score: no signature could be made: not sent");
+        eng::log("send kyaba score: not sent");
         return;
     }
     char body[256];

@@ -28,6 +28,10 @@ eng::MenuItemSprite* KeibaParts::button(const std::string& frame, const eng::Men
     return eng::MenuItemSprite::create(normal, pressed, callback);
 }
 
+void KeibaParts::removeTagged(eng::Node* parent, int tag) {
+    if (eng::Node* child = parent ? parent->getChildByTag(tag) : nullptr) child->removeFromParentAndCleanup(true);
+}
+
 std::string KeibaParts::oddsText(float rate) {
     char text[64];
     std::snprintf(text, sizeof text, "%.1f倍", rate);

@@ -29,6 +29,8 @@ public:
     // A sprite button of a sheet frame, its pressed picture the same frame darkened to (100, 100, 100).
     // Null (logged) when the frame is missing.
     static eng::MenuItemSprite* button(const std::string& frame, const eng::MenuCallback& callback);
+    // Removes (with clean-up) the child of parent with the tag, when there is one.
+    static void removeTagged(eng::Node* parent, int tag);
     // "%.1f倍" of the odds.
     static std::string oddsText(float rate);
     // A popup on parent (at z, with tag): a dimmed ModalLayer holding the "popup.png" panel (tag 9)

@@ -361,7 +361,7 @@ void KeibaRaceScene::skipToLastStraight() {
     addChild(fade, 31, kTagFade);
     fade->runAction(eng::Sequence::create(eng::FadeIn::create(0.5f), eng::CallFunc::create([this]() { showLastStraight(); }),
                                           eng::FadeOut::create(0.5f),
-                                          eng::CallFunc::create([this]() { removeChildByTag(kTagFade, true); })));
+                                          eng::CallFunc::create([this]() { KeibaParts::removeTagged(this, kTagFade); })));
 }
 
 void KeibaRaceScene::showParticle(float) {
@@ -955,7 +955,7 @@ void KeibaRaceScene::showGoal(int zone) {
         }
     }
     auto removeOverlay = eng::CallFunc::create([this]() {
-        if (Node* back = background()) back->removeChildByTag(kTagPopup, true);
+        KeibaParts::removeTagged(background(), kTagPopup);
     });
     if (cut && figure) {
         const Size f = figure->getContentSize();
@@ -1074,7 +1074,7 @@ void KeibaRaceScene::showResult() {
     Node* bg = background();
     if (!bg) return;
     bg->removeAllChildrenWithCleanup(true);
-    removeChildByTag(kTagSkipMenu, true);
+    KeibaParts::removeTagged(this, kTagSkipMenu);
     Util::replaceSpriteImage(backgroundSprite(), "keiba_kounyuubg.png");
 
     if (Sprite* bar = Util::createFrameSprite("titlebar.png")) {
@@ -1282,5 +1282,5 @@ void KeibaRaceScene::replayLastStraight() {
     addChild(fade, 31, kTagFade);
     fade->runAction(eng::Sequence::create(eng::FadeIn::create(1.0f), eng::CallFunc::create([this]() { showLastStraight(); }),
                                           eng::FadeOut::create(1.0f),
-                                          eng::CallFunc::create([this]() { removeChildByTag(kTagFade, true); })));
+                                          eng::CallFunc::create([this]() { KeibaParts::removeTagged(this, kTagFade); })));
 }

@@ -302,7 +302,7 @@ void KeibaScene::onRaceButton(Node* button, int race) {
 }
 
 void KeibaScene::openRace(int race) {
-    removeChildByTag(kTagBlocker, true);
+    KeibaParts::removeTagged(this, kTagBlocker);
     if (race == 1) {
         viewMode = 0;
         raceNo = 1;
@@ -379,7 +379,7 @@ void KeibaScene::onEntryPassButton(eng::Ref*, int race) {
 
 void KeibaScene::enterRaceWithPass(int race) {
     Node* bg = background();
-    if (bg) bg->removeChildByTag(kTagPopup, true);
+    KeibaParts::removeTagged(bg, kTagPopup);
     raceNo = race;
     // The pass is used up only by a race that opens, and never below a stock of 0.
     if (showSelectView() && Util::getUserItemNum(kEntryPass) > 0) addStock(kEntryPass, -1);
@@ -664,7 +664,7 @@ void KeibaScene::itemUseUpdate() {
     if (viewMode != 1) return;
     const int armed = Util::getCurrentUseItemNo();
     if (shownItemNo != armed && (shownItemNo == KeibaParts::kDoubleOddsItem || armed == KeibaParts::kDoubleOddsItem)) showSelectView();
-    if (Node* bg = background()) bg->removeChildByTag(kTagPointer, true);
+    KeibaParts::removeTagged(background(), kTagPointer);
 }
 
 void KeibaScene::checkTicketPurchase() {
@@ -778,7 +778,7 @@ void KeibaScene::checkTutorialFive() {
 void KeibaScene::startTutorialFive() {
     Node* bg = background();
     if (!bg) return;
-    bg->removeChildByTag(kTagPointer, true);
+    KeibaParts::removeTagged(bg, kTagPointer);
     slideInTutorial(bg, keys::kTutorial5, 27, 0);
     if (Node* field = bg->getChildByTag(kTagTicketField)) {
         if (Sprite* arrow = Util::createFrameSprite("arrow_up.png")) {
@@ -903,13 +903,13 @@ void KeibaScene::applyTicketCountInput() {
 void KeibaScene::closeTicketCountPopup() {
     Node* bg = background();
     if (!bg) return;
-    bg->removeChildByTag(kTagPopup, true);
+    KeibaParts::removeTagged(bg, kTagPopup);
     if (Util::getUserDefaultInt(keys::kTutorial6) == 0) startTutorialSix();
 }
 
 void KeibaScene::startTutorialSix() {
     Node* bg = background();
-    bg->removeChildByTag(kTagPointer, true);
+    KeibaParts::removeTagged(bg, kTagPointer);
     slideInTutorial(bg, keys::kTutorial6, 27, 0);
     if (bg->getChildByTag(kTagTicketField)) {
         if (Node* buy = bg->getChildByTag(kTagBuyMenu)) {
@@ -1139,7 +1139,7 @@ void KeibaScene::showCannotBuy() {
         text += formatMoney("\n教學比賽需要%s元。\n存夠了錢再來挑戰吧！", static_cast<long long>(kTutorialTickets) * ticketPrice);
         Util::setOnlyButton(button_id::kAll);
         showNotice(text, [this]() {
-            if (Node* bg = background()) bg->removeChildByTag(kTagPointer, true);
+            KeibaParts::removeTagged(background(), kTagPointer);
         });
         return;
     }

@@ -112,7 +112,6 @@ public:
     int getTicketPrice() const { return ticketPrice; }
     int getViewMode() const { return viewMode; }
     int getRaceNo() const { return raceNo; }
-    void setRaceNo(int race) { raceNo = race; }
     int getMaxTicketCount() const { return maxTicketCount; }
     int getSelectedWaku() const { return selectedWaku; }
     int getTicketCount() const { return ticketCount; }
@@ -153,7 +152,6 @@ private:
     void onKeibaSwipe(int direction);
     void closeTicketCountPopup();
     void startRace();
-    void showItemDescription(int item);
     void showOdds(int item);
     void turnCarousel(int direction);
     void checkTutorialFive();

@@ -13,9 +13,15 @@
 #include "casino/CasinoScene.h"
 #include "casino/Reel.h"
 #include "core/AppPlatform.h"
+#include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
+#include "AppConfig.h"
 #include "Director.h"
+#include "FileUtils.h"
+#include "RenderTexture.h"
+#include "TextureCache.h"
+#include "HttpResponse.h"
 #include "EventDispatcher.h"
 #include "EventListenerTouch.h"
 #include "kit/HeaderMenuLayer.h"
@@ -43,6 +49,11 @@ const eng::Color3B kBlack(0, 0, 0);
 const int kSlotItems[] = {201, 202, 203};
 
 eng::Size visibleSize() { return eng::Director::getInstance()->getVisibleSize(); }
+
+// Removes the first child with the tag, when there is one (no log line for a missing one).
+void removeChildByTagIfThere(eng::Node* parent, int tag) {
+    if (eng::Node* child = parent->getChildByTag(tag)) child->removeFromParentAndCleanup(true);
+}
 
 struct MachineLook {
     int machineNo;
@@ -375,6 +386,8 @@ bool SlotPlayScene::init() {
     eng::EventListenerTouchOneByOne* listener = eng::EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](eng::Touch* touch, eng::Event* event) { return onBangTouchBegan(touch, event); };
     listener->onTouchEnded = [this](eng::Touch* touch, eng::Event* event) { onBangTouchEnded(touch, event); };
+    // A cancelled hit ends like a lift, so the spin state never stays set.
+    listener->onTouchCancelled = [this](eng::Touch* touch, eng::Event* event) { onBangTouchEnded(touch, event); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     return true;
 }
@@ -556,15 +569,19 @@ void clerkAndText(eng::Node* panel, const std::string& text, bool clerk) {
     }
 }
 
+// One tap per popup: the first tap on a button disables the buttons of its menu.
+void disableSiblings(eng::Ref* sender) {
+    if (auto* menu = static_cast<eng::Node*>(sender)->getParent()) {
+        for (eng::Node* child : menu->getChildren())
+            if (auto* item = dynamic_cast<eng::MenuItem*>(child)) item->setEnabled(false);
+    }
+}
+
 // A one-button menu at (panel width / 2, the height of "button4.png").
 void oneButton(eng::Node* panel, const char* frame, const eng::MenuCallback& callback) {
     eng::Sprite* probe = Util::createFrameSprite("button4.png");
     eng::MenuItemSprite* button = CasinoParts::frameButton(frame, [callback](eng::Ref* sender) {
-        // One tap per popup: the first disables the popup's buttons.
-        if (auto* menu = static_cast<eng::Node*>(sender)->getParent()) {
-            for (eng::Node* child : menu->getChildren())
-                if (auto* item = dynamic_cast<eng::MenuItem*>(child)) item->setEnabled(false);
-        }
+        disableSiblings(sender);
         callback(sender);
     });
     if (!button) return;
@@ -663,23 +680,23 @@ void SlotPlayScene::startSlot() {
     spinState = 1;
     luckySpin = Util::getRand(1, 3) == 2;
     createReel();
-    for (int r = 0; r < 3; ++r) {
-        reelSpinning[r] = true;
-        reelStopped[r] = false;
-    }
     reachReel = -1;
     bangChance = false;
     bangActive = false;
-    for (int r = 0; r < 3; ++r) {
-        for (int i = 0; i < cellCount; ++i) {
-            const int tag = kTagCellBase + 100 * r + i;
-            if (eng::Sprite* cell = cellSprite(tag)) {
-                if (eng::Action* step = createReelAction(tag)) cell->runAction(step);
-            }
-            if (Reel* record = reelAt(tag)) record->setIsReel(true);
+    for (int r = 0; r < 3; ++r) startReelTurning(r);
+}
+
+void SlotPlayScene::startReelTurning(int r) {
+    reelSpinning[r] = true;
+    reelStopped[r] = false;
+    for (int i = 0; i < cellCount; ++i) {
+        const int tag = kTagCellBase + 100 * r + i;
+        if (eng::Sprite* cell = cellSprite(tag)) {
+            if (eng::Action* step = createReelAction(tag)) cell->runAction(step);
         }
-        if (Util::isSE()) reelSoundId[r] = eng::Audio::playEffect("reel.mp3", true);
+        if (Reel* record = reelAt(tag)) record->setIsReel(true);
     }
+    if (Util::isSE()) reelSoundId[r] = eng::Audio::playEffect("reel.mp3", true);
 }
 
 bool SlotPlayScene::canUseAnotherItem() const {
@@ -749,15 +766,29 @@ void SlotPlayScene::onSpinButton() {
         showCloseStorePopup();
         return;
     }
-    Util::setMoney(cash - stake);
-    if (eng::Node* bar = getChildByTag(kTagItemBar)) bar->setVisible(false);
-    if (!playedThisVisit) {
-        playedThisVisit = true;
-        Util::doAction();
+    if (!chargeSpin(!playedThisVisit)) {
+        eng::log("slot machine: the stake could not be charged; no spin");
+        return;
     }
+    if (eng::Node* bar = getChildByTag(kTagItemBar)) bar->setVisible(false);
+    playedThisVisit = true;
     ++paidSpins;
     if (paidSpins % 5 == 0) sendMoney(static_cast<int>(static_cast<int64_t>(stake) * 5));
     startSlot();
+}
+
+bool SlotPlayScene::chargeSpin(bool firstOfVisit) {
+    // The charge and, on the visit's first spin, its outing are one save transaction.
+    SaveTransaction save;
+    const int cash = save.readInt("SELECT money FROM user_status");
+    if (!save.ok() || cash < stake) return false;
+    save.write("UPDATE user_status SET money=?", {cash - stake});
+    if (firstOfVisit) {
+        auto oneMore = [](int n) { return n < INT32_MAX ? n + 1 : n; };
+        save.write("UPDATE user_status SET action_count=?", {oneMore(save.readInt("SELECT action_count FROM user_status"))});
+        save.write("UPDATE user_status SET hensai_days=?", {oneMore(save.readInt("SELECT hensai_days FROM user_status"))});
+    }
+    return save.commit();
 }
 
 void SlotPlayScene::onStopButton(int reel) { reelStop(reel); }
@@ -1125,38 +1156,720 @@ void SlotPlayScene::flashWin() {
 // Jackpot pool, jackpot chance, bang mini-game and video offers
 // =================================================================================================
 
-void SlotPlayScene::sendMoney(int money) { eng::log("slot machine: %d staked since the last report", money); }
+namespace {
 
-void SlotPlayScene::updateJackpot(float) {}
+void post(const char* path, const std::string& body, const char* tag, eng::HttpResponseCallback callback,
+          const eng::LifelineHandle& owner) {
+    Util::sendRequest(platform::AppConfig::current().gameServer() + path, eng::HttpRequest::Type::POST, body, tag,
+                      std::move(callback), true, owner);
+}
 
-void SlotPlayScene::getJackpotUser(float) {}
+} // namespace
+
+int SlotPlayScene::parsePool(const std::string& body) {
+    if (body == "-1") return 0;
+    bool digit = false;
+    for (char c : body) {
+        if (c >= '0' && c <= '9') digit = true;
+        else if (c != ' ' && c != '\t') return 0;
+    }
+    if (!digit) return 0;
+    size_t i = 0;
+    while (i < body.size() && (body[i] == ' ' || body[i] == '\t')) ++i;
+    int64_t value = 0;
+    for (; i < body.size() && body[i] >= '0' && body[i] <= '9'; ++i) {
+        value = value * 10 + (body[i] - '0');
+        if (value > INT32_MAX) return 0;
+    }
+    return static_cast<int>(value);
+}
+
+std::string SlotPlayScene::winnerText(const std::string& body) {
+    std::string text = body;
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    std::string clean;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) continue;   // no control characters in a label
+        clean += static_cast<char>(c);
+    }
+    // At most 64 bytes, cut on a character boundary.
+    if (clean.size() > 64) {
+        size_t cut = 64;
+        while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) --cut;
+        clean.resize(cut);
+    }
+    return clean;
+}
+
+void SlotPlayScene::sendMoney(int money) {
+    const int uno = Util::getUserNo();
+    const std::string body = "uno=" + std::to_string(uno) + "&sno=" + std::to_string(machineNo) +
+                             "&m=" + std::to_string(money) + "&sid=" + Util::requestSignature({uno, machineNo, money});
+    post("/api/slot_money_upload.php", body, "send score", [](eng::HttpClient*, eng::HttpResponse*) {},
+         _lifeline.handle());
+}
+
+void SlotPlayScene::getJackpot() {
+    const std::string body = "uno=" + std::to_string(Util::getUserNo()) + "&sno=" + std::to_string(machineNo);
+    post("/api/getJackpot.php", body, "send score",
+         [this](eng::HttpClient*, eng::HttpResponse* response) { onGetJackpotResponse(response); },
+         _lifeline.handle());
+}
+
+void SlotPlayScene::onGetJackpotResponse(eng::HttpResponse* response) {
+    if (!response || !response->isSucceed()) {
+        jackpotPool = 0;
+        return;
+    }
+    const std::string body = response->getResponseDataString().substr(0, 64);
+    const int value = parsePool(body);
+    if (value <= 0) {
+        jackpotPool = 0;
+        return;
+    }
+    eng::Node* panel = getChildByTag(kTagMachine);
+    if (!panel || !panel->getChildByTag(kTagJackpotLabel)) return;
+    if (jackpotPool == 0) jackpotShown = value < 2000 ? 0 : value - 2000;
+    else jackpotShown = jackpotPool;
+    updateJackpotCounter(0);
+    jackpotPool = value;
+}
+
+void SlotPlayScene::updateJackpot(float) { getJackpot(); }
+
+void SlotPlayScene::startJackpotTimers() {
+    schedule([this](float dt) { updateJackpot(dt); }, 120.0f, "slot.jackpot");
+    schedule([this](float dt) { updateJackpotCounter(dt); }, 0.75f, "slot.jackpotCounter");
+}
+
+void SlotPlayScene::getJackpotUser(float) {
+    unschedule("slot.jackpot");
+    unschedule("slot.jackpotCounter");
+    const std::string body = "uno=" + std::to_string(Util::getUserNo()) + "&sno=" + std::to_string(machineNo);
+    post("/api/getJackpotUser.php", body, "send score",
+         [this](eng::HttpClient*, eng::HttpResponse* response) { onJackpotUserResponse(response); },
+         _lifeline.handle());
+}
+
+void SlotPlayScene::onJackpotUserResponse(eng::HttpResponse* response) {
+    runAction(eng::Sequence::create(eng::DelayTime::create(5.0f),
+                                    eng::CallFunc::create([this]() { startJackpotTimers(); })));
+    if (!response || chanceSpins > 0 || feverSpins > 0 || !response->isSucceed()) return;
+    const std::string name = winnerText(response->getResponseDataString().substr(0, 256));
+    if (name == "-1" || name.empty()) return;
+    eng::Node* panel = getChildByTag(kTagMachine);
+    auto* amount = panel ? panel->getChildByTag<eng::Label>(kTagJackpotLabel) : nullptr;
+    if (!amount) return;
+    panel->removeChildByTag(kTagJackpotUser, true);
+    // The name is data: it goes into the text as it is, never through a format.
+    eng::Label* winner = CasinoParts::label("上次的JACKPOT大獎得主 " + name + "！！", 14, eng::Color3B(255, 255, 0));
+    if (!winner) return;
+    winner->setAlignment(eng::TextHAlignment::CENTER);
+    winner->setDimensions(amount->getContentSize().width, amount->getContentSize().height);
+    winner->setPosition(amount->getPosition());
+    panel->addChild(winner, 9, kTagJackpotUser);
+    amount->setVisible(false);
+}
 
 void SlotPlayScene::updateJackpotCounter(float) {
     eng::Node* panel = getChildByTag(kTagMachine);
     auto* label = panel ? panel->getChildByTag<eng::Label>(kTagJackpotLabel) : nullptr;
     if (!label) return;
-    if (chanceSpins > 0) label->setString(numbered("%d", chanceSpins));
-    else if (feverSpins > 0) label->setString(numbered("%d", feverSpins));
-    else label->setString(Util::formatNumber(jackpotShown));
+    if (panel->getChildByTag(kTagJackpotUser)) {
+        panel->removeChildByTag(kTagJackpotUser, true);
+        label->setVisible(true);
+    }
+    if (chanceSpins > 0) {
+        label->setString(numbered("機會 還有%d次", chanceSpins));
+        return;
+    }
+    if (feverSpins > 0) {
+        label->setString(numbered("FEVER酬賓！還有%d次", feverSpins));
+        return;
+    }
+    if (jackpotShown < jackpotPool) jackpotShown = addHeld(jackpotShown, 10);
+    label->setString(Util::formatNumber(jackpotShown) + "元");
 }
 
-void SlotPlayScene::startJackpotChance() {}
+void SlotPlayScene::checkJackpot() {
+    jackpotShown = 0;
+    const int amount = jackpotPool;
+    const int64_t sum = static_cast<int64_t>(Util::getMoney()) + amount;
+    // A sum past the 32-bit range leaves the cash as it was.
+    if (sum <= INT32_MAX) Util::setMoney(static_cast<int>(sum));
+    showJackpot(amount);
+    jackpotPool = 0;
+    updateJackpotCounter(0);
+    const int uno = Util::getUserNo();
+    const std::string body = "uno=" + std::to_string(uno) + "&sno=" + std::to_string(machineNo) +
+                             "&sid=" + Util::requestSignature({uno, machineNo});
+    post("/api/jackpot_check.php", body, "check jackpot", [](eng::HttpClient*, eng::HttpResponse*) {},
+         _lifeline.handle());
+}
 
-void SlotPlayScene::checkJackpot() {}
+// ---- jackpot chance and jackpot -----------------------------------------------------------------------
 
-void SlotPlayScene::showSlotBang() { spinState = 0; }
+namespace {
 
-void SlotPlayScene::closeBangPopup() { bangActive = false; }
+// A label placed with its left edge at x and its vertical centre at y.
+eng::Label* rowLabel(eng::Node* panel, const std::string& text, float x, float y) {
+    eng::Label* label = CasinoParts::label(text, 16, kBlack);
+    if (!label) return nullptr;
+    label->setPosition(x + label->getContentSize().width / 2, y);
+    panel->addChild(label, 1);
+    return label;
+}
 
-bool SlotPlayScene::onBangTouchBegan(eng::Touch*, eng::Event*) { return false; }
+eng::Sprite* clerkCorner(eng::Node* panel) {
+    eng::Sprite* tenin = Util::createFrameSprite("tenin.png");
+    if (!tenin) return nullptr;
+    tenin->setScale(0.8f);
+    tenin->setPosition(panel->getContentSize().width - tenin->getContentSize().width / 2,
+                       0.4f * tenin->getContentSize().height + 2);
+    panel->addChild(tenin);
+    return tenin;
+}
 
-void SlotPlayScene::onBangTouchEnded(eng::Touch*, eng::Event*) {}
+// A black text of the panel's width less 20, its top `top` below the panel's top.
+eng::Label* topText(eng::Node* panel, const std::string& text, float top, float size = 16) {
+    eng::Label* label = CasinoParts::label(text, size, kBlack);
+    if (!label) return nullptr;
+    label->setWidth(panel->getContentSize().width - 20);
+    label->setPosition(panel->getContentSize().width / 2,
+                       panel->getContentSize().height - top - label->getContentSize().height / 2);
+    panel->addChild(label, 1);
+    return label;
+}
 
-void SlotPlayScene::confirmAdMovieShow(const std::string&) {}
+} // namespace
 
-void SlotPlayScene::completeAdMovie() {}
+eng::ParticleSystem* SlotPlayScene::addEffect(const std::string& file, const Vec2& at, int z, int tag) {
+    eng::ParticleSystem* effect = eng::ParticleSystem::create(file);
+    if (!effect) return nullptr;
+    effect->setAutoRemoveOnFinish(true);
+    effect->setPosition(at);
+    if (tag >= 0) addChild(effect, z, tag);
+    else addChild(effect, z);
+    return effect;
+}
 
-void SlotPlayScene::cancelAdMovie() {}
+void SlotPlayScene::startJackpotChance() {
+    const eng::Size visible = visibleSize();
+    Util::setBackgroundMusic("title.mp3");
+    if (Util::getUserDefaultInt(keys::kJackpotTutorial) == 1) chanceSpins = 5;
+    if (Util::getUserDefaultInt(keys::kSlotBeginersLack) == 0) Util::setUserDefaultInt(keys::kSlotBeginersLack, 1);
+    ModalLayer* overlay = ModalLayer::create();
+    if (overlay) {
+        overlay->setBackgroundOpacity(0);
+        addChild(overlay, 13, kTagPopup);
+        if (eng::Sprite* banner = Util::createFrameSprite("slot_jackpotchance.png")) {
+            banner->setPosition(visible.width / 2, visible.height + banner->getContentSize().height);
+            overlay->addChild(banner, 1, kTagPopupPanel);
+            banner->runAction(eng::Sequence::create(
+                CasinoParts::dropTo(Vec2(visible.width / 2, visible.height / 2), 0.75f),
+                eng::CallFunc::create([this, overlay, visible]() {
+                    if (!overlay->getParent()) return;
+                    addEffect("jackpotchance.plist", Vec2(visible.width / 2, visible.height / 2), 13,
+                              kTagModeEffectLeft);
+                    showJackpotChanceTutorial();
+                    // The banner's overlay leaves by reference: the explanation's carries the same tag.
+                    overlay->runAction(eng::Sequence::create(eng::DelayTime::create(3.0f), eng::RemoveSelf::create()));
+                })));
+        }
+    }
+    if (eng::ParticleSystem* left = addEffect("fever.plist", Vec2(0, visible.height / 2), 13, kTagModeEffectLeft))
+        left->setPositionX(left->getContentSize().width / 2);
+    if (eng::ParticleSystem* right = addEffect("fever.plist", Vec2(visible.width, visible.height / 2), 13,
+                                                kTagModeEffectRight))
+        right->setPositionX(visible.width - right->getContentSize().width / 2);
+    updateJackpotCounter(0);
+}
+
+void SlotPlayScene::showJackpotChanceTutorial() {
+    if (Util::getUserDefaultInt(keys::kJackpotTutorial) == 1) return;
+    Util::setUserDefaultInt(keys::kJackpotTutorial, 1);
+    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("ending_pop.png");
+    if (!panel) {
+        chanceSpins = 5;   // nothing to read: the spins all the same
+        return;
+    }
+    panel->setContentSize(eng::Size(panel->getContentSize().width, panel->getContentSize().height * 1.2f));
+    clerkCorner(panel);
+    const float H = panel->getContentSize().height;
+    eng::Label* first = topText(panel, "獲得了JACKPOT的機會！", 15);
+    float y = first ? first->getPositionY() - first->getContentSize().height / 2 - 7 : H - 40;
+    float rowCentre = y - 10;
+    float x = 10;
+    if (eng::Label* a = rowLabel(panel, numbered("%d次拉霸的期間", 5), x, rowCentre)) x += a->getContentSize().width;
+    float symbolBottom = rowCentre - 10;
+    if (eng::Sprite* symbol = Util::createFrameSprite(reelFrame(kJackpot))) {
+        symbol->setScale(0.5f);
+        const float w = symbol->getContentSize().width * 0.5f;
+        symbol->setPosition(x + w / 2, rowCentre);
+        panel->addChild(symbol, 1);
+        x += w;
+        symbolBottom = rowCentre - symbol->getContentSize().height * 0.25f;
+    }
+    rowLabel(panel, "湊齊3個", x, rowCentre);
+    float frameBottom = symbolBottom - 20;
+    if (eng::Sprite* frame = Util::createFrameSprite("slot_jpframe.png")) {
+        frame->setScale(0.3f);
+        const eng::Size size(frame->getContentSize().width * 0.3f, frame->getContentSize().height * 0.3f);
+        frame->setPosition(5 + size.width / 2, symbolBottom - size.height / 2);
+        panel->addChild(frame, 1);
+        rowLabel(panel, "顯示在", 5 + size.width, frame->getPositionY());
+        frameBottom = symbolBottom - size.height;
+    }
+    if (eng::Label* last = CasinoParts::label("獲得了現金！", 16, kBlack)) {
+        last->setPosition(10 + last->getContentSize().width / 2, frameBottom - 7 - last->getContentSize().height / 2);
+        panel->addChild(last, 1);
+    }
+    oneButton(panel, "button4.png", [this, panel](eng::Ref*) {
+        Util::playSE("infl.mp3");
+        chanceSpins = 5;
+        updateJackpotCounter(0);
+        closePopup(panel, nullptr);
+    });
+    openPopup(panel, 0.75f, true);
+}
+
+void SlotPlayScene::showJackpot(int amount) {
+    const eng::Size visible = visibleSize();
+    ModalLayer* overlay = ModalLayer::create();
+    if (!overlay) return;
+    addChild(overlay, 13, kTagPopup);
+    runAction(eng::Sequence::create(eng::DelayTime::create(8.0f),
+                                    eng::CallFunc::create([this, amount]() { confirmShare(amount); })));
+    eng::Sprite* band = Util::createFrameSprite("slot_cutin.png");
+    auto reveal = [this, overlay, amount, visible]() {
+        playEffect("fanfare.mp3");
+        if (!overlay->getParent()) return;
+        overlay->removeChildByTag(kTagCutIn, true);
+        overlay->setBackgroundOpacity(0);
+        eng::Sprite* picture = Util::createFrameSprite("slot_jackpot.png");
+        if (!picture) return;
+        picture->setPosition(visible.width / 2, visible.height + picture->getContentSize().height);
+        overlay->addChild(picture, 1, kTagPopupPanel);
+        picture->runAction(eng::Sequence::create(
+            CasinoParts::dropTo(Vec2(visible.width / 2, visible.height / 2 + 25), 0.75f),
+            eng::CallFunc::create([this, overlay, amount]() { celebrateJackpot(overlay, amount); })));
+    };
+    if (!band) {
+        runAction(eng::Sequence::create(eng::DelayTime::create(1.5f), eng::CallFunc::create(reveal)));
+        return;
+    }
+    band->setPosition(visible.width / 2, visible.height / 2 + band->getContentSize().height);
+    overlay->addChild(band, 13, kTagCutIn);
+    eng::Sprite* oyaji = Util::createFrameSprite("slot_cutinoyaji.png");
+    const eng::Size bandSize = band->getContentSize();
+    if (!oyaji) {
+        band->runAction(eng::Sequence::create(eng::DelayTime::create(1.5f), eng::CallFunc::create(reveal)));
+        return;
+    }
+    const float w = oyaji->getContentSize().width;
+    oyaji->setPosition(bandSize.width + w, bandSize.height / 2);
+    band->addChild(oyaji, 2);
+    oyaji->runAction(eng::Sequence::create(
+        eng::EaseBackInOut::create(eng::MoveTo::create(0.25f, Vec2(bandSize.width / 2, bandSize.height / 2))),
+        eng::DelayTime::create(1.0f),
+        eng::EaseBackInOut::create(eng::MoveTo::create(0.25f, Vec2(-w, bandSize.height / 2))),
+        eng::CallFunc::create(reveal)));
+}
+
+void SlotPlayScene::celebrateJackpot(eng::Node* overlay, int amount) {
+    if (!overlay->getParent()) return;
+    const eng::Size visible = visibleSize();
+    if (auto* header = getChildByTag<HeaderMenuLayer>(kTagHeader)) header->setMoneyEffect(amount);
+    if (eng::ParticleSystem* one = addEffect("jackpot1.plist", Vec2(visible.width / 2, 0), 13)) {
+        one->setScale(0.5f);
+        one->setPositionY(one->getContentSize().height * 0.25f);
+    }
+    const float y = visible.height / 2 - visible.height / 2.5f;
+    eng::ParticleSystem* five = addEffect("jackpot5.plist", Vec2(0, y), 13);
+    const float fiveWidth = five ? five->getContentSize().width : 0;
+    if (five) five->setPositionX(2 * fiveWidth);
+    addEffect("jackpot6.plist", Vec2(visible.width - fiveWidth / 2, y), 13);
+    runAction(eng::Sequence::create(eng::DelayTime::create(2.0f), eng::CallFunc::create([this, overlay]() {
+                                        startJackpotFlowers(overlay);
+                                    })));
+    captureScreen();
+}
+
+void SlotPlayScene::captureScreen() {
+    const eng::Size visible = visibleSize();
+    const std::string path = eng::FileUtils::getInstance()->getWritablePath() + "capture.png";
+    eng::TextureCache::getInstance()->removeTextureForKey(path);
+    eng::RenderTexture* picture = eng::RenderTexture::create(static_cast<int>(visible.width),
+                                                             static_cast<int>(visible.height));
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!picture || !scene) return;
+    picture->setPosition(visible.width / 2, visible.height / 2);
+    picture->begin();
+    picture->renderNode(scene);
+    picture->end();
+    if (!picture->saveToFile("capture.png")) eng::log("slot machine: the screen capture was not saved");
+}
+
+void SlotPlayScene::startJackpotFlowers(eng::Node* overlay) {
+    const eng::Size visible = visibleSize();
+    if (eng::ParticleSystem* two = addEffect("jackpot2.plist", Vec2(visible.width / 2, visible.height), 13)) {
+        two->setScale(0.5f);
+        two->setPositionY(visible.height - two->getContentSize().height * 0.25f);
+    }
+    addEffect("jackpot4.plist", Vec2(visible.width / 2, visible.height / 2), 14);
+    flowerStep = 0;
+    schedule([this](float dt) { showJackpotFlower(dt); }, 0.5f, "slot.flower");
+    overlay->runAction(eng::Sequence::create(eng::DelayTime::create(3.0f), eng::RemoveSelf::create()));
+}
+
+void SlotPlayScene::showJackpotFlower(float) {
+    ++flowerStep;
+    if (flowerStep > 10) {
+        unschedule("slot.flower");
+        return;
+    }
+    const eng::Size visible = visibleSize();
+    const float q = visible.width / 4, r = visible.height / 4;
+    const Vec2 centre(visible.width / 2, visible.height / 2);
+    static const int kDx[] = {-1, 1, 1, -1, 0};
+    static const int kDy[] = {-1, 1, -1, 1, 0};
+    const int i = (flowerStep - 1) % 5;
+    addEffect("jackpot3.plist", Vec2(centre.x + kDx[i] * q, centre.y + kDy[i] * r), 13);
+}
+
+std::string SlotPlayScene::jackpotShareText(int amount) {
+    return "獲得JACKPOT獎金" + Util::formatNumber(amount) + "元！！\n通通拿走。我就是賭王。\n  #Dunmoor \n ";
+}
+
+void SlotPlayScene::confirmShare(int amount) {
+    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("ending_pop.png");
+    if (!panel) return;
+    clerkCorner(panel);
+    topText(panel, "恭喜獲得JACKPOT大獎！\n趕緊告訴別人您的好運氣！", 15);
+    std::vector<eng::MenuItem*> shares;
+    int type = 1;
+    for (const char* icon : {"tw_icon.png", "fb_icon.png"}) {
+        const int shareType = type++;
+        if (eng::MenuItemSprite* button = CasinoParts::frameButton(icon, [this, amount, shareType](eng::Ref* sender) {
+                disableSiblings(sender);   // one post per popup; its close button stays
+                Util::playSE("infl.mp3");
+                AppPlatform::snsPost(this, shareType, jackpotShareText(amount),
+                                     platform::AppConfig::current().gameServer() + "/store.php",
+                                     eng::FileUtils::getInstance()->getWritablePath() + "capture.png");
+            }))
+            shares.push_back(button);
+    }
+    eng::Menu* row = eng::Menu::createWithArray(shares);
+    row->alignItemsHorizontallyWithPadding(10);
+    row->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height / 2);
+    panel->addChild(row, 2);
+    oneButton(panel, "button4.png", [this, panel](eng::Ref*) {
+        Util::playSE("infl.mp3");
+        closePopup(panel, nullptr);
+    });
+    openPopup(panel, 0.75f, true);
+}
+
+// ---- bang mini-game ------------------------------------------------------------------------------------
+
+int SlotPlayScene::clerkSpeed(int machineNo) {
+    switch (machineNo) {
+    case 2000: return 3;
+    case 5000:
+    case 20000: return 2;
+    default: return 4;
+    }
+}
+
+std::string SlotPlayScene::bangTimeText(int millisLeft) {
+    char text[64];
+    std::snprintf(text, sizeof text, "剩餘時間%02d:%02d", millisLeft / 1000, (millisLeft % 1000) / 10);
+    return text;
+}
+
+void SlotPlayScene::showSlotBang() {
+    const eng::Size visible = visibleSize();
+    if (Util::getUserDefaultInt(keys::kTutorial35) == 0) {
+        if (MessageLayer* message = MessageLayer::create()) {
+            message->setTutorial(keys::kTutorial35);
+            message->setPosition(visible.width / 2, visible.height + message->getContentSize().height);
+            addChild(message, 14, kTagBangTutorial);
+            message->runAction(CasinoParts::dropTo(Vec2(visible.width / 2, visible.height / 2)));
+        }
+        Util::setUserDefaultInt(keys::kTutorial35, 1);
+    }
+    eng::Sprite* panel = Util::createFrameSprite("slot_darumabg1.png");
+    if (!panel) {
+        spinState = 0;
+        return;
+    }
+    const eng::Size size = panel->getContentSize();
+    panel->setPosition(visible.width / 2, visible.height + size.height);
+    addChild(panel, 13, kTagBangPanel);
+    if (eng::Sprite* clerk = Util::createFrameSprite("slot_darumatenin1.png")) {
+        clerk->setPosition(size.width / 2, size.height / 2);
+        panel->addChild(clerk, 1, kTagBangClerk);
+    }
+    if (eng::Sprite* message = Util::createFrameSprite("slot_darumamessage.png")) {
+        message->setPosition(size.width / 2, message->getContentSize().height / 2);
+        panel->addChild(message, 2, kTagBangMessage);
+    }
+    if (eng::Scale9Sprite* bar = eng::Scale9Sprite::createWithSpriteFrameName("kyabamisebar.png")) {
+        const eng::Size natural = bar->getContentSize();
+        bar->setContentSize(eng::Size(natural.width * 2.5f, natural.height * 1.2f));
+        bar->setPosition(size.width / 2, 0);
+        panel->addChild(bar, 2);
+    }
+    if (eng::Label* time = CasinoParts::label(numbered("剩餘時間%d:00", 15), 14, kBlack)) {
+        time->setPosition(size.width / 2, 0);
+        panel->addChild(time, 3, kTagBangTime);
+    }
+    bangTimeLeft = 15000;
+    schedule([this](float dt) { slotBangLimitTimer(dt); }, 0.1f, "slot.bangLimit");
+    panel->runAction(eng::Sequence::create(
+        CasinoParts::dropTo(Vec2(visible.width / 2, visible.height / 2 + 1.2f * size.height)),
+        eng::CallFunc::create([this]() { spinState = 0; }), eng::DelayTime::create(1.0f),
+        eng::CallFunc::create([this, panel]() {
+            panel->removeChildByTag(kTagBangMessage, true);
+            schedule([this](float dt) { slotBangStaffTimer(dt); }, 0.5f, "slot.bangStaff");
+        })));
+    bangActive = true;
+    clerkState = 1;
+}
+
+void SlotPlayScene::slotBangStaffTimer(float) {
+    if (bangCaught || getChildByTag(kTagBangTutorial)) return;
+    eng::Node* panel = getChildByTag(kTagBangPanel);
+    auto* clerk = panel ? panel->getChildByTag<eng::Sprite>(kTagBangClerk) : nullptr;
+    if (!bangActive || !clerk) {
+        unschedule("slot.bangStaff");
+        return;
+    }
+    const int n = clerkSpeed(machineNo);
+    if (clerkState == 1) {
+        if (Util::getRand(1, n) == 2) {
+            clerkState = 2;
+            Util::replaceSpriteImageFromCache(clerk, "slot_darumatenin2.png");
+        }
+    } else if (clerkState == 2) {
+        if (Util::getRand(1, n) == 2) {
+            clerkState = 3;
+            Util::replaceSpriteImageFromCache(clerk, "slot_darumatenin3.png");
+        }
+    } else if (clerkState == 3) {
+        if (Util::getRand(1, 3) == 1) {
+            clerkState = 1;
+            Util::replaceSpriteImageFromCache(clerk, "slot_darumatenin1.png");
+        }
+    }
+}
+
+void SlotPlayScene::slotBangLimitTimer(float) {
+    if (bangCaught || getChildByTag(kTagBangTutorial)) return;
+    eng::Node* panel = getChildByTag(kTagBangPanel);
+    auto* time = panel ? panel->getChildByTag<eng::Label>(kTagBangTime) : nullptr;
+    if (!bangActive || !time) {
+        unschedule("slot.bangLimit");
+        return;
+    }
+    bangTimeLeft -= 100;
+    if (bangTimeLeft < 1) {
+        unschedule("slot.bangLimit");
+        closeBangPopup();
+        return;
+    }
+    time->setString(bangTimeText(bangTimeLeft));
+}
+
+bool SlotPlayScene::onBangTouchBegan(eng::Touch*, eng::Event*) {
+    // Once caught, nothing more happens: one failure, one popup.
+    if (bangCaught || spinState == 1 || !bangActive) return false;
+    eng::Node* panel = getChildByTag(kTagBangPanel);
+    if (clerkState == 3) {
+        bangCaught = true;
+        unschedule("slot.bangStaff");
+        inputLocked = true;
+        if (auto* panelSprite = dynamic_cast<eng::Sprite*>(panel)) {
+            Util::replaceSpriteImageFromCache(panelSprite, "slot_darumabg2.png");
+            if (auto* clerk = panelSprite->getChildByTag<eng::Sprite>(kTagBangClerk))
+                Util::replaceSpriteImageFromCache(clerk, "slot_darumatenin4.png");
+            if (eng::Sprite* mark = Util::createFrameSprite("slot_darumabikkuri.png")) {
+                mark->setPosition(mark->getContentSize().width / 2 + 5,
+                                  panelSprite->getContentSize().height / 2 + mark->getContentSize().height / 2);
+                panelSprite->addChild(mark, 3);
+                mark->runAction(eng::JumpBy::create(3.0f, Vec2(0, 0), 10, 5));
+            }
+        }
+        runAction(eng::Sequence::create(eng::DelayTime::create(0.75f),
+                                        eng::CallFunc::create([this]() { showBangFail(); })));
+        return false;
+    }
+    if (reachReel < 0 || reachReel > 2 || !reelStopped[reachReel]) return false;
+    spinState = 1;
+    return true;
+}
+
+void SlotPlayScene::onBangTouchEnded(eng::Touch*, eng::Event*) {
+    if (!bangActive || reachReel < 0 || reachReel > 2) return;
+    if (eng::Node* panel = getChildByTag(kTagMachine)) {
+        eng::Sequence* shake = eng::Sequence::create(
+            eng::MoveBy::create(0.02f, Vec2(-4, 0)), eng::MoveBy::create(0.02f, Vec2(0, 0)),
+            eng::MoveBy::create(0.02f, Vec2(4, 0)), eng::MoveTo::create(0.02f, machinePos));
+        panel->runAction(eng::Repeat::create(shake, 3));
+    }
+    const int r = reachReel;
+    startReelTurning(r);
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.75f),
+                                    eng::CallFunc::create([this, r]() { reelStop(r + 1); })));
+}
+
+void SlotPlayScene::showBangFail() {
+    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("ending_pop.png");
+    // The winnings go back at once, whatever the popup can show.
+    Util::setMoney(std::max(0, Util::getMoney() - visitWinnings));
+    if (!panel) {
+        leaveAfterFailure();
+        return;
+    }
+    if (eng::Sprite* tenin = Util::createFrameSprite("tenin.png")) {
+        tenin->setScale(0.8f);
+        tenin->setPosition(panel->getContentSize().width - tenin->getContentSize().width / 2,
+                           0.8f * tenin->getContentSize().height / 2 + 2);
+        panel->addChild(tenin);
+    }
+    topText(panel, "這位客人，本店不允許敲打機台！\n獲得的金額全額沒收。\n今天請您立即離場。", 10);
+    oneButton(panel, "button4.png", [this, panel](eng::Ref*) {
+        Util::playSE("infl.mp3");
+        closePopup(panel, [this]() { leaveAfterFailure(); });
+    });
+    openPopup(panel, 0.75f, true);
+}
+
+void SlotPlayScene::leaveAfterFailure() {
+    Util::unloadSpriteFrame(spriteSheets);
+    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, CasinoScene::createScene()));
+    if (Util::getUserDefaultInt(keys::kTutorial28) == 1) AppPlatform::showInterstitialAd();
+}
+
+void SlotPlayScene::closeBangPopup() {
+    bangActive = false;
+    eng::Node* panel = getChildByTag(kTagBangPanel);
+    if (!panel || !panel->getChildByTag(kTagBangClerk)) return;
+    const eng::Size visible = visibleSize();
+    panel->runAction(eng::Sequence::create(
+        CasinoParts::dropTo(Vec2(panel->getPositionX(), visible.height + panel->getContentSize().height)),
+        eng::RemoveSelf::create()));
+}
+
+// ---- video offers --------------------------------------------------------------------------------------
+
+void SlotPlayScene::confirmAdMovieShow(const std::string& text) {
+    removeChildByTagIfThere(this, kTagPopup);
+    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("ending_pop.png");
+    if (!panel) return;
+    clerkCorner(panel);
+    topText(panel, text, 10);
+    std::vector<eng::MenuItem*> buttons;
+    eng::MenuItemSprite* yes = CasinoParts::frameButton("button1.png", [this](eng::Ref* sender) {
+        disableSiblings(sender);
+        onAdMovieAccepted(static_cast<eng::MenuItem*>(sender));
+    });
+    eng::MenuItemSprite* no = CasinoParts::frameButton("button2.png", [this, panel](eng::Ref* sender) {
+        disableSiblings(sender);
+        Util::playSE("infl.mp3");
+        videoForCash = false;
+        closePopup(panel, nullptr);
+    });
+    if (yes) buttons.push_back(yes);
+    if (no) buttons.push_back(no);
+    eng::Menu* row = eng::Menu::createWithArray(buttons);
+    row->alignItemsHorizontallyWithPadding(10);
+    eng::Sprite* probe = Util::createFrameSprite("button4.png");
+    row->setPosition(panel->getContentSize().width / 2, probe ? probe->getContentSize().height : 40);
+    panel->addChild(row, 2);
+    openPopup(panel, 0.75f, true);
+}
+
+void SlotPlayScene::onAdMovieAccepted(eng::MenuItem* button) {
+    Util::playSE("infl.mp3");
+    eng::Audio::pauseBackgroundMusic();
+    schedule([this](float dt) { checkAdMovie(dt); }, 0.5f, "slot.adMovie");
+    videoPending = true;
+    stopActionByTag(kActionVideoGuard);
+    eng::Action* guard = eng::Sequence::create(eng::DelayTime::create(60.0f),
+                                               eng::CallFunc::create([this]() { adMovieGuard(); }));
+    guard->setTag(kActionVideoGuard);
+    runAction(guard);
+    AppPlatform::startAdMovie();
+    AppPlatform::sendTrackingEvent(videoForCash ? "tracking_event_id_slot_add" : "tracking_event_id_fever_movie");
+    if (button) button->setEnabled(false);
+    for (int i = 0; i < 3; ++i) removeChildByTagIfThere(this, kTagPopup);
+}
+
+void SlotPlayScene::checkAdMovie(float) {
+    if (!videoPending || !AppPlatform::isAdMovieEnd()) return;
+    videoPending = false;
+    unschedule("slot.adMovie");
+    if (AppPlatform::isAdMovieReward()) completeAdMovie();
+    else cancelAdMovie();
+    stopActionByTag(kActionVideoGuard);
+}
+
+void SlotPlayScene::adMovieGuard() {
+    if (!videoPending || AppPlatform::isAdMovieEnd() || AppPlatform::isAdMovieReward()) return;
+    videoPending = false;
+    cancelAdMovie();
+}
+
+void SlotPlayScene::completeAdMovie() {
+    AppPlatform::setAdMovieDelegate(nullptr);
+    eng::Audio::resumeBackgroundMusic();
+    Util::setBackgroundMusic("title.mp3");
+    eng::Node* panel = getChildByTag(kTagMachine);
+    auto* frame = panel ? panel->getChildByTag<eng::Sprite>(kTagJackpotFrame) : nullptr;
+    if (!frame) return;
+    if (videoForCash) {
+        videoForCash = false;
+        freeSpins = 3;
+        return;
+    }
+    const eng::Size visible = visibleSize();
+    Util::replaceSpriteImageFromCache(frame, "slot_fvframe.png");
+    feverSpins = 10;
+    updateJackpotCounter(0);
+    if (eng::Sprite* fever = Util::createFrameSprite("slot_fever.png")) {
+        fever->setPosition(visible.width / 2, visible.height + fever->getContentSize().height);
+        addChild(fever, 13);
+        fever->runAction(eng::Sequence::create(CasinoParts::dropTo(Vec2(visible.width / 2, visible.height / 2)),
+                                               eng::DelayTime::create(1.5f), eng::RemoveSelf::create()));
+    }
+    if (eng::ParticleSystem* left = addEffect("fever.plist", Vec2(0, visible.height / 2), 13, kTagModeEffectLeft))
+        left->setPositionX(left->getContentSize().width / 2);
+    if (eng::ParticleSystem* right = addEffect("fever.plist", Vec2(visible.width, visible.height / 2), 13,
+                                                kTagModeEffectRight))
+        right->setPositionX(visible.width - right->getContentSize().width / 2);
+    if (eng::Node* bar = getChildByTag(kTagItemBar)) bar->setVisible(false);
+}
+
+void SlotPlayScene::cancelAdMovie() {
+    AppPlatform::setAdMovieDelegate(nullptr);
+    eng::Audio::resumeBackgroundMusic();
+    videoForCash = false;
+    if (getChildByTag(kTagPopup)) return;
+    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("popup.png");
+    if (!panel) return;
+    panel->setContentSize(eng::Size(panel->getContentSize().width * 1.5f, panel->getContentSize().height));
+    if (eng::Label* text = CasinoParts::label("無法播放\n大酬賓影片", 15, kBlack)) {
+        text->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height - 50);
+        panel->addChild(text, 1);
+    }
+    oneButton(panel, "button4.png", [this, panel](eng::Ref*) {
+        Util::playSE("infl.mp3");
+        closePopup(panel, nullptr);
+    });
+    panel->getChildren().back()->setPositionY(30);   // the OK button's menu, added last
+    openPopup(panel, 0, true);
+}
 
 void SlotPlayScene::shareOK() {}
 

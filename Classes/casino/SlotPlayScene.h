@@ -21,12 +21,16 @@
 #include <vector>
 
 #include "Layer.h"
+#include "Lifeline.h"
 #include "core/AdMovieDelegate.h"
 #include "core/AdmobDelegate.h"
 #include "core/ShareDelegate.h"
 
 namespace eng {
 class Event;
+class HttpResponse;
+class MenuItem;
+class ParticleSystem;
 class Node;
 class Scene;
 class Sprite;
@@ -65,8 +69,10 @@ public:
         kTagBangMessage = 34,
         kTagBangTutorial = 35,
         kTagBangTime = 36,
+        kTagCutIn = 31,
         kTagCellBase = 10000,
     };
+    static constexpr int kActionVideoGuard = 37;
     enum Kind { kSeven = 1, kCherry = 2, kMelon = 3, kBell = 4, kBar = 5, kReplay = 6, kChance = 7, kJackpot = 8 };
     static constexpr int kCells = 23;
     static constexpr int kPayline = kCells / 2;
@@ -107,22 +113,36 @@ public:
 
     // ---- jackpot pool and server requests ----
     void sendMoney(int money);
+    void getJackpot();
     void updateJackpot(float dt);
     void getJackpotUser(float dt);
     void updateJackpotCounter(float dt);
 
     // ---- jackpot chance and jackpot ----
     void startJackpotChance();
+    void showJackpotChanceTutorial();
     void checkJackpot();
+    void showJackpot(int amount);
+    void showJackpotFlower(float dt);
+    void confirmShare(int amount);
+    // The text of the jackpot share.
+    static std::string jackpotShareText(int amount);
 
     // ---- bang mini-game ----
     void showSlotBang();
+    void slotBangStaffTimer(float dt);
+    void slotBangLimitTimer(float dt);
+    void showBangFail();
     void closeBangPopup();
+    // How slowly the clerk turns round on a machine: one step in n a tick.
+    static int clerkSpeed(int machineNo);
+    static std::string bangTimeText(int millisLeft);
     bool onBangTouchBegan(eng::Touch* touch, eng::Event* event);
     void onBangTouchEnded(eng::Touch* touch, eng::Event* event);
 
     // ---- video offers ----
     void confirmAdMovieShow(const std::string& text);
+    void checkAdMovie(float dt);
     void completeAdMovie() override;
     void cancelAdMovie() override;
     void shareOK() override;
@@ -154,6 +174,12 @@ public:
     static LineWin lineWin(int k1, int k2, int k3);
     // The cash after a credit: 2,000,000,000 when the sum passes the 32-bit range.
     static int cashAfterWin(int cash, int64_t win);
+    // The pool in a reply of the pool query: digits with blanks or tabs around them; 0 for "-1", for
+    // any other character, for no digit and for a number past the 32-bit range.
+    static int parsePool(const std::string& body);
+    // The last winner's name as a reply gives it, made fit for a label: the byte-order mark and every
+    // control character dropped, at most 64 bytes (cut on a character boundary).
+    static std::string winnerText(const std::string& body);
     // a + b held at INT32_MAX (and at 0 below).
     static int addHeld(int a, int64_t b);
 
@@ -171,6 +197,12 @@ public:
     bool isPlayedThisVisit() const { return playedThisVisit; }
     bool isLuckySpin() const { return luckySpin; }
     bool isBangActive() const { return bangActive; }
+    bool isBangCaught() const { return bangCaught; }
+    int getClerkState() const { return clerkState; }
+    int getBangTimeLeft() const { return bangTimeLeft; }
+    bool isVideoPending() const { return videoPending; }
+    bool isVideoForCash() const { return videoForCash; }
+    int getJackpotShown() const { return jackpotShown; }
     bool isBangChance() const { return bangChance; }
     int getReachReel() const { return reachReel; }
     float getReelStepTime(int reel) const { return reelStepTime[reel - 1]; }
@@ -185,6 +217,8 @@ public:
     void setItemInUseForTesting(int item) { itemInUse = item; }
     void setBangChanceForTesting(bool chance) { bangChance = chance; }
     void setVisitWinningsForTesting(int winnings) { visitWinnings = winnings; }
+    void setReachReelForTesting(int reel) { reachReel = reel; }
+    void setClerkStateForTesting(int state) { clerkState = state; }
 
     std::string getDescription() const override { return "SlotPlayScene"; }
 
@@ -197,6 +231,9 @@ private:
     void leaveToCasino();
     void onLeaveButton(eng::Node* button);
     void openItemTutorial();
+    // Takes the stake from the cash and, for the visit's first spin, counts the outing; false (nothing
+    // written) when the save cannot be written or the cash no longer covers the stake.
+    bool chargeSpin(bool firstOfVisit);
     bool canUseAnotherItem() const;
     void payRow(int rowTag, int multiplier, const char* sound);
     void showSevensPicture();
@@ -208,6 +245,18 @@ private:
     eng::Node* openPopup(eng::Node* panel, float delay, bool dimmed);
     void closePopup(eng::Node* panel, const std::function<void()>& then);
     void clearReels();
+    // Starts the 0-based reel turning: its flags, every cell's step chain, the looping reel sound.
+    void startReelTurning(int r);
+    void onGetJackpotResponse(eng::HttpResponse* response);
+    eng::ParticleSystem* addEffect(const std::string& file, const eng::Vec2& at, int z, int tag = -1);
+    void celebrateJackpot(eng::Node* overlay, int amount);
+    void startJackpotFlowers(eng::Node* overlay);
+    void captureScreen();
+    void leaveAfterFailure();
+    void onAdMovieAccepted(eng::MenuItem* button);
+    void adMovieGuard();
+    void onJackpotUserResponse(eng::HttpResponse* response);
+    void startJackpotTimers();
 
     eng::Vec2 machinePos;
     bool playedThisVisit = false;
@@ -241,4 +290,5 @@ private:
     std::map<int, Reel*> reelByTag;   // owned: one reference each
     float reelStepTime[3] = {0.05f, 0.05f, 0.05f};
     std::vector<std::string> spriteSheets;
+    eng::Lifeline _lifeline;   // replies that arrive after the screen has gone are dropped
 };

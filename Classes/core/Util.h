@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,10 @@ public:
     static eng::HttpRequest* sendRequest(const std::string& url, eng::HttpRequest::Type type, const std::string& body,
                                          const char* tag, eng::HttpResponseCallback callback, bool cookies,
                                          const eng::LifelineHandle& owner = eng::LifelineHandle());
+    // The signature ("sid") of a signed request: the lowercase hex SHA-256 of the signing constant followed
+    // by the numbers in decimal. "" (logged) when no signing constant is configured or no digest could be
+    // made: such a request is not sent. Neither the constant nor the signed text is logged.
+    static std::string requestSignature(std::initializer_list<int> numbers);
 
     // ---- Server-time check -------------------------------------------------------------------
     static void checkServerTime();

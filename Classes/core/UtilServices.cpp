@@ -48,6 +48,19 @@ std::string Util::urlEncode(const std::string& value) {
     return out;
 }
 
+std::string Util::requestSignature(std::initializer_list<int> numbers) {
+    std::string input = platform::AppConfig::current().signingKey();
+    if (input.empty()) {
+        eng::log("signed request: no signing constant is configured");
+        return std::string();
+    }
+    for (int n : numbers) input += std::to_string(n);
+    std::string sid = AppPlatform::createSha256(input.c_str());
+    std::fill(input.begin(), input.end(), '\0');
+    if (sid.empty()) eng::log("signed request: no signature could be made");
+    return sid;
+}
+
 eng::HttpRequest* Util::sendRequest(const std::string& url, eng::HttpRequest::Type type, const std::string& body,
                                     const char* tag, eng::HttpResponseCallback callback, bool cookies,
                                     const eng::LifelineHandle& owner) {

@@ -334,12 +334,6 @@ void HensaiResultScene::changeScene(float) {}
 
 // ---- the repayment history ------------------------------------------------------------------------
 
-std::string HensaiResultScene::historySignatureInput(const std::string& salt, int uno, int money, int level,
-                                                     int repaid, int debt, int clears, int wings, int paid) {
-    return salt + std::to_string(uno) + std::to_string(money) + std::to_string(level) + std::to_string(repaid) +
-           std::to_string(debt) + std::to_string(clears) + std::to_string(wings) + std::to_string(paid);
-}
-
 std::string HensaiResultScene::historyBody(int uno, int money, int level, int repaid, int debt, int clears, int wings,
                                            int paid, const std::string& sid) {
     return "uno=" + std::to_string(uno) + "&m=" + std::to_string(money) + "&l=" + std::to_string(level) +
@@ -355,11 +349,9 @@ void HensaiResultScene::sendHistory() {
     const int clears = Util::getClearCount();
     const int wings = Util::getGoldWing();
     const int paid = resultType == -1 ? 0 : 1;
-    // The signing constant is a setting; neither it nor the text signed with it is ever logged.
-    const std::string sid = AppPlatform::createSha256(
-        historySignatureInput(platform::AppConfig::current().signingKey(), uno, money, level, repaidAmount, debt,
-                              clears, wings, paid)
-            .c_str());
+    // Signed with the configured constant (never logged); without a signature the record is not sent.
+    const std::string sid = Util::requestSignature({uno, money, level, repaidAmount, debt, clears, wings, paid});
+    if (sid.empty()) return;
     Util::sendRequest(platform::AppConfig::current().gameServer() + "/api/history_upload.php",
                       eng::HttpRequest::Type::POST,
                       historyBody(uno, money, level, repaidAmount, debt, clears, wings, paid, sid), "send score",

@@ -39,11 +39,9 @@ public:
     void dissmissInterstitial() override;
     void changeScene(float dt);
 
-    // The request body and the text its signature is made of, for the numbers given.
+    // The request body for the numbers given.
     static std::string historyBody(int uno, int money, int level, int repaid, int debt, int clears, int wings,
                                    int paid, const std::string& sid);
-    static std::string historySignatureInput(const std::string& salt, int uno, int money, int level, int repaid,
-                                             int debt, int clears, int wings, int paid);
     // The wife's line of a house level (1 to 9): 0 opener, 1 move request, 2 declined, 3 moved, 4 locked.
     static std::string wifeLine(int level, int column);
 

@@ -107,6 +107,16 @@ private:
 
 // Adds every request the game sends (ServerRoutes.cpp).
 void addGameRoutes(GameServer& server);
+// The slot machine's jackpot requests (SlotRoutes.cpp).
+void addSlotRoutes(GameServer& server);
+// The slot machines' stakes (50, 500, 2000, 5000, 20000); a pool's seed is 100 stakes, at least 2000.
+bool isSlotMachine(int sno);
+int slotPoolSeed(int sno);
+// Operator commands on the file: a machine's pool (at least 1) and the last winner's name.
+bool setSlotPool(Store& store, int sno, int pool);
+bool setSlotWinner(Store& store, int sno, const std::string& name);
+// True when sid is the lowercase hex SHA-256 of the signing constant followed by the numbers.
+bool signatureMatches(const std::string& signingKey, const std::string& numbers, const std::string& sid);
 
 // The server's clock as the replies give it: UTC "%04d-%02d-%02d %02d:%02d:%02d", and yesterday's
 // local date as yyyymmdd.

@@ -25,6 +25,8 @@ const std::map<std::string, ActionSpec>& actions() {
         {"--add-yesterday-info", {CommandLine::Action::AddYesterdayInfo, 3}},
         {"--add-promo-app", {CommandLine::Action::AddPromoApp, 4}},
         {"--list-history", {CommandLine::Action::ListHistory, 1}},
+        {"--set-slot-pool", {CommandLine::Action::SetSlotPool, 2}},
+        {"--set-slot-winner", {CommandLine::Action::SetSlotWinner, 2}},
     };
     return a;
 }
@@ -82,6 +84,18 @@ bool checkValues(CommandLine* c, std::string* error) {
             }
         }
         return true;
+    case A::SetSlotPool:
+        if (!parseInt(v[0], &n) || !isSlotMachine(n) || !parseInt(v[1], &n) || n < 1) {
+            *error = "--set-slot-pool takes a machine (50, 500, 2000, 5000 or 20000) and a pool of at least 1";
+            return false;
+        }
+        return true;
+    case A::SetSlotWinner:
+        if (!parseInt(v[0], &n) || !isSlotMachine(n) || v[1].empty() || v[1].size() > 64) {
+            *error = "--set-slot-winner takes a machine (50, 500, 2000, 5000 or 20000) and a name of 1 to 64 bytes";
+            return false;
+        }
+        return true;
     case A::Serve:
     case A::Help:
         break;
@@ -106,6 +120,9 @@ const char* usageText() {
            "  debtgame-server --db PATH --add-promo-app APP_ID URL_SCHEME PACKAGE STORE_ID\n"
            "  debtgame-server --db PATH --list-history UNO\n"
            "      a player's repayment days: cash, level, repaid, debt, clears, gold wings, paid (1) or not (0)\n"
+           "  debtgame-server --db PATH --set-slot-pool SNO POOL\n"
+           "  debtgame-server --db PATH --set-slot-winner SNO NAME\n"
+           "      a slot machine's jackpot pool, and the last winner its machine shows\n"
            "  debtgame-server --help\n";
 }
 
@@ -259,6 +276,17 @@ int runOperatorCommand(const CommandLine& c, std::ostream& out, std::ostream& er
     case A::AddPromoApp:
         ok = store.addPromoApp(PromoApp{v[0], v[1], v[2], v[3]});
         if (ok) out << "promoted app " << v[0] << " (" << v[2] << ") added\n";
+        break;
+    case A::SetSlotPool:
+        parseInt(v[0], &a);
+        parseInt(v[1], &b);
+        ok = setSlotPool(store, a, b);
+        if (ok) out << "jackpot pool of machine " << a << ": " << b << "\n";
+        break;
+    case A::SetSlotWinner:
+        parseInt(v[0], &a);
+        ok = setSlotWinner(store, a, v[1]);
+        if (ok) out << "last jackpot winner of machine " << a << ": " << v[1] << "\n";
         break;
     case A::Serve:
     case A::Help:

@@ -8,6 +8,8 @@
 //   debtgame-server --db PATH --add-yesterday-info UNO LEVEL GIRL_NO [--date YYYYMMDD]
 //   debtgame-server --db PATH --add-promo-app APP_ID URL_SCHEME PACKAGE STORE_ID
 //   debtgame-server --db PATH --list-history UNO
+//   debtgame-server --db PATH --set-slot-pool SNO POOL
+//   debtgame-server --db PATH --set-slot-winner SNO NAME
 //   debtgame-server --help
 //
 // The access key may also come from DEBTGAME_PROMO_KEY (preferred: a command line is visible to other
@@ -23,7 +25,8 @@
 namespace gameserver {
 
 struct CommandLine {
-    enum class Action { Serve, Help, SetMaintenance, AddOwabi, AddNo1, AddYesterdayInfo, AddPromoApp, ListHistory };
+    enum class Action { Serve, Help, SetMaintenance, AddOwabi, AddNo1, AddYesterdayInfo, AddPromoApp, SetSlotPool,
+                        SetSlotWinner, ListHistory };
     Action action = Action::Serve;
     ServerOptions options;
     bool maintenanceOn = false;        // --set-maintenance

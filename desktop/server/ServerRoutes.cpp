@@ -152,32 +152,17 @@ bool sameSecret(const std::string& a, const std::string& b) {
 
 // ---- the cabaret's gift uploads and rankings
 
-// The SHA-256 digest of the text as lowercase hexadecimal ("" on failure).
-std::string sha256Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1) return std::string();
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < size; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 0x0F];
-    }
-    return out;
-}
-
 // Whether sid is the signature of the values: the digest of the signing constant followed by the values
-// in decimal. Neither the constant nor the signed text is logged.
+// in decimal (the one check every signed request goes through). Neither the constant nor the signed text
+// is logged.
 bool signatureMatches(const RouteContext& c, const std::vector<int>& values, const std::string& sid) {
     if (c.options.signingKey.empty()) {
         eng::log("server: signed request refused: no signing key is configured");
         return false;
     }
-    std::string text = c.options.signingKey;
-    for (int value : values) text += std::to_string(value);
-    std::string expected = sha256Hex(text);
-    OPENSSL_cleanse(&text[0], text.size());
-    return !expected.empty() && sameSecret(sid, expected);
+    std::string numbers;
+    for (int value : values) numbers += std::to_string(value);
+    return gameserver::signatureMatches(c.options.signingKey, numbers, sid);
 }
 
 int todayDate() {
@@ -354,6 +339,7 @@ void addGameRoutes(GameServer& server) {
     addKyabaRoutes(server);
     addHomeRoutes(server);
     addPromoRoutes(server);
+    addSlotRoutes(server);
 }
 
 } // namespace gameserver

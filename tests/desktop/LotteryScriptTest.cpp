@@ -28,7 +28,8 @@ namespace {
 class LotteryScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* sheet : {"parts1.plist", "parts2.plist", "parts3.plist", "pre_parts.plist", "kuji1.plist"}) {
+        for (const char* sheet : {"parts1.plist", "parts2.plist", "parts3.plist", "parts4.plist", "parts5.plist",
+                                  "pre_parts.plist", "kuji1.plist"}) {
             ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
         }
         std::filesystem::copy_file(std::string(DEBTGAME_RESOURCES_DIR) + "/data.db", h.writablePath() + "/data.db",

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "CabaretFixture.h"
+#include "Log.h"
 #include "SpriteFrameCache.h"
 #include "kit/HeaderMenuLayer.h"
 
@@ -98,6 +99,28 @@ TEST_P(FloorTest, AHostessWithoutTalkAsksForADrinkAndABalloonLivesThreeSeconds) 
     floor->showFukidashi("新");
     harness.advance(1.05);
     EXPECT_EQ(floorNode({KyabaFloorScene::kTagBalloon}), nullptr);
+}
+
+TEST_P(FloorTest, AHostessWithoutPicturesStillPlaysHerVisitAndGift) {
+    // Hostess 40 has no picture of her own in the sheets: her nodes stand empty, nothing else changes.
+    bars_test::runSql(harness.writablePath() + "/data.db",
+                      "INSERT INTO kyaba_data VALUES(40,'無名','A','-','-','-','你好。','','','謝謝。','','','',1,101,"
+                      "0,1,2,3)");
+    eng::LogCapture logs(true);
+    KyabaFloorScene* floor = openFloor(40);
+    ASSERT_NE(floor, nullptr);
+    harness.advance(3.1);
+    EXPECT_EQ(balloon(), "你好。");
+    ASSERT_TRUE(harness.tap(floorNode({KyabaFloorScene::kTagGiftButton, 1})));
+    harness.advance(0.55);
+    ASSERT_TRUE(harness.tap(floorNode({KyabaFloorScene::kTagPopup, KyabaFloorScene::kTagPanel, 4, 1})));
+    harness.advance(0.55);
+    ASSERT_TRUE(harness.tap(floorNode({KyabaFloorScene::kTagConfirm, KyabaFloorScene::kTagPanel, 4, 1})));
+    harness.advance(0.55 + 2.45 + 1.05);   // the cut-in without her picture, then the thanks
+    EXPECT_EQ(Util::getKyabaManzokuRate(40), 30);
+    EXPECT_EQ(balloon(), "謝謝！");
+    EXPECT_TRUE(logs.contains("kyaba40_cutin5.png"));
+    EXPECT_EQ(floor->getChildByTag(KyabaFloorScene::kTagBlocker), nullptr);
 }
 
 TEST_P(FloorTest, TheGaugeAndLabelShowTheSavedSatisfaction) {

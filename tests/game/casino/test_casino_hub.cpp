@@ -2,6 +2,8 @@
 // handler of opened store messages.
 #include "CasinoTestSupport.h"
 #include "Director.h"
+#include "lottery/KujiScene.h"
+#include "lottery/PrizeScene.h"
 
 namespace {
 
@@ -44,6 +46,23 @@ TEST_P(CasinoHubTest, AnEntryWhoseScreenIsMissingLeavesTheHubUsable) {
         harness.advance(0.35);
         EXPECT_NE(runningLayer<SlotScene>(), nullptr);
     }
+}
+
+TEST_P(CasinoHubTest, TheLotteryEntryOpensTheDrawWhenATicketWaitsElseTheKiosk) {
+    tutorialsDone();
+    CasinoScene* hub = openHub();
+    ASSERT_TRUE(harness.tap(buttonOf(hub, "gambling3.png")));
+    harness.advance(0.35);
+    EXPECT_NE(runningLayer<KujiScene>(), nullptr);
+
+    Util::setKuji(123);   // bought today: the draw is tomorrow
+    clock.advanceSeconds(24 * 3600);
+    Util::setOnlyButton(0);   // the kiosk's own tutorial step may have set a gate
+    store()->setIntegerForKey("last_scratch_day", Util::getDateInteger(0));   // no daily card over the hub
+    hub = openHub();
+    ASSERT_TRUE(harness.tap(buttonOf(hub, "gambling3.png")));
+    harness.advance(0.35);
+    EXPECT_NE(runningLayer<PrizeScene>(), nullptr);
 }
 
 TEST_P(CasinoHubTest, TutorialStepTwoLetsOnlyTheHorseEntryAct) {

@@ -72,6 +72,28 @@ TEST_P(SlotMachineTest, PaidSpinChargesCountsTheVisitOnceAndRefusesWhileTurning)
     EXPECT_EQ(Util::getActionCount(), 1) << "later spins of the visit count no action";
 }
 
+TEST_P(SlotMachineTest, TheChargeAndTheFirstOutingAreStoredTogetherOrNotAtAll) {
+    setCash(1000);
+    SlotPlayScene* slot = openMachine(500);
+    spin(slot);
+    EXPECT_EQ(Util::getMoney(), 500);
+    EXPECT_EQ(Util::getActionCount(), 1);
+    EXPECT_EQ(Util::getHensaiDays(), 8);
+    stopAll(slot);
+
+    // A save that refuses the outing's write keeps the cash too, and no spin starts.
+    setCash(1000);
+    bars_test::runSql(harness.writablePath() + "/app.db",
+                      "CREATE TRIGGER refuse BEFORE UPDATE OF action_count ON user_status "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    SlotPlayScene* again = openMachine(500);
+    spin(again);
+    EXPECT_EQ(Util::getMoney(), 1000);
+    EXPECT_EQ(again->getPaidSpins(), 0);
+    EXPECT_EQ(again->getSpinState(), 0);
+    EXPECT_EQ(Util::getActionCount(), 1);
+}
+
 TEST_P(SlotMachineTest, ShortCashShowsTheMessageAndChargesNothing) {
     setCash(499);
     SlotPlayScene* slot = openMachine(500);

@@ -136,3 +136,29 @@ TEST(SlotRulesTest, CreditsAreCountedIn64BitsAndHeld) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SlotRulesTest, PoolRepliesAreDigitsInRange) {
+    struct Case {
+        const char* body;
+        int pool;
+    };
+    const Case cases[] = {{"12345", 12345}, {" 12345\t", 12345}, {"-1", 0},   {"-999", 0},  {"", 0},
+                          {"  ", 0},        {"12a", 0},          {"1 2", 1},  {"2147483647", 2147483647},
+                          {"2147483648", 0}, {"99999999999999999999", 0}, {"12\n", 0}, {"%s%n", 0}};
+    for (const Case& c : cases) EXPECT_EQ(SlotPlayScene::parsePool(c.body), c.pool) << "[" << c.body << "]";
+}
+
+TEST(SlotRulesTest, TheLastWinnerIsCutAndCleanedForALabel) {
+    EXPECT_EQ(SlotPlayScene::winnerText("\xEF\xBB\xBF阿明"), "阿明");
+    EXPECT_EQ(SlotPlayScene::winnerText("a\nb\tc\x1b[0m"), "abc[0m");
+    EXPECT_EQ(SlotPlayScene::winnerText("%s%n%d"), "%s%n%d") << "kept as text, never a format";
+    const std::string longName(100, 'x');
+    EXPECT_EQ(SlotPlayScene::winnerText(longName).size(), 64u);
+    std::string wide;
+    for (int i = 0; i < 30; ++i) wide += "明";   // 3 bytes each
+    EXPECT_EQ(SlotPlayScene::winnerText(wide).size(), 63u) << "cut on a character boundary";
+}
+
+} // namespace

@@ -258,24 +258,28 @@ TEST_P(ResultTest, AMoveSavesTheLevelAndTheFeeAndTheRoomLeavesUpward) {
     EXPECT_TRUE(shows<RoomScene>());
 }
 
-TEST_P(ResultTest, TheHistoryRecordIsSignedWithTheNumbersInBodyOrder) {
+TEST_P(ResultTest, TheHistoryBodyHoldsTheNumbersInOrder) {
     struct Case {
         int uno, money, level, repaid, debt, clears, wings, paid;
         const char* body;
-        const char* input;
     };
     const Case cases[] = {
-        {7, 4000, 5, 26000, 24000, 2, 1, 1, "uno=7&m=4000&l=5&h=26000&s=24000&cl=2&g=1&ih=1&sid=x",
-         "key7400052600024000211"},
-        {0, -5, 0, 0, 100000, 0, 0, 0, "uno=0&m=-5&l=0&h=0&s=100000&cl=0&g=0&ih=0&sid=x", "key0-500100000000"},
+        {7, 4000, 5, 26000, 24000, 2, 1, 1, "uno=7&m=4000&l=5&h=26000&s=24000&cl=2&g=1&ih=1&sid=x"},
+        {0, -5, 0, 0, 100000, 0, 0, 0, "uno=0&m=-5&l=0&h=0&s=100000&cl=0&g=0&ih=0&sid=x"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HensaiResultScene::historyBody(c.uno, c.money, c.level, c.repaid, c.debt, c.clears, c.wings, c.paid, "x"),
                   c.body);
-        EXPECT_EQ(HensaiResultScene::historySignatureInput("key", c.uno, c.money, c.level, c.repaid, c.debt, c.clears,
-                                                           c.wings, c.paid),
-                  c.input);
     }
+}
+
+TEST_P(ResultTest, WithoutASigningConstantNoHistoryIsSent) {
+    platform::AppConfig config;
+    config.set("DEBTGAME_GAME_SERVER", server.baseUrl());
+    platform::AppConfig::setCurrent(config);
+    openResult(1, 25000);
+    ASSERT_TRUE(testing_support::pumpHttp());
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_P(ResultTest, TheHistoryIsSentOnceWithTheStateAfterTheOutcome) {

@@ -1,6 +1,6 @@
 #pragma once
 // Fixture of the lottery screens: the bars' fixture (both heights, a player with 15000 in cash, noon
-// on 2024-03-10 UTC, the shared sheets and the packaged master data) plus the lottery's sheet, and
+// on 2024-03-10 UTC, the shared sheets and the packaged master data) plus the lottery's sheets, and
 // helpers that buy tickets and read the save.
 #include <string>
 #include <vector>
@@ -16,8 +16,10 @@ class LotteryTest : public NeighboursTest {
 protected:
     void SetUp() override {
         NeighboursTest::SetUp();
-        ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("pre_parts.plist"));
-        ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("kuji1.plist"));
+        // The other shared sheets of the loading screen (buttons and the balloon), then the lottery's own.
+        for (const char* sheet : {"pre_parts.plist", "parts4.plist", "parts5.plist", "kuji1.plist"}) {
+            ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
+        }
         Util::setUserDefaultInt("tutorial18", 1);   // the kiosk's tutorial step has been seen
     }
 
