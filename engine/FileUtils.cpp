@@ -438,6 +438,18 @@ ValueVector FileUtils::getValueVectorFromFile(const std::string& path) const {
     return v.asValueVector();
 }
 
+bool FileUtils::parseValueMap(const Data& data, ValueMap& out, const std::string& name) {
+    out.clear();
+    Value v = readPlist(data, name);
+    if (v.isNull()) return false;
+    if (v.getType() != Value::Type::Map) {
+        log("FileUtils: %s does not hold a dict", name.c_str());
+        return false;
+    }
+    out = v.asValueMap();
+    return true;
+}
+
 bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& fullPath) const {
     std::string error;
     std::string text = plistText(Value(map), error);

@@ -50,6 +50,9 @@ public:
     ValueMap getValueMapFromFile(const std::string& path) const;
     bool writeValueMapToFile(const ValueMap& map, const std::string& fullPath) const;
     ValueVector getValueVectorFromFile(const std::string& path) const;
+    // Parses value-map text (the bytes of such a file; `name` only for the log). False, with `out`
+    // empty, when the text is not a property list whose top value is a dict.
+    static bool parseValueMap(const Data& data, ValueMap& out, const std::string& name);
     bool writeValueVectorToFile(const ValueVector& vector, const std::string& fullPath) const;
 
     // Back to the defaults above (tests use it between cases).

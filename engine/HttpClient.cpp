@@ -30,6 +30,7 @@ struct Job {
     std::string cookieFile;           // empty: no cookies
     long connectTimeoutMs = 0;
     long totalTimeoutMs = 0;
+    size_t maxReplyBytes = 0;
     std::string logName;              // method, address without query, tag
 };
 
@@ -66,10 +67,30 @@ std::string addressForLog(const std::string& url) {
     return out;
 }
 
+// The reply body as it arrives, up to a limit: a larger reply ends the transfer.
+struct BodySink {
+    std::vector<char>* data = nullptr;
+    size_t limit = 0;
+    bool tooLarge = false;
+};
+
 size_t collectBody(char* data, size_t size, size_t count, void* user) {
-    auto* out = static_cast<std::vector<char>*>(user);
+    auto* sink = static_cast<BodySink*>(user);
     const size_t bytes = size * count;
-    out->insert(out->end(), data, data + bytes);
+    if (bytes > sink->limit - sink->data->size()) {
+        sink->tooLarge = true;
+        return 0;   // curl ends the transfer with a write error
+    }
+    sink->data->insert(sink->data->end(), data, data + bytes);
+    return bytes;
+}
+
+// Whether the reply's head came to its end (the blank line): a connection closed inside the head is a
+// transfer cut short, never a reply.
+size_t watchHead(char* data, size_t size, size_t count, void* user) {
+    const size_t bytes = size * count;
+    if ((bytes == 2 && data[0] == '\r' && data[1] == '\n') || (bytes == 1 && data[0] == '\n'))
+        *static_cast<bool*>(user) = true;
     return bytes;
 }
 
@@ -79,6 +100,18 @@ HttpClient* g_instance = nullptr;
 std::once_flag g_exitHook;
 
 } // namespace
+
+// A reply on its way to the main thread; it holds the request until it is delivered.
+struct Delivery {
+    Delivery(Job j, Result r) : job(std::move(j)), result(std::move(r)) {}
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
+    ~Delivery() {
+        if (job.request) job.request->release();
+    }
+    Job job;
+    Result result;
+};
 
 struct HttpClient::Core {
     std::mutex mutex;
@@ -116,8 +149,13 @@ void HttpClient::Core::run(const std::shared_ptr<Core>& self) {
             }
         }
         // The task may outlive the client; it holds the core, which knows whether the client is still there.
-        auto task = std::make_shared<std::pair<Job, Result>>(std::move(job), std::move(result));
-        mainthread::post([self, task] { deliver(self, std::move(task->first), std::move(task->second)); });
+        // A task that never runs (the process ends first) still lets its request go.
+        auto task = std::make_shared<Delivery>(std::move(job), std::move(result));
+        mainthread::post([self, task] {
+            Job delivered = std::move(task->job);
+            task->job.request = nullptr;   // deliver() lets it go now
+            deliver(self, std::move(delivered), std::move(task->result));
+        });
     }
 }
 
@@ -141,7 +179,11 @@ Result HttpClient::Core::perform(const Job& job) {
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, job.totalTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collectBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &result.data);
+    BodySink sink{&result.data, job.maxReplyBytes, false};
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    bool headEnded = false;
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, watchHead);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &headEnded);
     if (job.type == HttpRequest::Type::POST) {
         headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
         headers = curl_slist_append(headers, "Expect:");
@@ -184,17 +226,22 @@ Result HttpClient::Core::perform(const Job& job) {
 
     if (aborted) {
         result.errorText = "transfer aborted: the client was shut down";
+    } else if (code == CURLE_OK && !headEnded) {
+        result.errorText = "reply cut short in its head";
     } else if (code == CURLE_OK) {
         result.transferred = true;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.responseCode);
     } else {
-        result.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+        result.errorText = sink.tooLarge ? "reply larger than " + std::to_string(job.maxReplyBytes) + " bytes"
+                                         : std::string(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
         long responseCode = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &responseCode);
         result.responseCode = responseCode;
     }
     curl_easy_cleanup(easy);   // also writes the cookie file
     curl_slist_free_all(headers);
+    // A transfer that failed (cut short, timed out, too large) hands over no part of a body.
+    if (!result.transferred) result.data.clear();
     return result;
 }
 
@@ -296,6 +343,7 @@ bool HttpClient::send(HttpRequest* request) {
     job.cookieFile = _cookieFile;
     job.connectTimeoutMs = static_cast<long>(_connectTimeout.count());
     job.totalTimeoutMs = static_cast<long>(_totalTimeout.count());
+    job.maxReplyBytes = _maxReplyBytes;
     job.logName = std::string(HttpRequest::typeName(job.type)) + " " + addressForLog(job.url) + " [" +
                   request->getTag() + "]";
 
@@ -342,6 +390,14 @@ void HttpClient::setTotalTimeout(std::chrono::milliseconds timeout) {
         return;
     }
     _totalTimeout = timeout;
+}
+
+void HttpClient::setMaxReplyBytes(size_t bytes) {
+    if (bytes == 0) {
+        log("http: a reply limit of 0 bytes refused");
+        return;
+    }
+    _maxReplyBytes = bytes;
 }
 
 size_t HttpClient::pendingCount() const { return _core->pending.load(); }

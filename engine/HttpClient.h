@@ -18,7 +18,8 @@
 // failed. Redirects are not followed (a 3xx answer is a failure).
 //
 // TLS peer and host names are always verified. Every transfer is bounded by a connect time-out and a total
-// time-out. Logs name the method, the address without its query, the tag and the outcome; bodies are never
+// time-out, and every reply body by a size limit. A transfer that fails hands its handler no body (a
+// reply cut short is never taken for a whole one). Logs name the method, the address without its query, the tag and the outcome; bodies are never
 // logged.
 //
 // Everything here is for the main thread, except that the network thread runs the transfers.
@@ -37,6 +38,7 @@ public:
     static constexpr const char* kDefaultCookieFile = "cookieStore";
     static constexpr std::chrono::milliseconds kDefaultConnectTimeout{10000};
     static constexpr std::chrono::milliseconds kDefaultTotalTimeout{30000};
+    static constexpr size_t kDefaultMaxReplyBytes = 8 * 1024 * 1024;
 
     static HttpClient* getInstance();
     // Stops the network thread (an unfinished transfer is aborted) and forgets every request that has not
@@ -62,6 +64,11 @@ public:
     std::chrono::milliseconds getConnectTimeout() const { return _connectTimeout; }
     std::chrono::milliseconds getTotalTimeout() const { return _totalTimeout; }
 
+    // The largest reply body taken; a larger one fails the transfer ("reply larger than N bytes"). 0 is
+    // refused (logged). Taken at send(), like the time-outs.
+    void setMaxReplyBytes(size_t bytes);
+    size_t getMaxReplyBytes() const { return _maxReplyBytes; }
+
     // Requests sent whose reply has not been delivered (or dropped) yet.
     size_t pendingCount() const;
 
@@ -77,6 +84,7 @@ private:
     std::string _cookieFile;
     std::chrono::milliseconds _connectTimeout = kDefaultConnectTimeout;
     std::chrono::milliseconds _totalTimeout = kDefaultTotalTimeout;
+    size_t _maxReplyBytes = kDefaultMaxReplyBytes;
 };
 
 } // namespace eng

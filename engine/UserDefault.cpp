@@ -3,6 +3,7 @@
 #include "FileUtils.h"
 #include "Log.h"
 #include "Value.h"
+#include "WriteProbe.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -40,10 +41,15 @@ void UserDefault::ensureLoaded() const {
     _loaded = true;
     _loadedFrom = getFilePath();
     _values.clear();
+    _damaged = false;
     FileUtils* fu = FileUtils::getInstance();
     if (!fu->isFileExist(_loadedFrom)) return;
     // An unparsable file is logged by the reader and comes back empty.
-    ValueMap map = fu->getValueMapFromFile(_loadedFrom);
+    ValueMap map;
+    if (!FileUtils::parseValueMap(fu->getDataFromFile(_loadedFrom), map, _loadedFrom)) {
+        _damaged = true;
+        return;
+    }
     for (const auto& kv : map) {
         const Value& v = kv.second;
         if (v.getType() == Value::Type::Map || v.getType() == Value::Type::Vector) continue;
@@ -108,14 +114,21 @@ void UserDefault::deleteValueForKey(const std::string& key) {
     _values.erase(key);
 }
 
+bool UserDefault::isFileDamaged() const {
+    ensureLoaded();
+    return _damaged;
+}
+
 bool UserDefault::flush() {
     ensureLoaded();
     ValueMap map;
     for (const auto& kv : _values) map.emplace(kv.first, Value(kv.second));
+    WriteProbe::hit("settings");
     if (!FileUtils::getInstance()->writeValueMapToFile(map, _loadedFrom)) {
         log("UserDefault: cannot save the settings to %s", _loadedFrom.c_str());
         return false;
     }
+    _damaged = false;
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The key-value settings store: bool, int and string values under text keys, kept in
 // "UserDefault.xml" in the writable path. Every setter writes through to memory; flush() saves the
-// file atomically (temporary file, then rename). A file that cannot be parsed is logged and read as empty.
+// file atomically (temporary file, then rename). A file that cannot be parsed is logged, read as empty
+// and reported by isFileDamaged() (the game moves it aside at start).
 #include <map>
 #include <string>
 
@@ -26,6 +27,10 @@ public:
     bool flush();                     // false (and logged) when the file cannot be written
     std::string getFilePath() const;  // writable path + "UserDefault.xml"
 
+    // True when the file exists but could not be read as a settings file (its values then read as
+    // missing); false again after a successful flush() has written a sound one.
+    bool isFileDamaged() const;
+
     // Forgets what is in memory and reads the file again from the current writable path
     // (tests call it after pointing the writable path at a fresh folder).
     void reload();
@@ -34,6 +39,7 @@ private:
     UserDefault();
     void ensureLoaded() const;
     mutable bool _loaded = false;
+    mutable bool _damaged = false;
     mutable std::string _loadedFrom;
     mutable std::map<std::string, std::string> _values;   // typed on read
 };

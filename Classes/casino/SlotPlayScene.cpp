@@ -489,7 +489,7 @@ void SlotPlayScene::buildPayTable(eng::Node* panel) {
 // ---- item bar --------------------------------------------------------------------------------------
 
 void SlotPlayScene::showItemSelectLayer() {
-    removeChildByTag(kTagItemBar, true);
+    removeChildByTagIfThere(this, kTagItemBar);
     const eng::Size visible = visibleSize();
     ItemSelectLayer* bar = ItemSelectLayer::create();
     if (!bar) return;
@@ -648,7 +648,7 @@ void SlotPlayScene::createReel() {
         shuffleStrip(strip);
         for (int i = 0; i < kCells; ++i) {
             const int tag = kTagCellBase + 100 * r + i;
-            removeChildByTag(tag, true);
+            removeChildByTagIfThere(this, tag);
             eng::Sprite* cell = Util::createFrameSprite(reelFrame(strip[i]));
             if (cell) {
                 cell->setPosition(visible.width / 2 + (r - 1) * (cw + 10),
@@ -671,7 +671,7 @@ void SlotPlayScene::startSlot() {
         background->setColor(kWhite);
     }
     if (Util::getUserDefaultInt(keys::kTutorial9) == 0) {
-        if (eng::Node* panel = getChildByTag(kTagMachine)) panel->removeChildByTag(kTagArrow, true);
+        if (eng::Node* panel = getChildByTag(kTagMachine)) removeChildByTagIfThere(panel, kTagArrow);
         Util::setUserDefaultInt(keys::kTutorial8, 1);
         Util::setUserDefaultInt(keys::kTutorial9, 1);
         Util::setOnlyButton(button_id::kAll);
@@ -975,12 +975,12 @@ void SlotPlayScene::showReach(int kind) {
 }
 
 void SlotPlayScene::updateItemUse() {
-    removeChildByTag(kTagItemIcon, true);
+    removeChildByTagIfThere(this, kTagItemIcon);
     eng::Node* header = getChildByTag(kTagHeader);
     if (!header) return;
     const int item = Util::getCurrentUseItemNo();
     if (Util::getUserDefaultInt(keys::kTutorial34) == 0) {
-        removeChildByTag(kTagArrow, true);
+        removeChildByTagIfThere(this, kTagArrow);
         inputLocked = false;
         Util::setOnlyButton(button_id::kAll);
         Util::setUserDefaultInt(keys::kTutorial34, 1);
@@ -1260,7 +1260,7 @@ void SlotPlayScene::onJackpotUserResponse(eng::HttpResponse* response) {
     eng::Node* panel = getChildByTag(kTagMachine);
     auto* amount = panel ? panel->getChildByTag<eng::Label>(kTagJackpotLabel) : nullptr;
     if (!amount) return;
-    panel->removeChildByTag(kTagJackpotUser, true);
+    removeChildByTagIfThere(panel, kTagJackpotUser);
     // The name is data: it goes into the text as it is, never through a format.
     eng::Label* winner = CasinoParts::label("上次的JACKPOT大獎得主 " + name + "！！", 14, eng::Color3B(255, 255, 0));
     if (!winner) return;
@@ -1276,7 +1276,7 @@ void SlotPlayScene::updateJackpotCounter(float) {
     auto* label = panel ? panel->getChildByTag<eng::Label>(kTagJackpotLabel) : nullptr;
     if (!label) return;
     if (panel->getChildByTag(kTagJackpotUser)) {
-        panel->removeChildByTag(kTagJackpotUser, true);
+        removeChildByTagIfThere(panel, kTagJackpotUser);
         label->setVisible(true);
     }
     if (chanceSpins > 0) {
@@ -1444,7 +1444,7 @@ void SlotPlayScene::showJackpot(int amount) {
     auto reveal = [this, overlay, amount, visible]() {
         playEffect("fanfare.mp3");
         if (!overlay->getParent()) return;
-        overlay->removeChildByTag(kTagCutIn, true);
+        removeChildByTagIfThere(overlay, kTagCutIn);
         overlay->setBackgroundOpacity(0);
         eng::Sprite* picture = Util::createFrameSprite("slot_jackpot.png");
         if (!picture) return;
@@ -1630,7 +1630,7 @@ void SlotPlayScene::showSlotBang() {
         CasinoParts::dropTo(Vec2(visible.width / 2, visible.height / 2 + 1.2f * size.height)),
         eng::CallFunc::create([this]() { spinState = 0; }), eng::DelayTime::create(1.0f),
         eng::CallFunc::create([this, panel]() {
-            panel->removeChildByTag(kTagBangMessage, true);
+            removeChildByTagIfThere(panel, kTagBangMessage);
             schedule([this](float dt) { slotBangStaffTimer(dt); }, 0.5f, "slot.bangStaff");
         })));
     bangActive = true;

@@ -317,6 +317,10 @@ public:
     static void init_db();
     static void app_resume();
     static void initUserStatus(int uno, std::string uuid, std::string name);
+    // The new player's row with its starting level, cash, debt and gold wings in one write (a crash
+    // leaves no half-made player), then the resume requests.
+    static void registerPlayer(int uno, std::string uuid, std::string name, int level, int money, int syakin,
+                               int goldWing);
 
 private:
     // ---- The one access routine every accessor goes through ----------------------------------

@@ -93,7 +93,11 @@ constexpr const char* kGoRoomFromClear = "goRoomFromClear";                     
 constexpr const char* kKurikoshiMoney = "kurikoshi_money";                       // int, carried-over cash
 constexpr const char* kHensaiResult = "hensai_result";    // int: 1 cash, 2 borrowed, 3 gold wing, -1 given up
 constexpr const char* kHensaiMoney = "hensai_money";      // int: the amount repaid, 0 once read
-constexpr const char* kIsGameOver = "isGameOver";         // bool: the story plays the game over
+// Story hand-over, settings store: the opener sets one flag (and flushes) just before it builds the
+// story screen, which reads and clears them (with kIsOpening above, the title's first tap).
+constexpr const char* kIsGameOver = "isGameOver";   // bool, one-shot: a game-over story (result screen)
+constexpr const char* kIsAlbum = "isAlbum";         // bool, one-shot: an album replay ...
+constexpr const char* kAlbumLevel = "level";        // int, one-shot: ... of this house level's ending
 
 // casino (hub, slot machine, horse racing)
 constexpr const char* kSlotNo = "slot_no";                                  // int, one-shot: the chosen stake

@@ -7,6 +7,7 @@
 #include "FileUtils.h"
 #include "Log.h"
 #include "UserDefault.h"
+#include "core/SaveWriteProbe.h"
 #include "core/UtilKeys.h"
 
 #include "core/UtilInternal.h"
@@ -58,7 +59,9 @@ std::string databasePath(const char* name) {
 // =================================================================================================
 
 int Util::open_user_db(sqlite3** db) {
-    return sqlite3_open(databasePath("app.db").c_str(), db);
+    // Opened like sqlite3_open (created when missing); through the write probe's layer in crash tests.
+    return sqlite3_open_v2(databasePath("app.db").c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           saveFileLayer());
 }
 
 int Util::open_data_db(sqlite3** db) {

@@ -11,6 +11,7 @@
 #include "ActionInterval.h"
 #include "AppConfig.h"
 #include "core/AppPlatform.h"
+#include "core/SaveCheck.h"
 #include "Audio.h"
 #include "Director.h"
 #include "EditBox.h"
@@ -75,6 +76,7 @@ bool LoadingScene::init() {
     loadStep = 0;
 
     Util::initApp();
+    const std::string damageNotice = SaveCheck::takeNotice();
 
     eng::UserDefault* settings = eng::UserDefault::getInstance();
     settings->setBoolForKey(keys::kIsLaunch, true);
@@ -102,6 +104,17 @@ bool LoadingScene::init() {
     status->setAlignment(eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
     status->setPosition(w / 2, h / 2 - h / 4 - 10);
     addChild(status, 3, kTagStatus);
+
+    if (!damageNotice.empty()) {
+        Label* notice = Label::createWithSystemFont(damageNotice, "HiraKakuProN-W6", 16);
+        notice->setTextColor(Color4B(200, 0, 0, 255));
+        notice->setDimensions(w - 20, 0);
+        notice->setHorizontalAlignment(eng::TextHAlignment::CENTER);
+        notice->setPosition(w / 2, status->getPositionY() + status->getContentSize().height / 2 +
+                                       notice->getContentSize().height / 2 + 10);
+        addChild(notice, 3, kTagDamageNotice);
+        eng::log("the player was told: %s", damageNotice.c_str());
+    }
 
     const platform::AppConfig& config = platform::AppConfig::current();
     if (config.hasTextureKey()) {
@@ -307,11 +320,8 @@ void LoadingScene::onCreateUserResponse(const std::string& nickname, eng::HttpRe
         return;
     }
     eng::UserDefault* settings = eng::UserDefault::getInstance();
-    Util::initUserStatus(uno, settings->getStringForKey(keys::kUuid, ""), nickname);
-    Util::setLevel(5);
-    Util::setMoney(15000);
-    Util::setSyakin(50000);
-    Util::setGoldWing(1);
+    // The whole starting state in one write: a crash here leaves either no player or a complete one.
+    Util::registerPlayer(uno, settings->getStringForKey(keys::kUuid, ""), nickname, 5, 15000, 50000, 1);
     settings->setIntegerForKey(keys::kLastLimeCheckDay, Util::getDateInteger(0));
     settings->flush();
     startLoadingData();

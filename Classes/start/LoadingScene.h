@@ -2,7 +2,8 @@
 // The loading screen, the first screen on a supported device: it starts the game services, sets the
 // texture key, asks once for consent to data sending, registers a new player under a nickname with
 // the game server, then loads the shared sprite sheets in six timed steps behind a gauge and hands
-// over to the title screen. A registration error stops it with a message on its status line.
+// over to the title screen. A registration error stops it with a message on its status line. When the
+// start-up check moved a damaged save or settings file aside, a notice says so above the status line.
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ public:
     static constexpr int kTagInputError = 10;
     static constexpr int kTagGaugeFrame = 11;
     static constexpr int kTagGauge = 12;
+    static constexpr int kTagDamageNotice = 13;   // the start-up check's notice, when a file was damaged
 
     static LoadingScene* create();
     // The screen in a new scene; null (logged) when it cannot be built.

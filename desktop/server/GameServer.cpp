@@ -1,5 +1,7 @@
 #include "GameServer.h"
 
+#include <algorithm>
+
 #include <httplib.h>
 
 #include <chrono>
@@ -113,6 +115,9 @@ bool GameServer::start(std::string* error) {
     _http = std::make_unique<Http>();
     httplib::Server& server = _http->server;
     server.set_payload_max_length(kMaxBody);
+    const int timeoutMs = std::max(1, _options.readTimeoutMs);
+    server.set_read_timeout(timeoutMs / 1000, (timeoutMs % 1000) * 1000);
+    server.set_keep_alive_timeout(std::max(1, (timeoutMs + 999) / 1000));
     // A reply leaves in more than one write (head, then body): without this the body would wait for the
     // client's delayed acknowledgement, some 40 ms a request.
     server.set_tcp_nodelay(true);

@@ -2,6 +2,7 @@
 // handler of opened store messages.
 #include "CasinoTestSupport.h"
 #include "Director.h"
+#include "casino/KeibaScene.h"
 #include "lottery/KujiScene.h"
 #include "lottery/PrizeScene.h"
 
@@ -35,17 +36,13 @@ TEST_P(CasinoHubTest, TheSlotEntryOpensTheStakeChoiceAfterThePressBounce) {
     EXPECT_NE(runningLayer<SlotScene>(), nullptr);
 }
 
-TEST_P(CasinoHubTest, AnEntryWhoseScreenIsMissingLeavesTheHubUsable) {
-    tutorialsDone();
-    CasinoScene* hub = openHub();
-    ASSERT_TRUE(harness.tap(buttonOf(hub, "gambling1.png")));
+TEST_P(CasinoHubTest, TheHorseEntryOpensTheRacesAlsoDuringTheTutorialStep) {
+    CasinoScene* hub = openHub();   // step 2 open: only the horse entry acts
+    harness.step();
+    ASSERT_NE(buttonOf(hub, "gambling1.png"), nullptr);
+    buttonOf(hub, "gambling1.png")->activate();   // the tutorial window would swallow a tap
     harness.advance(0.35);
-    if (runningLayer<CasinoScene>() == hub) {
-        // No race screen in this build: no blocker stays behind, the slot entry still answers.
-        ASSERT_TRUE(harness.tap(buttonOf(hub, "gambling2.png")));
-        harness.advance(0.35);
-        EXPECT_NE(runningLayer<SlotScene>(), nullptr);
-    }
+    EXPECT_NE(runningLayer<KeibaScene>(), nullptr);
 }
 
 TEST_P(CasinoHubTest, TheLotteryEntryOpensTheDrawWhenATicketWaitsElseTheKiosk) {

@@ -400,7 +400,11 @@ TEST_F(WritablePathTest, PackagedMasterDataLoads) {
     EXPECT_FALSE(Util::getWifeTalk(1).empty());
     auto opening = Util::getStoryDataArray(0);
     EXPECT_FALSE(opening.empty());
-    for (auto* page : opening) EXPECT_EQ(page->getImageName().find("opening"), 0u);
+    // image_name holds the speaker's portrait frame or "0", never the story picture (the part selects it).
+    for (auto* page : opening) {
+        EXPECT_NE(page->getImageName().find("opening"), 0u) << page->getNo();
+        EXPECT_TRUE(page->getImageName() == "0" || page->getImageName().find(".png") != std::string::npos);
+    }
     releaseAll(opening);
     auto horses = Util::getHorseDataArray(1);
     EXPECT_GE(horses.size(), 2u);

@@ -134,6 +134,20 @@ TEST_F(StartupTest, RegistrationStartsTheResumeRequests) {
     EXPECT_EQ(server.lastRequest().body, "uno=4321");
 }
 
+TEST_F(StartupTest, ANewPlayerIsRegisteredWithItsStartingValuesInOneRow) {
+    Util::registerPlayer(4321, "device-uuid", "阿明", 5, 15000, 50000, 1);
+    EXPECT_EQ(rows("SELECT uno, uuid, name, level, money, syakin, gold_wing FROM user_status"),
+              (std::vector<std::vector<std::string>>{{"4321", "device-uuid", "阿明", "5", "15000", "50000", "1"}}));
+    pump();
+    EXPECT_EQ(requestsTo("/api/gettime.php"), 1u);
+    // Nothing below 0 is stored.
+    game_test::execSql(savePath(), "DELETE FROM user_status");
+    Util::registerPlayer(1, "u", "n", 5, -1, -2, -3);
+    EXPECT_EQ(rows("SELECT money, syakin, gold_wing FROM user_status"),
+              (std::vector<std::vector<std::string>>{{"0", "0", "0"}}));
+    pump();
+}
+
 TEST_F(StartupTest, ResumeWithoutARegisteredPlayerSendsNothing) {
     Util::app_resume();
     pump();

@@ -146,9 +146,10 @@ TEST_P(ResultTest, TheGameOverLeadsToTheGameOverStoryWithoutTheWife) {
         tapOn();
     }
     EXPECT_FALSE(Util::isForceWork());
-    EXPECT_TRUE(store()->getBoolForKey("isGameOver", false));
     harness.advance(1.1);
-    EXPECT_TRUE(shows<StoryScene>());
+    ASSERT_TRUE(shows<StoryScene>());
+    EXPECT_TRUE(runningLayer<StoryScene>()->isGameOver());
+    EXPECT_EQ(Util::getLevel(), 5);   // the game-over story starts the cycle again
 }
 
 TEST_P(ResultTest, AWholeDebtPaidLeadsToTheEndingStoryAndNoMove) {

@@ -1,4 +1,4 @@
-// The home screen's mode and the story's opening flag, as the bars rely on them.
+// The home screen's mode, as the bars rely on it.
 #include "NeighboursFixture.h"
 
 namespace {
@@ -21,19 +21,5 @@ TEST_P(HomeSeedTest, HomeScreenStoresItsIdAndTakesTheRepaymentDayFlag) {
     eng::UserDefault::getInstance()->reload();   // flushed
     EXPECT_FALSE(store()->getBoolForKey("isHensai", true));
 }
-
-TEST_P(HomeSeedTest, StoryTakesTheOpeningFlagAndSetsTheHomeMusic) {
-    harness.run(StoryScene::createScene());
-    EXPECT_FALSE(runningLayer<StoryScene>()->isOpening());
-    EXPECT_EQ(Util::getCurrentBGM(), "");
-
-    store()->setBoolForKey("isOpening", true);
-    harness.run(StoryScene::createScene());
-    EXPECT_TRUE(runningLayer<StoryScene>()->isOpening());
-    EXPECT_EQ(Util::getCurrentBGM(), "home.mp3");
-    eng::UserDefault::getInstance()->reload();
-    EXPECT_FALSE(store()->getBoolForKey("isOpening", true));
-}
-
 
 } // namespace

@@ -362,10 +362,13 @@ TEST_P(RepaymentTest, AHomeScreenFoundAtLevelZeroLeadsToTheGameOverStory) {
     for (bool repaymentDay : {false, true}) {
         setPlayer(0, 100, 100000);
         openHome(repaymentDay);
-        EXPECT_TRUE(store()->getBoolForKey(keys::kIsGameOver, false));
         harness.advance(1.1);
         EXPECT_TRUE(shows<StoryScene>()) << repaymentDay;
-        store()->setBoolForKey(keys::kIsGameOver, false);
+        ASSERT_NE(runningLayer<StoryScene>(), nullptr);
+        EXPECT_TRUE(runningLayer<StoryScene>()->isGameOver());
+        // The game-over story starts the cycle again.
+        EXPECT_EQ(Util::getLevel(), 5) << repaymentDay;
+        EXPECT_EQ(Util::getMoney(), 15000) << repaymentDay;
     }
 }
 

@@ -35,9 +35,10 @@ TEST_P(ShopSeedTest, AlbumPopsBackToThePushingScreen) {
     }
     harness.step();
     ASSERT_EQ(window(), nullptr);
-    auto* menu = dynamic_cast<eng::Menu*>(album->getChildByTag(AlbumScene::kTagReturnMenu));
+    eng::Node* menu = Harness::find(album, {AlbumScene::kTagBackground, AlbumScene::kTagBackMenu});
+    ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(harness.tap(menu->getChildren()[0]));
-    harness.step();
+    harness.advance(0.35);   // the back button's bounce
     EXPECT_EQ(harness.scene()->getChildByTag(bars_test::kHostTag), host);
 }
 

@@ -1,6 +1,10 @@
 // The loading screen: consent, nickname rules, registration replies and the new save, the six
 // loading steps behind the gauge and the hand-over to the title screen.
 #include "start/LoadingScene.h"
+
+#include <fstream>
+
+#include "core/SaveCheck.h"
 #include "Scale9Sprite.h"
 #include "SpriteFrameCache.h"
 #include "start/TitleScene.h"
@@ -286,6 +290,36 @@ TEST_F(LoadingTest, ConsentWithoutItsPanelPictureStillTakesTheOk) {
     EXPECT_TRUE(Util::isSendData());
     harness().advance(0.6);
     EXPECT_EQ(screen->getChildByTag(LoadingScene::kTagConsentLayer), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class LoadingDamageTest : public LoadingTest {};
+
+TEST_F(LoadingDamageTest, ADamagedSaveIsToldOnceAndTheConsentOfANewSaveFollows) {
+    {
+        std::ofstream garbage(savePath(), std::ios::binary);
+        garbage << std::string(6000, 'g');
+    }
+    LoadingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(Harness::labelText(screen->getChildByTag(LoadingScene::kTagDamageNotice)), SaveCheck::kSaveNotice);
+    EXPECT_TRUE(logs.contains("the player was told: " + std::string(SaveCheck::kSaveNotice)));
+    harness().advance(2.1f);
+    EXPECT_NE(screen->getChildByTag(LoadingScene::kTagConsentLayer), nullptr);   // a new save: consent again
+
+    // The next start finds a sound save: no notice.
+    LoadingScene* next = open();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->getChildByTag(LoadingScene::kTagDamageNotice), nullptr);
+}
+
+TEST_F(LoadingDamageTest, ASoundSaveGivesNoNotice) {
+    LoadingScene* screen = openForNickname();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getChildByTag(LoadingScene::kTagDamageNotice), nullptr);
 }
 
 } // namespace

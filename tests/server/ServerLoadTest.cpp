@@ -1,0 +1,226 @@
+// The local game server under load and bad input, over loopback only: many clients at once, malformed,
+// oversized and slow requests. It keeps answering the others, refuses the bad ones with a clear status
+// and stores nothing for them. Every loop is bounded in count, every wait in time.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ServerTestSupport.h"
+
+namespace {
+
+using server_test::ServerFixture;
+
+// A connection to the server; every receive gives up after `seconds`.
+class RawClient {
+public:
+    RawClient(int port, double seconds) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        timeval tv{static_cast<time_t>(seconds), static_cast<suseconds_t>((seconds - static_cast<int>(seconds)) * 1e6)};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() {
+        if (fd >= 0) ::close(fd);
+    }
+    bool send(const std::string& bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    void endSending() { ::shutdown(fd, SHUT_WR); }
+    // Everything until the server closes or the time runs out; closed tells which.
+    std::string receiveAll(bool* closed = nullptr) {
+        std::string in;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                in.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            if (closed) *closed = n == 0 || errno == ECONNRESET;
+            return in;
+        }
+    }
+    int fd = -1;
+    bool connected = false;
+};
+
+// The status of an HTTP reply's first line, 0 when there is none.
+int statusOf(const std::string& reply) {
+    if (reply.compare(0, 9, "HTTP/1.1 ") != 0 && reply.compare(0, 9, "HTTP/1.0 ") != 0) return 0;
+    return std::atoi(reply.c_str() + 9);
+}
+
+std::string postRequest(const std::string& path, const std::string& body, const std::string& extraHeaders = "") {
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n" + extraHeaders + "\r\n" + body;
+}
+
+class ServerLoadTest : public ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        // A short read time-out for the tests of stalled clients; the load test runs with the default one,
+        // so a busy machine's late request is not taken for a stalled client.
+        gameserver::ServerOptions options;
+        options.readTimeoutMs = isLoadTest() ? gameserver::ServerOptions().readTimeoutMs : 300;
+        ASSERT_TRUE(startServer(options));
+    }
+    static bool isLoadTest() {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        return info && std::string(info->name()).rfind("ManyClients", 0) == 0;
+    }
+    int users() {
+        sqlite3* db = nullptr;
+        int n = -1;
+        if (sqlite3_open_v2(dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM users", -1, &s, nullptr) == SQLITE_OK &&
+                sqlite3_step(s) == SQLITE_ROW)
+                n = sqlite3_column_int(s, 0);
+            sqlite3_finalize(s);
+        }
+        sqlite3_close(db);
+        return n;
+    }
+    // A request the server must answer at once.
+    void expectAnswering() {
+        const server_test::HttpResult r = get("/api/gettime.php");
+        EXPECT_EQ(200, r.status);
+    }
+};
+
+TEST_F(ServerLoadTest, ManyClientsAtOnceAreAllAnsweredAndEachPlayerIsStoredOnce) {
+    constexpr int kClients = 24;
+    constexpr int kRounds = 5;
+    std::atomic<int> answered{0}, retried{0};
+    std::vector<std::string> unos(kClients);
+    std::vector<std::thread> clients;
+    // A connection the kernel could not queue (the library listens with a short backlog) fails before any
+    // reply; such a request is sent again, at most twice, and the retries are counted: the server itself
+    // must answer every request it takes.
+    auto withRetry = [&retried](const std::function<server_test::HttpResult()>& send) {
+        server_test::HttpResult r = send();
+        for (int i = 0; i < 2 && r.status == 0; ++i) {
+            ++retried;
+            r = send();
+        }
+        return r;
+    };
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            for (int round = 0; round < kRounds; ++round) {
+                // Each client registers again every round (a reinstall): always the same number.
+                const server_test::HttpResult r = withRetry([&] {
+                    return post("/api/create_user.php",
+                                "uuid=device-" + std::to_string(c) + "&name=p" + std::to_string(round) + "&o=Android");
+                });
+                if (r.status != 200 || r.body.empty() || (round > 0 && r.body != unos[c])) return;
+                unos[c] = r.body;
+                if (withRetry([&] { return get("/api/gettime.php"); }).status != 200) return;
+                ++answered;
+            }
+        });
+    }
+    for (std::thread& t : clients) t.join();
+    EXPECT_EQ(kClients * kRounds, answered.load());
+    EXPECT_LE(retried.load(), kClients * kRounds / 10) << "too many connections failed";
+    EXPECT_EQ(kClients, users());
+    std::vector<std::string> distinct(unos);
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(distinct.end(), std::unique(distinct.begin(), distinct.end()));
+}
+
+TEST_F(ServerLoadTest, BadRequestsAreRefusedWithAClearStatusAndStoreNothing) {
+    const std::string registration = "uuid=device-1&name=a&o=Android";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status;
+    } cases[] = {
+        {"not HTTP", std::string("\x16\x03\x01\x02\x00junk\r\n\r\n", 14), 400},
+        {"a body over the limit", postRequest("/api/create_user.php", registration + std::string(17 * 1024, 'x')), 413},
+        {"a length over the limit, no body",
+         "POST /api/create_user.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: 100000000\r\n\r\n", 413},
+        // A negative length reads as one beyond any limit.
+        {"a negative length", "POST /api/create_user.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: -5\r\n\r\n" +
+                                  registration, 413},
+        {"a chunked body over the limit",
+         "POST /api/create_user.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n5000\r\n" +
+             std::string(0x5000, 'a') + "\r\n0\r\n\r\n", 400},
+        {"a header line too long", "GET /api/gettime.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nX: " +
+                                       std::string(20000, 'h') + "\r\n\r\n", 400},
+        {"a malformed form", postRequest("/api/create_user.php", "uuid=%zz&name=a"), 400},
+        {"a NUL in the form", postRequest("/api/create_user.php", "uuid=a%00b&name=a"), 400},
+        {"a field too long", postRequest("/api/create_user.php", "uuid=" + std::string(4000, 'u') + "&name=a"), 400},
+        {"an unknown path", postRequest("/api/nothing.php", registration), 404},
+        {"the wrong method", "GET /api/create_user.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 405},
+        {"an unknown method", "BREW /api/gettime.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client(server->port(), 5);
+        ASSERT_TRUE(client.connected);
+        client.send(c.bytes);
+        const std::string reply = client.receiveAll();
+        EXPECT_EQ(c.status, statusOf(reply)) << reply.substr(0, 200);
+        expectAnswering();
+    }
+    // A body cut short (the client goes away mid-way) is never handled.
+    {
+        RawClient client(server->port(), 5);
+        const std::string whole = postRequest("/api/create_user.php", registration);
+        client.send(whole.substr(0, whole.size() - 5));
+        client.endSending();
+        EXPECT_EQ(0, statusOf(client.receiveAll()));
+    }
+    expectAnswering();
+    EXPECT_EQ(0, users());
+}
+
+TEST_F(ServerLoadTest, SlowClientsAreCutOffAndTheOthersAreStillAnswered) {
+    // More stalled clients than the server has workers: half a request each, then nothing.
+    constexpr int kSlow = 24;
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (int i = 0; i < kSlow; ++i) {
+        slow.push_back(std::make_unique<RawClient>(server->port(), 5));
+        ASSERT_TRUE(slow.back()->connected);
+        slow.back()->send(i % 2 ? "POST /api/create_user.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: 40\r\n\r\nuuid="
+                                : "GET /api/getti");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 8; ++i) expectAnswering();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(3));
+    // Each stalled client is cut off by the server (its read time-out), not left open.
+    for (auto& client : slow) {
+        bool closed = false;
+        const std::string reply = client->receiveAll(&closed);
+        EXPECT_TRUE(closed || statusOf(reply) == 408 || statusOf(reply) == 400) << reply;
+    }
+    EXPECT_EQ(0, users());
+    expectAnswering();
+}
+
+} // namespace
