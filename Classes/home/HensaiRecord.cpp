@@ -1,13 +1,11 @@
 #include "home/HensaiRecord.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <initializer_list>
 
 #include "Log.h"
+#include "core/SaveTransaction.h"
 #include "core/Util.h"
 
 namespace {
@@ -16,83 +14,10 @@ int clampToInt(int64_t value) {
     return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, value)));
 }
 
-// One open save database with one transaction on it; rolled back unless committed.
-class Transaction {
-public:
-    Transaction() {
-        if (Util::open_user_db(&db) != SQLITE_OK) {
-            failed = true;
-            eng::log("sql error => %d", sqlite3_errcode(db));
-            return;
-        }
-        exec("BEGIN IMMEDIATE");
-    }
-    ~Transaction() {
-        if (db && !committed) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    bool ok() const { return !failed; }
-
-    // The first column of the last row, 0 without a row.
-    int readInt(const char* sql, std::initializer_list<int> params = {}) {
-        int value = 0;
-        if (failed) return value;
-        sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-        if (rc == SQLITE_OK) {
-            bind(stmt, params);
-            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) value = sqlite3_column_int(stmt, 0);
-        }
-        if (rc != SQLITE_DONE) fail(rc);
-        sqlite3_finalize(stmt);
-        return value;
-    }
-
-    void write(const char* sql, std::initializer_list<int> params = {}) {
-        if (failed) return;
-        sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-        if (rc == SQLITE_OK) {
-            bind(stmt, params);
-            rc = sqlite3_step(stmt);
-        }
-        if (rc != SQLITE_DONE) fail(rc);
-        sqlite3_finalize(stmt);
-    }
-
-    bool commit() {
-        exec("COMMIT");
-        committed = !failed;
-        return committed;
-    }
-
-private:
-    static void bind(sqlite3_stmt* stmt, std::initializer_list<int> params) {
-        int index = 1;
-        for (int value : params) sqlite3_bind_int(stmt, index++, value);
-    }
-    void exec(const char* sql) {
-        if (failed) return;
-        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) fail(rc);
-    }
-    void fail(int rc) {
-        failed = true;
-        eng::log("sql error => %d", rc);
-    }
-
-    sqlite3* db = nullptr;
-    bool failed = false;
-    bool committed = false;
-};
-
 } // namespace
 
 bool HensaiRecord::settle(int kind, int amount) {
-    Transaction save;
+    SaveTransaction save;
     if (kind == kGoldWing) {
         const int wings = save.readInt("SELECT gold_wing FROM user_status");
         save.write("UPDATE user_status SET gold_wing=?", {std::max(0, clampToInt(int64_t(wings) - 1))});
@@ -122,7 +47,7 @@ bool HensaiRecord::settle(int kind, int amount) {
 }
 
 bool HensaiRecord::giveUp() {
-    Transaction save;
+    SaveTransaction save;
     save.write("UPDATE user_status SET action_count = ?", {0});
     save.write("UPDATE user_status SET renzoku_hensai=?", {0});
     const int level = save.readInt("SELECT level FROM user_status");
@@ -133,4 +58,14 @@ bool HensaiRecord::giveUp() {
     // The streak bonuses already paid belong to the streak that has just ended.
     Util::setRenzokuHensaiBonusCount(0);
     return true;
+}
+
+bool HensaiRecord::startNewCycle(int debt) {
+    SaveTransaction save;
+    save.write("UPDATE user_status SET level=?", {5});
+    const int clears = save.readInt("SELECT clear_count FROM user_status");
+    save.write("UPDATE user_status SET money=?", {clears > 2 ? 35000 : 15000});
+    save.write("UPDATE user_status SET clear_count=?", {std::max(0, clampToInt(int64_t(clears) + 1))});
+    save.write("UPDATE user_status SET syakin=?", {debt});
+    return save.commit();
 }

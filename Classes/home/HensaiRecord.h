@@ -20,4 +20,9 @@ public:
     // lower (no lower bound), the miss count 0. False, with nothing written, when the save cannot be
     // written.
     static bool giveUp();
+
+    // A new debt cycle after the roulette: house level 5, fresh cash of 15000 (35000 after more than two
+    // cleared debts), one more cleared debt, the new debt. False, with nothing written, when the save
+    // cannot be written.
+    static bool startNewCycle(int debt);
 };

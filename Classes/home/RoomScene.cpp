@@ -31,6 +31,8 @@
 #include "core/UtilKeys.h"
 #include "core/VisitorData.h"
 #include "home/HensaiRecord.h"
+#include "home/HomeKit.h"
+#include "home/StoryScene.h"
 #include "home/HensaiResultScene.h"
 #include "kit/FooterMenuLayer.h"
 #include "kit/HeaderMenuLayer.h"
@@ -41,7 +43,6 @@
 
 namespace {
 
-const char* const kFont = "HiraKakuProN-W6";
 const eng::Color4B kRed(255, 0, 0, 255);
 const eng::Color4B kBlue(0, 0, 255, 255);
 constexpr int kPrankVisitor = 4;
@@ -58,21 +59,6 @@ std::string formatText(const char* pattern, const std::string& value) {
     std::vector<char> text(std::string(pattern).size() + value.size() + 1);
     std::snprintf(text.data(), text.size(), pattern, value.c_str());
     return text.data();
-}
-
-eng::Label* makeLabel(const std::string& text, float size, const eng::Color4B& color,
-                      eng::TextHAlignment align = eng::TextHAlignment::CENTER, const char* font = kFont) {
-    eng::Label* label = eng::Label::createWithSystemFont(text, font, size, eng::Size(0, 0), align);
-    label->setTextColor(color);
-    return label;
-}
-
-// A button of one frame: the pressed image is the same frame greyed. Null when the frame is missing.
-eng::MenuItemSprite* frameButton(const std::string& frame, const eng::MenuCallback& callback) {
-    eng::Sprite* normal = Util::createFrameSprite(frame);
-    eng::Sprite* pressed = Util::createFrameSprite(frame, true);
-    if (!normal || !pressed) return nullptr;
-    return eng::MenuItemSprite::create(normal, pressed, callback);
 }
 
 eng::ActionInterval* slideTo(const eng::Vec2& to) { return eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, to)); }
@@ -206,12 +192,7 @@ Collector collectorForTries(int tries) {
 // Building the screen
 // =================================================================================================
 
-eng::Scene* RoomScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    RoomScene* layer = RoomScene::create();
-    if (scene && layer) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* RoomScene::createScene() { return Util::createSceneWith(RoomScene::create(), "RoomScene"); }
 
 RoomScene* RoomScene::create() { return eng::createWith(new (std::nothrow) RoomScene(), &RoomScene::init); }
 
@@ -254,6 +235,15 @@ bool RoomScene::init() {
 
     buildRoom(level, v);
     eng::Node* room = background();
+    if (level <= 0) {
+        // A save left at level 0 (the app closed between a give-up at level 1 and the game-over story):
+        // the game-over story comes now and starts the cycle again.
+        store->setBoolForKey(keys::kIsGameOver, true);
+        store->flush();
+        scheduleOnce([](float) {
+            eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, StoryScene::createScene()));
+        }, 0, "game over");
+    }
 
     HeaderMenuLayer* header = HeaderMenuLayer::create();
     if (header) {
@@ -274,7 +264,7 @@ bool RoomScene::init() {
         const float top = header ? header->getPositionY() - header->getContentSize().height / 2 : origin.y + v.height;
         banner->setPosition(room->convertToNodeSpace(eng::Vec2(origin.x + v.width / 2, top - 10 - b.height / 2)));
         room->addChild(banner, 11);
-        eng::Label* name = makeLabel(Util::getCurrentLifeLevelName(), 18, eng::Color4B::BLACK);
+        eng::Label* name = HomeKit::label(Util::getCurrentLifeLevelName(), 18, eng::Color4B::BLACK);
         name->setPosition(b.width / 2, b.height / 2);
         banner->addChild(name);
         if (isRepaymentDay) {
@@ -537,7 +527,7 @@ eng::Scale9Sprite* RoomScene::openPopup(int opacity, float widthFactor, float he
 
 void RoomScene::addOkButton(eng::Node* panel, const std::function<void(eng::Node* overlay)>& afterOut) {
     eng::Menu* menu = eng::Menu::create();
-    eng::MenuItemSprite* ok = frameButton("button4.png", [menu, panel, afterOut](eng::Ref*) {
+    eng::MenuItemSprite* ok = Util::createFrameButton("button4.png", [menu, panel, afterOut](eng::Ref*) {
         Util::playSE("infl.mp3");
         menu->setEnabled(false);
         eng::Node* overlay = panel->getParent();
@@ -641,7 +631,7 @@ void RoomScene::showFukidashi(const std::string& text, int speakerTag) {
     room->addChild(balloon, 10, kTagBalloon);
     const eng::Size b = balloon->getContentSize();
     const float width = std::max(0.0f, b.width - 40);
-    eng::Label* label = eng::Label::createWithSystemFont(text, kFont, 14, eng::Size(width, 0), eng::TextHAlignment::LEFT);
+    eng::Label* label = eng::Label::createWithSystemFont(text, HomeKit::kFont, 14, eng::Size(width, 0), eng::TextHAlignment::LEFT);
     label->setTextColor(eng::Color4B::BLACK);
     const float w = label->getContentSize().width;
     label->setPosition(textRight ? eng::Vec2(b.width - w / 2 - 10, b.height / 2) : eng::Vec2(b.width / 2, b.height / 2));
@@ -682,7 +672,7 @@ void RoomScene::showOkPopup(const std::string& text, const eng::Color3B& color,
     const eng::Size v = eng::Director::getInstance()->getVisibleSize();
     const eng::Size p = panel->getContentSize();
     panel->runAction(slideTo(eng::Vec2(v.width / 2, v.height / 2)));
-    eng::Label* label = makeLabel(text, 15, eng::Color4B(color.r, color.g, color.b, 255), eng::TextHAlignment::LEFT);
+    eng::Label* label = HomeKit::label(text, 15, eng::Color4B(color.r, color.g, color.b, 255), eng::TextHAlignment::LEFT);
     label->setPosition(p.width / 2, p.height - 50);
     panel->addChild(label);
     addOkButton(panel, afterOut);
@@ -721,7 +711,7 @@ void RoomScene::visitorTimer(float) {
 
     const int art = artLevel(Util::getLevel());
     const bool street = art == 1;
-    eng::MenuItemSprite* door = frameButton(street ? "houmon1.png" : "houmon2.png", [this](eng::Ref*) { onVisitorButton(); });
+    eng::MenuItemSprite* door = Util::createFrameButton(street ? "houmon1.png" : "houmon2.png", [this](eng::Ref*) { onVisitorButton(); });
     if (!door) return;
     Util::playSE(street ? "dash.mp3" : "interphone01.mp3");
     const eng::Size d = door->getContentSize();
@@ -900,7 +890,7 @@ void RoomScene::showHensaiOK_Confirm() {
     panel->runAction(slideTo(eng::Vec2(v.width / 2, v.height / 2 + p.height / 4)));
 
     eng::Label* prompt =
-        makeLabel(formatText("今天是還款日。\n準備還多少錢？\n(最少%s元)", Util::formatNumber(amountDue)), 16, eng::Color4B::BLACK);
+        HomeKit::label(formatText("今天是還款日。\n準備還多少錢？\n(最少%s元)", Util::formatNumber(amountDue)), 16, eng::Color4B::BLACK);
     prompt->setPosition(p.width / 2, p.height - 50);
     panel->addChild(prompt);
 
@@ -918,15 +908,15 @@ void RoomScene::showHensaiOK_Confirm() {
             panel->addChild(edit, 16, kTagEditBox);
         }
     }
-    eng::Label* unit = makeLabel("元", 18, kBlue);
+    eng::Label* unit = HomeKit::label("元", 18, kBlue);
     unit->setPosition(boxAt.x + box.width / 2 + unit->getContentSize().width, boxAt.y);
     panel->addChild(unit);
-    eng::Label* error = makeLabel("", 14, kRed, eng::TextHAlignment::CENTER, "Helvetica-Bold");
+    eng::Label* error = HomeKit::label("", 14, kRed, eng::TextHAlignment::CENTER, "Helvetica-Bold");
     error->setPosition(p.width / 2, boxAt.y - box.height / 2 - error->getContentSize().height / 2 - 15);
     panel->addChild(error, 1, kTagError);
 
     eng::Menu* menu = eng::Menu::create();
-    eng::MenuItemSprite* pay = frameButton("button3.png", nullptr);
+    eng::MenuItemSprite* pay = Util::createFrameButton("button3.png", nullptr);
     if (pay) {
         pay->setCallback([this](eng::Ref* sender) { onPayTypedAmount(dynamic_cast<eng::Node*>(sender)); });
         menu->addItem(pay);
@@ -969,16 +959,16 @@ void RoomScene::showAllHensaiComfirm() {
     const eng::Size p = panel->getContentSize();
     panel->runAction(slideTo(eng::Vec2(v.width / 2, v.height / 2)));
 
-    eng::Label* first = makeLabel("這樣你的債務就還清了！", 16, eng::Color4B::BLACK);
+    eng::Label* first = HomeKit::label("這樣你的債務就還清了！", 16, eng::Color4B::BLACK);
     const float h1 = first->getContentSize().height;
     first->setPosition(p.width / 2, p.height / 2 + h1);
     panel->addChild(first);
-    eng::Label* debt = makeLabel(formatText("%s元", Util::formatNumber(Util::getSyakin())), 16, kRed);
+    eng::Label* debt = HomeKit::label(formatText("%s元", Util::formatNumber(Util::getSyakin())), 16, kRed);
     debt->setPosition(p.width / 2, first->getPositionY() - h1 / 2 - debt->getContentSize().height / 2 - 10);
     panel->addChild(debt);
 
     eng::Menu* menu = eng::Menu::create();
-    eng::MenuItemSprite* pay = frameButton("button4.png", [this, menu](eng::Ref*) {
+    eng::MenuItemSprite* pay = Util::createFrameButton("button4.png", [this, menu](eng::Ref*) {
         Util::playSE("infl.mp3");
         menu->setEnabled(false);
         if (!hensaiSuccess(HensaiRecord::kCash)) menu->setEnabled(true);
@@ -1012,22 +1002,22 @@ void RoomScene::showHensaiNG_Confirm() {
         const eng::Size b = balloon->getContentSize();
         balloon->setPosition(o.width - b.width / 2 - 5, pictureAt.y + pictureH / 2 - b.height / 2 + 10);
         overlay->addChild(balloon, 2, kTagCollectorBalloon);
-        eng::Label* line = makeLabel(who.line, 16, eng::Color4B::BLACK);
+        eng::Label* line = HomeKit::label(who.line, 16, eng::Color4B::BLACK);
         line->setPosition(b.width / 2, b.height / 2);
         balloon->addChild(line);
     }
 
-    eng::Label* first = makeLabel("今天是還債日，\n但是沒有準備好金額…", 16, eng::Color4B::BLACK);
+    eng::Label* first = HomeKit::label("今天是還債日，\n但是沒有準備好金額…", 16, eng::Color4B::BLACK);
     const float h1 = first->getContentSize().height;
     first->setPosition(p.width / 2, p.height - h1 / 2 - 10);
     panel->addChild(first);
-    eng::Label* due = makeLabel(formatText("[還債額: %s元]", Util::formatNumber(amountDue)), 16, kRed);
+    eng::Label* due = HomeKit::label(formatText("[還債額: %s元]", Util::formatNumber(amountDue)), 16, kRed);
     due->setPosition(p.width / 2, first->getPositionY() - h1 / 2 - due->getContentSize().height / 2 - 5);
     panel->addChild(due);
 
     eng::Menu* menu = eng::Menu::create();
     if (borrowTriesLeft >= 1 && AppPlatform::isAdMovie()) {
-        eng::MenuItemSprite* borrow = frameButton("kounyuubar.png", [this, menu](eng::Ref*) {
+        eng::MenuItemSprite* borrow = Util::createFrameButton("kounyuubar.png", [this, menu](eng::Ref*) {
             Util::playSE("infl.mp3");
             menu->setEnabled(false);
             eng::Node* room = background();
@@ -1038,13 +1028,13 @@ void RoomScene::showHensaiNG_Confirm() {
         });
         if (borrow) {
             eng::Node* bar = borrow->getNormalImage();
-            eng::Label* caption = makeLabel("找別人借", 14, kBlue);
+            eng::Label* caption = HomeKit::label("找別人借", 14, kBlue);
             caption->setPosition(bar->getContentSize().width / 2, bar->getContentSize().height / 2);
             bar->addChild(caption);
             menu->addItem(borrow);
         }
     }
-    eng::MenuItemSprite* wing = frameButton("kounyuubar.png", [this, menu](eng::Ref*) {
+    eng::MenuItemSprite* wing = Util::createFrameButton("kounyuubar.png", [this, menu](eng::Ref*) {
         Util::playSE("infl.mp3");
         if (Util::getGoldWing() < 1) {
             showBuyWing();
@@ -1064,22 +1054,22 @@ void RoomScene::showHensaiNG_Confirm() {
             icon->setPosition(iconX, iconY);
             bar->addChild(icon);
         }
-        eng::Label* times = makeLabel("X", 12, kRed);
+        eng::Label* times = HomeKit::label("X", 12, kRed);
         const float tw = times->getContentSize().width;
         times->setPosition(iconX + iconW / 2 + tw, iconY);
         bar->addChild(times);
-        eng::Label* one = makeLabel(format("%d", 1), 14, kRed);
+        eng::Label* one = HomeKit::label(format("%d", 1), 14, kRed);
         one->setPosition(times->getPositionX() + tw / 2 + one->getContentSize().width, iconY);
         bar->addChild(one);
-        eng::Label* hand = makeLabel("交出", 14, kBlue);
+        eng::Label* hand = HomeKit::label("交出", 14, kBlue);
         hand->setPosition(s.width / 2 + hand->getContentSize().width / 2, iconY);
         bar->addChild(hand);
         menu->addItem(wing);
     }
-    eng::MenuItemSprite* giveUp = frameButton("kounyuubar.png", [this, menu](eng::Ref*) { onGiveUp(menu); });
+    eng::MenuItemSprite* giveUp = Util::createFrameButton("kounyuubar.png", [this, menu](eng::Ref*) { onGiveUp(menu); });
     if (giveUp) {
         eng::Node* bar = giveUp->getNormalImage();
-        eng::Label* caption = makeLabel("放棄掙扎…", 14, kBlue);
+        eng::Label* caption = HomeKit::label("放棄掙扎…", 14, kBlue);
         caption->setPosition(bar->getContentSize().width / 2, bar->getContentSize().height / 2);
         bar->addChild(caption);
         menu->addItem(giveUp);
@@ -1107,7 +1097,7 @@ void RoomScene::onGiveUp(eng::Menu* buttons) {
             eng::Node* balloon = overlay->getChildByTag(kTagCollectorBalloon);
             if (!balloon) return;
             balloon->removeAllChildrenWithCleanup(true);
-            eng::Label* line = makeLabel("你說什麼…", 16, eng::Color4B::BLACK);
+            eng::Label* line = HomeKit::label("你說什麼…", 16, eng::Color4B::BLACK);
             line->setPosition(balloon->getContentSize().width / 2, balloon->getContentSize().height / 2);
             balloon->addChild(line);
         })));
@@ -1131,14 +1121,14 @@ void RoomScene::showHelpConfirm() {
     const eng::Size p = panel->getContentSize();
     panel->runAction(slideTo(eng::Vec2(v.width / 2, v.height / 2)));
 
-    eng::Label* first = makeLabel("只要有一個人\n借你錢應急。", 16, eng::Color4B::BLACK, eng::TextHAlignment::LEFT);
+    eng::Label* first = HomeKit::label("只要有一個人\n借你錢應急。", 16, eng::Color4B::BLACK, eng::TextHAlignment::LEFT);
     first->setPosition(p.width / 2, p.height - 50);
     panel->addChild(first);
-    eng::Label* second = makeLabel("要去拜託別人嗎？\n(播放影片)", 16, eng::Color4B::BLACK);
+    eng::Label* second = HomeKit::label("要去拜託別人嗎？\n(播放影片)", 16, eng::Color4B::BLACK);
     second->setPosition(p.width / 2, first->getPositionY() - first->getContentSize().height / 2 - 5 -
                                          second->getContentSize().height / 2);
     panel->addChild(second);
-    eng::Label* tries = makeLabel(format("還有%d次", borrowTriesLeft), 14, kRed);
+    eng::Label* tries = HomeKit::label(format("還有%d次", borrowTriesLeft), 14, kRed);
     tries->setPosition(p.width / 2, second->getPositionY() - second->getContentSize().height / 2 - 5 -
                                         tries->getContentSize().height / 2);
     panel->addChild(tries);
@@ -1157,7 +1147,7 @@ void RoomScene::showHelpConfirm() {
         pressed->setContentSize(b);
         pressed->setColor(eng::Color3B(100, 100, 100));
         if (asked) normal->setColor(eng::Color3B(100, 100, 100));
-        eng::Label* name = makeLabel(getHelperName(helper), 18, eng::Color4B::BLACK);
+        eng::Label* name = HomeKit::label(getHelperName(helper), 18, eng::Color4B::BLACK);
         name->setPosition(b.width / 2, b.height / 2);
         normal->addChild(name);
         eng::MenuItemSprite* button = eng::MenuItemSprite::create(normal, pressed, nullptr);
@@ -1171,7 +1161,7 @@ void RoomScene::showHelpConfirm() {
     panel->addChild(grid);
 
     eng::Menu* back = eng::Menu::create();
-    eng::MenuItemSprite* backButton = frameButton("button4.png", [this, back, grid, panel](eng::Ref*) {
+    eng::MenuItemSprite* backButton = Util::createFrameButton("button4.png", [this, back, grid, panel](eng::Ref*) {
         Util::playSE("infl.mp3");
         back->setEnabled(false);
         grid->setEnabled(false);
@@ -1200,6 +1190,8 @@ void RoomScene::chooseHelper(eng::MenuItem* button, int helper) {
     eng::Audio::pauseBackgroundMusic();
     schedule(&RoomScene::checkAdMovie, 0.5f);
     isWatchingAdMovie = true;
+    // One guard at a time: an earlier one never outlives its video.
+    stopActionByTag(kActionVideoGuard);
     eng::Action* guard = eng::Sequence::create(eng::DelayTime::create(60.0f), eng::CallFunc::create([this] { adMovieTimeout(); }));
     guard->setTag(kActionVideoGuard);
     runAction(guard);

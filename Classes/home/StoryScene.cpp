@@ -20,6 +20,7 @@
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "home/RoomScene.h"
+#include "home/SyakkinRoulletScene.h"
 #include "home/StoryWorkParts.h"
 #include "kit/ModalLayer.h"
 #include "start/TitleScene.h"
@@ -266,12 +267,7 @@ void StoryScene::endStory() {
     }
 }
 
-void StoryScene::openDebtRoulette() {
-    // To be completed when the debt roulette (SyakkinRoulletScene) lands: replaceWithFade of its scene.
-    // Until then the level ending leads home.
-    eng::log("story: no debt roulette in this build: the level ending leads home");
-    replaceWithFade(RoomScene::createScene());
-}
+void StoryScene::openDebtRoulette() { replaceWithFade(SyakkinRoulletScene::createScene()); }
 
 void StoryScene::onButton(eng::Ref* sender) {
     Util::playSE("infl.mp3");

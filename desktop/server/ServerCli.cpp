@@ -24,6 +24,7 @@ const std::map<std::string, ActionSpec>& actions() {
         {"--add-no1", {CommandLine::Action::AddNo1, 3}},
         {"--add-yesterday-info", {CommandLine::Action::AddYesterdayInfo, 3}},
         {"--add-promo-app", {CommandLine::Action::AddPromoApp, 4}},
+        {"--list-history", {CommandLine::Action::ListHistory, 1}},
         {"--set-slot-pool", {CommandLine::Action::SetSlotPool, 2}},
         {"--set-slot-winner", {CommandLine::Action::SetSlotWinner, 2}},
     };
@@ -69,6 +70,12 @@ bool checkValues(CommandLine* c, std::string* error) {
             }
         }
         return true;
+    case A::ListHistory:
+        if (!parseInt(v[0], &n)) {
+            *error = "--list-history takes a player number";
+            return false;
+        }
+        return true;
     case A::AddPromoApp:
         for (const std::string& s : v) {
             if (s.empty()) {
@@ -111,6 +118,8 @@ const char* usageText() {
            "  debtgame-server --db PATH --add-yesterday-info UNO LEVEL GIRL_NO [--date YYYYMMDD]\n"
            "      yesterday's cabaret results (the date defaults to yesterday)\n"
            "  debtgame-server --db PATH --add-promo-app APP_ID URL_SCHEME PACKAGE STORE_ID\n"
+           "  debtgame-server --db PATH --list-history UNO\n"
+           "      a player's repayment days: cash, level, repaid, debt, clears, gold wings, paid (1) or not (0)\n"
            "  debtgame-server --db PATH --set-slot-pool SNO POOL\n"
            "  debtgame-server --db PATH --set-slot-winner SNO NAME\n"
            "      a slot machine's jackpot pool, and the last winner its machine shows\n"
@@ -254,6 +263,15 @@ int runOperatorCommand(const CommandLine& c, std::ostream& out, std::ostream& er
         parseInt(v[2], &d);
         ok = store.addYesterdayGift(date, a, b, d);
         if (ok) out << "gift of player " << a << " to hostess " << d << " of club " << b << " on " << date << "\n";
+        break;
+    case A::ListHistory:
+        parseInt(v[0], &a);
+        for (const HistoryRecord& r : store.histories(a)) {
+            out << "player " << r.uno << ": cash " << r.money << ", level " << r.level << ", repaid " << r.repaid
+                << ", debt " << r.debt << ", clears " << r.clears << ", gold wings " << r.wings << ", paid " << r.paid
+                << "\n";
+        }
+        ok = true;
         break;
     case A::AddPromoApp:
         ok = store.addPromoApp(PromoApp{v[0], v[1], v[2], v[3]});

@@ -7,6 +7,7 @@
 //   debtgame-server --db PATH --add-no1 LEVEL GIRL_NO MONEY [--date YYYYMMDD]
 //   debtgame-server --db PATH --add-yesterday-info UNO LEVEL GIRL_NO [--date YYYYMMDD]
 //   debtgame-server --db PATH --add-promo-app APP_ID URL_SCHEME PACKAGE STORE_ID
+//   debtgame-server --db PATH --list-history UNO
 //   debtgame-server --db PATH --set-slot-pool SNO POOL
 //   debtgame-server --db PATH --set-slot-winner SNO NAME
 //   debtgame-server --help
@@ -25,7 +26,7 @@ namespace gameserver {
 
 struct CommandLine {
     enum class Action { Serve, Help, SetMaintenance, AddOwabi, AddNo1, AddYesterdayInfo, AddPromoApp, SetSlotPool,
-                        SetSlotWinner };
+                        SetSlotWinner, ListHistory };
     Action action = Action::Serve;
     ServerOptions options;
     bool maintenanceOn = false;        // --set-maintenance

@@ -264,6 +264,38 @@ Reply appList(const RouteContext& c) {
     return Reply::json(buffer.GetString());
 }
 
+// ---- repayment history
+
+Reply historyUpload(const RouteContext& c) {
+    static const char* const kFields[] = {"uno", "m", "l", "h", "s", "cl", "g", "ih"};
+    std::vector<int> v;
+    for (const char* key : kFields) {
+        int n = 0;
+        if (!c.intField(key, &n)) return Reply::badRequest(std::string(key) + " missing or not a number");
+        v.push_back(n);
+    }
+    if (!c.form.has("sid")) return Reply::badRequest("sid missing");
+    if (!signatureMatches(c, v, c.form.text("sid"))) {
+        eng::log("server: history refused: bad signature");
+        return Reply::text("0");
+    }
+    HistoryRecord r;
+    r.uno = v[0];
+    r.money = v[1];
+    r.level = v[2];
+    r.repaid = v[3];
+    r.debt = v[4];
+    r.clears = v[5];
+    r.wings = v[6];
+    r.paid = v[7];
+    if (!c.store.addHistory(r)) {
+        Reply failed = Reply::text("server error");
+        failed.status = 500;
+        return failed;
+    }
+    return Reply::text("1");
+}
+
 void addRoute(GameServer& server, Method method, const char* path, bool honoursMaintenance, RouteHandler handler) {
     Route route;
     route.method = method;
@@ -291,6 +323,10 @@ void addKyabaRoutes(GameServer& server) {
     addRoute(server, Method::Post, "/api/kyaba_getRanking.php", true, kyabaRanking);
 }
 
+void addHomeRoutes(GameServer& server) {
+    addRoute(server, Method::Post, "/api/history_upload.php", true, historyUpload);
+}
+
 void addPromoRoutes(GameServer& server) {
     // The cross-promotion service has no maintenance reply.
     addRoute(server, Method::Post, "/getlist.php", false, appList);
@@ -301,6 +337,7 @@ void addPromoRoutes(GameServer& server) {
 void addGameRoutes(GameServer& server) {
     addStartRoutes(server);
     addKyabaRoutes(server);
+    addHomeRoutes(server);
     addPromoRoutes(server);
     addSlotRoutes(server);
 }

@@ -27,6 +27,9 @@ const char* const kSchema[] = {
     "created INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS promo_apps (app_id TEXT PRIMARY KEY, urlscheme TEXT NOT NULL, "
     "packagename TEXT NOT NULL, store_id TEXT NOT NULL, added INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS history (no INTEGER PRIMARY KEY AUTOINCREMENT, uno INTEGER NOT NULL, "
+    "money INTEGER NOT NULL, level INTEGER NOT NULL, repaid INTEGER NOT NULL, debt INTEGER NOT NULL, "
+    "clears INTEGER NOT NULL, wings INTEGER NOT NULL, paid INTEGER NOT NULL, at INTEGER NOT NULL)",
 };
 } // namespace
 
@@ -351,6 +354,37 @@ std::vector<PromoApp> Store::promoApps() {
     Statement find(*this, "SELECT app_id, urlscheme, packagename, store_id FROM promo_apps ORDER BY added, app_id");
     while (find.step())
         out.push_back(PromoApp{find.columnText(0), find.columnText(1), find.columnText(2), find.columnText(3)});
+    return out;
+}
+
+bool Store::addHistory(const HistoryRecord& r) {
+    Lock held = lock();
+    Statement put(*this,
+                  "INSERT INTO history (uno, money, level, repaid, debt, clears, wings, paid, at) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    put.bind(1, r.uno).bind(2, r.money).bind(3, r.level).bind(4, r.repaid).bind(5, r.debt).bind(6, r.clears)
+        .bind(7, r.wings).bind(8, r.paid).bind(9, static_cast<long long>(eng::clock::unixSeconds()));
+    return put.run();
+}
+
+std::vector<HistoryRecord> Store::histories(int uno) {
+    Lock held = lock();
+    std::vector<HistoryRecord> out;
+    Statement find(*this,
+                   "SELECT uno, money, level, repaid, debt, clears, wings, paid FROM history WHERE uno = ? ORDER BY no");
+    find.bind(1, uno);
+    while (find.step()) {
+        HistoryRecord r;
+        r.uno = find.columnInt(0);
+        r.money = find.columnInt(1);
+        r.level = find.columnInt(2);
+        r.repaid = find.columnInt(3);
+        r.debt = find.columnInt(4);
+        r.clears = find.columnInt(5);
+        r.wings = find.columnInt(6);
+        r.paid = find.columnInt(7);
+        out.push_back(r);
+    }
     return out;
 }
 

@@ -78,6 +78,12 @@ struct PromoApp {
     std::string storeId;
 };
 
+// One repayment day of a player, as the game reported it.
+struct HistoryRecord {
+    int uno = 0;
+    int money = 0, level = 0, repaid = 0, debt = 0, clears = 0, wings = 0, paid = 0;
+};
+
 class Store {
 public:
     Store() = default;
@@ -122,6 +128,10 @@ public:
     std::vector<YesterdayNo1> yesterdayNo1(int date);
     bool addYesterdayGift(int date, int uno, int level, int girlNo);
     std::vector<YesterdayGift> yesterdayGifts(int date, int uno);
+
+    // Repayment histories: one record a repayment day; a player's, oldest first.
+    bool addHistory(const HistoryRecord& record);
+    std::vector<HistoryRecord> histories(int uno);
 
     // The cabaret's gift uploads, by server day. A day's No.1 of a club is the hostess with the largest sum
     // that day, unless an operator set one (setYesterdayNo1); a player's gifts of a day are the hostesses

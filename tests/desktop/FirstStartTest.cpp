@@ -298,7 +298,20 @@ const char* const kRepaymentDay =
     "type 26000\n"
     "tap 160 254\n"
     "wait 1.2\n"
-    "dump\n";
+    "dump\n"
+    // the collectors' two further lines, the wife's opener and her request, then the move offer
+    "tap 160 200\n"
+    "wait 0.8\n"
+    "tap 160 200\n"
+    "wait 0.8\n"
+    "tap 160 200\n"
+    "wait 0.8\n"
+    "tap 160 200\n"
+    "wait 0.8\n"
+    "tap 160 200\n"
+    "wait 0.2\n"
+    "dump\n"
+    "screenshot move.png\n";
 
 TEST_F(FirstStartTest, ALaterStartWithTheWeekUsedUpPaysTheInstalmentInTheRepaymentDialog) {
     ProgramRun first = run("first", kFirstStart);
@@ -310,7 +323,7 @@ TEST_F(FirstStartTest, ALaterStartWithTheWeekUsedUpPaysTheInstalmentInTheRepayme
 
     ProgramRun day = run("day", kRepaymentDay);
     ASSERT_EQ(0, day.exitCode) << day.err;
-    ASSERT_EQ(2u, day.dumps.size()) << day.err;
+    ASSERT_EQ(3u, day.dumps.size()) << day.err;
     const std::string& dialog = day.dumps[0];
     EXPECT_TRUE(contains(dialog, "  RoomScene ")) << dialog;
     EXPECT_TRUE(contains(dialog, "frame=\"syakkintori_")) << dialog;
@@ -318,10 +331,20 @@ TEST_F(FirstStartTest, ALaterStartWithTheWeekUsedUpPaysTheInstalmentInTheRepayme
     EXPECT_TRUE(contains(dialog, "text=\"今天是還款日。\\n準備還多少錢？\\n(最少25,000元)\"")) << dialog;
     EXPECT_TRUE(contains(dialog, "EditBox tag=16")) << dialog;
     EXPECT_TRUE(contains(day.dumps[1], "  HensaiResultScene ")) << day.dumps[1];
+    EXPECT_TRUE(contains(day.dumps[1], "text=\"多謝惠顧\"")) << day.dumps[1];
+    // Paid from cash at level 5 with debt left: the wife asks to move and the offer opens.
+    EXPECT_TRUE(contains(day.dumps[2], "UpgradeLayer tag=5")) << day.dumps[2];
+    EXPECT_TRUE(contains(day.dumps[2], "frame=\"button_levelselect6.png\"")) << day.dumps[2];
     expectFrameShot("dialog.png");
     expectCaptionAt("dialog.png", 320, 628);   // the repayment's "確定"
+    expectFrameShot("move.png");
     EXPECT_EQ(std::vector<std::string>{"4000|24000|0|26000|1"},
               query(save() + "/app.db", "SELECT money, syakin, action_count, total_return_money, renzoku_hensai FROM user_status"));
+    // The result screen's signed history record, taken by the local server.
+    EXPECT_TRUE(contains(day.err, "/api/history_upload.php [send score] -> 200")) << day.err;
+    const std::vector<std::string> history =
+        query(save() + "/server.db", "SELECT money, level, repaid, debt, clears, wings, paid FROM history");
+    EXPECT_EQ(std::vector<std::string>{"4000|5|26000|24000|0|1|1"}, history);
 }
 
 } // namespace

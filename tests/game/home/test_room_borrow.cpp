@@ -201,6 +201,30 @@ TEST_P(BorrowTest, WhileTheVideoPlaysTheRoomTakesNoTap) {
     EXPECT_NE(inRoom(RoomScene::kTagPopup)->getChildByTag(RoomScene::kTagCollectorBalloon), nullptr);
 }
 
+TEST_P(BorrowTest, EachAskHasOneGuardAndAVerdictClosesOnlyItsOwnPopup) {
+    openRepaymentDialog();
+    openGrid();
+    ask(wrongHelper());
+    harness.advance(30.0);
+    video(true, true, true);   // the first video ends halfway through its guard
+    harness.advance(0.8);
+    tapOk();
+    video(true, false, false);
+    openGrid();
+    int other = 1;
+    while (other == wrongHelper() || other == room()->getValidHelper()) ++other;
+    ask(other);
+    // No leftover of the first guard: nothing happens until 60 s after the second ask.
+    harness.advance(59.0);
+    EXPECT_EQ(inRoom(RoomScene::kTagPopup), nullptr);
+    EXPECT_TRUE(room()->isWatchingBorrowVideo());
+    harness.advance(1.2);
+    int popups = 0;
+    for (eng::Node* child : background()->getChildren()) popups += child->getTag() == RoomScene::kTagPopup;
+    EXPECT_EQ(popups, 1);
+    EXPECT_TRUE(hasText(popupPanel(), "還是不要去麻煩別人了..."));
+}
+
 TEST_P(BorrowTest, FiveAskedHelpersLeaveNoBorrowButton) {
     openRepaymentDialog();
     int asked = 0;

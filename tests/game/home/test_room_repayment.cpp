@@ -113,7 +113,7 @@ TEST_P(RepaymentTest, TheDecisionFollowsCashInstalmentAndDebt) {
         {5, 5000, 1200, Dialog::WholeDebt},    // the debt below the instalment is the amount due
         {5, 1200, 1200, Dialog::WholeDebt},
         {5, 0, 0, Dialog::WholeDebt},          // nothing left to pay: due 0
-        {0, 30000, 100000, Dialog::Amount},    // level 0 owes level 5's instalment
+        {11, 30000, 100000, Dialog::Amount},   // a level outside 1 to 10 owes level 5's instalment
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cash) + " " + std::to_string(c.debt));
@@ -358,11 +358,18 @@ TEST_P(RepaymentTest, OnceTheGiveUpIsAcceptedTheItemBarTakesNoTap) {
     EXPECT_EQ(Util::getLevel(), 4);
 }
 
-TEST_P(RepaymentTest, AGiveUpAtLevelZeroGoesLower) {
-    setPlayer(0, 100, 100000);
-    openRepaymentDialog();
-    ASSERT_TRUE(harness.tap(giveUpButton()));
-    EXPECT_EQ(Util::getLevel(), -1);
+TEST_P(RepaymentTest, AHomeScreenFoundAtLevelZeroLeadsToTheGameOverStory) {
+    for (bool repaymentDay : {false, true}) {
+        setPlayer(0, 100, 100000);
+        openHome(repaymentDay);
+        harness.advance(1.1);
+        EXPECT_TRUE(shows<StoryScene>()) << repaymentDay;
+        ASSERT_NE(runningLayer<StoryScene>(), nullptr);
+        EXPECT_TRUE(runningLayer<StoryScene>()->isGameOver());
+        // The game-over story starts the cycle again.
+        EXPECT_EQ(Util::getLevel(), 5) << repaymentDay;
+        EXPECT_EQ(Util::getMoney(), 15000) << repaymentDay;
+    }
 }
 
 } // namespace

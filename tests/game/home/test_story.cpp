@@ -55,9 +55,8 @@ protected:
 };
 INSTANTIATE_TEST_SUITE_P(BothHeights, StoryTest, ::testing::Values(960.0f, 1136.0f));
 
-// Where a level ending leads: the debt roulette once it is in the build (StoryScene::openDebtRoulette),
-// the home screen until then.
-const char* const kRouletteOrHome = "RoomScene";
+// Where a level ending leads: the debt roulette.
+const char* const kRouletteOrHome = "SyakkinRoulletScene";
 
 struct Mode {
     const char* name;
