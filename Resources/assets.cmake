@@ -22,6 +22,15 @@ else()
   set(_assets_font)
 endif()
 
+# Chinese captions and name tags: the CJK font draws what the label font lacks.
+find_file(DEBTGAME_ASSET_CJK_FONT wqy-microhei.ttc
+  PATHS /usr/share/fonts/truetype/wqy /usr/share/fonts NO_DEFAULT_PATH)
+if(DEBTGAME_ASSET_CJK_FONT)
+  list(APPEND _assets_font --fallback-font ${DEBTGAME_ASSET_CJK_FONT})
+else()
+  message(WARNING "wqy-microhei.ttc not found: stand-in captions in Chinese stay blank")
+endif()
+
 add_custom_command(
   OUTPUT ${_assets_stamp}
   COMMAND assetgen --manifest ${_assets_manifest} --out ${DEBTGAME_RESOURCES_OUT} ${_assets_font}

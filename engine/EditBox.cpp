@@ -5,6 +5,7 @@
 #include "EventDispatcher.h"
 #include "EventListenerTouch.h"
 #include "Label.h"
+#include "Renderer.h"
 #include "Log.h"
 #include "Scale9Sprite.h"
 #include "Touch.h"
@@ -281,5 +282,14 @@ bool EditBox::pressReturn() {
 }
 
 EditBox* EditBox::focused() { return g_focused; }
+
+void EditBox::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+    if (!isVisible()) return;
+    const AffineTransform toWorld = getNodeToParentTransform().concat(parentToWorld);
+    const Size size = getContentSize();
+    renderer.pushClipRect(toWorld.applyToRect(Rect(0, 0, size.width, size.height)));
+    Node::visit(renderer, parentToWorld);
+    renderer.popClipRect();
+}
 
 } // namespace eng

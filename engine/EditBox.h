@@ -95,6 +95,8 @@ public:
 
     ~EditBox() override;
     void onExit() override;
+    // Draws the box clipped to its content size, so a long text never runs over what lies beside it.
+    void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
     std::string getDescription() const override { return "EditBox"; }
 
 private:

@@ -157,8 +157,10 @@ bool Font::renderGlyph(char32_t c, float scale, GlyphBitmap& out) const {
 }
 
 const Font* Font::fontFor(char32_t c) const {
-    if (hasGlyph(c) || !_fallback) return this;
-    return _fallback->hasGlyph(c) ? _fallback : this;
+    if (hasGlyph(c)) return this;
+    for (const Font* fallback : _fallbacks)
+        if (fallback->hasGlyph(c)) return fallback;
+    return this;
 }
 
 // ---- FontLibrary ----
@@ -259,13 +261,29 @@ std::string FontLibrary::resolveFontFile(const std::string& file) {
     return findInFolders(bare);
 }
 
+std::vector<std::string> FontLibrary::resolveFallbackFiles() {
+    std::vector<std::string> files;
+    auto def = _names.find("*");
+    if (def == _names.end()) return files;
+    std::string list = def->second;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        const std::string path = resolveFontFile(trim(list.substr(start, comma - start)));
+        if (!path.empty() && std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+        start = comma + 1;
+    }
+    return files;
+}
+
 std::string FontLibrary::resolveSystemFont(const std::string& name) {
     auto it = _names.find(name);
     std::string path;
     if (it != _names.end()) path = resolveFontFile(it->second);
     if (path.empty()) {
-        auto def = _names.find("*");
-        if (def != _names.end()) path = resolveFontFile(def->second);
+        const std::vector<std::string> defaults = resolveFallbackFiles();
+        if (!defaults.empty()) path = defaults.front();
         if (!_reportedMissing[name] && it == _names.end()) {
             _reportedMissing[name] = true;
             log("Font: no font mapped for \"%s\", using the default font", name.c_str());
@@ -290,10 +308,9 @@ const Font* FontLibrary::getFont(const std::string& fontFilePath, float size) {
     if (!font->open(fontFilePath, size)) return nullptr;
     Font* raw = font.get();
     _fonts.emplace(key, std::move(font));
-    auto def = _names.find("*");
-    if (def != _names.end()) {
-        const std::string fallbackPath = resolveFontFile(def->second);
-        if (!fallbackPath.empty() && fallbackPath != fontFilePath) raw->_fallback = getFont(fallbackPath, size);
+    for (const std::string& fallbackPath : resolveFallbackFiles()) {
+        if (fallbackPath == fontFilePath) continue;
+        if (const Font* fallback = getFont(fallbackPath, size)) raw->_fallbacks.push_back(fallback);
     }
     return raw;
 }

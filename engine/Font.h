@@ -6,7 +6,8 @@
 // The map file has one entry a line ("#" starts a comment):
 //   folder /usr/share/fonts              a folder searched (with its sub-folders) for bare file names
 //   Helvetica = LiberationSans-Regular.ttf
-//   * = wqy-microhei.ttc                 the font for names not listed, and for glyphs a font lacks
+//   * = wqy-microhei.ttc, Symbola.ttf    the font for names not listed (the first one found), and the
+//                                        fonts, in this order, for glyphs a font lacks
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -50,9 +51,10 @@ public:
     // The glyph drawn at size x scale; false when the face lacks it or FreeType fails.
     bool renderGlyph(char32_t codePoint, float scale, GlyphBitmap& out) const;
 
-    // The font that draws glyphs this one lacks (the map's "*" font); null when none or itself.
-    const Font* getFallback() const { return _fallback; }
-    // This font when it has the glyph, else the fallback when that has it, else this font.
+    // The first font that draws glyphs this one lacks (the map's "*" fonts); null when none but itself.
+    const Font* getFallback() const { return _fallbacks.empty() ? nullptr : _fallbacks.front(); }
+    const std::vector<const Font*>& getFallbacks() const { return _fallbacks; }
+    // This font when it has the glyph, else the first fallback that has it, else this font.
     const Font* fontFor(char32_t codePoint) const;
 
 private:
@@ -65,7 +67,7 @@ private:
     float _descender = 0;
     float _lineHeight = 0;
     void* _face = nullptr;   // FT_Face
-    const Font* _fallback = nullptr;
+    std::vector<const Font*> _fallbacks;
     mutable std::map<char32_t, float> _advances;
 };
 
@@ -84,6 +86,8 @@ public:
     std::string resolveSystemFont(const std::string& name);
     // A font file given by path: as it is when it exists, else a bare name searched in the folders.
     std::string resolveFontFile(const std::string& file);
+    // The fallback font files of the map's "*" entry that can be found, in order.
+    std::vector<std::string> resolveFallbackFiles();
 
     // Fonts are opened once per (file, size) and live as long as the library.
     const Font* getFont(const std::string& fontFilePath, float size);

@@ -39,6 +39,7 @@
 #include "kit/HeaderMenuLayer.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
+#include "kit/ScreenKit.h"
 
 namespace {
 
@@ -48,11 +49,6 @@ const eng::Color3B kRed3(255, 0, 0);
 constexpr float kTalkInterval = 5.0f;
 const char* const kCapture = "capture.png";
 
-eng::Size visibleSize() { return eng::Director::getInstance()->getVisibleSize(); }
-eng::Vec2 visibleCentre() {
-    eng::Size v = visibleSize();
-    return eng::Director::getInstance()->getVisibleOrigin() + eng::Vec2(v.width / 2, v.height / 2);
-}
 
 const char* clubMusic(int level) {
     if (level == 2) return "nightbird.mp3";
@@ -94,7 +90,7 @@ eng::Node* KyabaFloorScene::background() const { return getChildByTag(kTagBackgr
 
 bool KyabaFloorScene::init() {
     if (!eng::Layer::init()) return false;
-    const eng::Size v = visibleSize();
+    const eng::Size v = ScreenKit::visibleSize();
 
     eng::UserDefault* store = eng::UserDefault::getInstance();
     const int no = store->getIntegerForKey(keys::kKyabaNo, 0);
@@ -110,15 +106,11 @@ bool KyabaFloorScene::init() {
     const int level = hostess->getLevel();
 
     eng::Sprite* bg = KyabaKit::picture(KyabaKit::format("kyababg%d.png", level));
-    bg->setPosition(visibleCentre());
+    bg->setPosition(ScreenKit::visibleCentre());
     addChild(bg, 0, kTagBackground);
     const eng::Size b = bg->getContentSize();
 
-    HeaderMenuLayer* header = HeaderMenuLayer::create();
-    if (header) {
-        header->setMenu(false);
-        addChild(header, 11, kTagHeader);
-    }
+    HeaderMenuLayer* header = HeaderMenuLayer::addTo(this, 11, kTagHeader);
     eng::Audio::stopBackgroundMusic(false);
     Util::setBackgroundMusic(clubMusic(level));
     Util::doAction();
@@ -126,7 +118,7 @@ bool KyabaFloorScene::init() {
     eng::Sprite* titleBar = Util::createFrameSprite("titlebar.png");
     const eng::Size t = titleBar->getContentSize();
     const float headerBottom = header ? header->getPositionY() - header->getContentSize().height / 2 : v.height;
-    titleBar->setPosition(bg->convertToNodeSpace(eng::Vec2(visibleCentre().x, headerBottom - 10 - t.height / 2)));
+    titleBar->setPosition(bg->convertToNodeSpace(eng::Vec2(ScreenKit::visibleCentre().x, headerBottom - 10 - t.height / 2)));
     eng::Label* name = KyabaKit::label(hostess->getName(), 18, eng::Color4B::BLACK);
     name->setPosition(t.width / 2, t.height / 2);
     titleBar->addChild(name);
@@ -163,9 +155,7 @@ bool KyabaFloorScene::init() {
     giftMenu->setPosition(b.width / 2, frameBottom - 6 - gift->getContentSize().height / 2);
     bg->addChild(giftMenu, 9, kTagGiftButton);
 
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ScreenKit::claimTouches(this, false);
 
     scheduleOnce(&KyabaFloorScene::showFloor, 1.0f);
 
@@ -195,7 +185,7 @@ void KyabaFloorScene::dropMessage(const char* key, float delay) {
     const eng::Size b = bg->getContentSize();
     window->setPosition(b.width / 2, b.height + window->getContentSize().height);
     bg->addChild(window, 13);
-    const float middle = bg->convertToNodeSpace(visibleCentre()).y;
+    const float middle = bg->convertToNodeSpace(ScreenKit::visibleCentre()).y;
     window->runAction(
         eng::Sequence::create(eng::DelayTime::create(delay), KyabaKit::slide(eng::Vec2(b.width / 2, middle))));
 }
@@ -322,7 +312,7 @@ eng::Node* KyabaFloorScene::addOverlay(int z, int tag, bool dark) {
     ModalLayer* overlay = bg ? ModalLayer::create() : nullptr;
     if (!overlay) return nullptr;
     if (!dark) overlay->setBackgroundOpacity(0);
-    overlay->setPosition(bg->convertToNodeSpace(visibleCentre()));
+    overlay->setPosition(bg->convertToNodeSpace(ScreenKit::visibleCentre()));
     bg->addChild(overlay, z, tag);
     return overlay;
 }
@@ -435,12 +425,8 @@ void KyabaFloorScene::confirmGoodsPresent(int goodsNo) {
         return;
     }
     const eng::Size o = overlay->getContentSize();
-    eng::Node* panel = Util::createFrameNineSlice("popup.png");
-    eng::Size p = panel->getContentSize();
-    p.height *= 1.3f;
-    panel->setContentSize(p);
-    panel->setPosition(o.width / 2, o.height + p.height);
-    overlay->addChild(panel, 1, kTagPanel);
+    eng::Node* panel = ScreenKit::popupPanel(overlay, o, 1.0f, 1.3f, 1, kTagPanel);
+    const eng::Size p = panel->getContentSize();
     panel->runAction(KyabaKit::slide(eng::Vec2(o.width / 2, o.height / 2)));
 
     eng::Label* name = KyabaKit::label(goods->getName(), 16, kBlue);
@@ -627,9 +613,9 @@ void KyabaFloorScene::showGiftCutIn(bool satisfied, int thanksLevel, int rewards
     }
 
     cut->runAction(eng::Sequence::create(
-        eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, eng::Vec2(c.width / 2, c.height / 2))),
+        ScreenKit::backSlide(eng::Vec2(c.width / 2, c.height / 2)),
         eng::DelayTime::create(1.5f),
-        eng::EaseBackInOut::create(eng::MoveTo::create(0.25f, eng::Vec2(-c.width, c.height / 2)))));
+        ScreenKit::backSlide(eng::Vec2(-c.width, c.height / 2), 0.25f)));
     if (thanksLevel == 5) {
         after(back, 0.5f, [back, pic] {
             eng::Sprite* rose = KyabaKit::picture("kyaba_cutin_bara.png");
@@ -658,10 +644,10 @@ void KyabaFloorScene::showThanks(int thanksLevel, bool satisfied, int rewards) {
     const std::string capture = eng::FileUtils::getInstance()->getWritablePath() + kCapture;
     if (eng::FileUtils::getInstance()->isFileExist(capture))
         eng::TextureCache::getInstance()->removeTextureForKey(capture);
-    const eng::Size v = visibleSize();
+    const eng::Size v = ScreenKit::visibleSize();
     if (eng::RenderTexture* picture =
             eng::RenderTexture::create(static_cast<int>(v.width), static_cast<int>(v.height))) {
-        picture->setPosition(visibleCentre());
+        picture->setPosition(ScreenKit::visibleCentre());
         picture->begin();
         picture->renderNode(this);
         picture->end();
@@ -763,12 +749,8 @@ void KyabaFloorScene::showInfoPopup(const std::string& text) {
     eng::Node* overlay = addOverlay(13, kTagPopup, true);
     if (!overlay || !hostess) return;
     const eng::Size o = overlay->getContentSize();
-    eng::Node* panel = Util::createFrameNineSlice("popup.png");
-    eng::Size p = panel->getContentSize();
-    p = eng::Size(p.width * 1.5f, p.height * 1.3f);
-    panel->setContentSize(p);
-    panel->setPosition(o.width / 2, o.height + p.height);
-    overlay->addChild(panel, 3, kTagPanel);
+    eng::Node* panel = ScreenKit::popupPanel(overlay, o, 1.5f, 1.3f, 3, kTagPanel);
+    const eng::Size p = panel->getContentSize();
     const int no = hostess->getNo();
     panel->runAction(eng::Sequence::create(
         KyabaKit::slide(eng::Vec2(o.width / 2, o.height / 2 - 50)), eng::CallFunc::create([overlay, panel, p, no] {

@@ -13,11 +13,11 @@
 #include "Scale9Sprite.h"
 #include "Sprite.h"
 #include "core/Util.h"
+#include "kit/ScreenKit.h"
 
 eng::Label* KyabaKit::label(const std::string& text, float size, const eng::Color4B& color, eng::TextHAlignment align) {
-    eng::Label* l =
-        eng::Label::createWithSystemFont(text, kFont, size, eng::Size(0, 0), align, eng::TextVAlignment::TOP);
-    if (!l) l = eng::Label::create();
+    if (eng::Label* l = ScreenKit::label(text, size, color, kFont, align)) return l;
+    eng::Label* l = eng::Label::create();
     l->setTextColor(color);
     return l;
 }
@@ -57,12 +57,10 @@ std::vector<eng::MenuItem*> KyabaKit::buttons(eng::Node* root) {
     return found;
 }
 
-void KyabaKit::disableButtons(eng::Node* root) {
-    for (eng::MenuItem* item : buttons(root)) item->setEnabled(false);
-}
+void KyabaKit::disableButtons(eng::Node* root) { ScreenKit::disableButtons(root); }
 
 eng::ActionInterval* KyabaKit::slide(const eng::Vec2& to) {
-    return eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, to));
+    return ScreenKit::backSlide(to);
 }
 
 void KyabaKit::slideOut(eng::Node* panel, const std::function<void()>& done) {
@@ -77,10 +75,7 @@ void KyabaKit::slideOut(eng::Node* panel, const std::function<void()>& done) {
 
 eng::Sprite* KyabaKit::tutorialArrow(float hidden) {
     eng::Sprite* arrow = Util::createFrameSprite("arrow_up.png");
-    arrow->setVisible(false);
-    arrow->runAction(eng::Sequence::create(eng::DelayTime::create(hidden), eng::Show::create()));
-    arrow->runAction(
-        eng::RepeatForever::create(eng::Sequence::create(eng::FadeOut::create(0.5f), eng::FadeIn::create(0.5f))));
+    ScreenKit::showLaterAndBlink(arrow, hidden);
     return arrow;
 }
 
@@ -91,11 +86,7 @@ void KyabaKit::bounce(eng::Node* item, const std::function<void()>& done) {
                                           })));
 }
 
-std::string KyabaKit::format(const char* pattern, int value) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof(buffer), pattern, value);
-    return buffer;
-}
+std::string KyabaKit::format(const char* pattern, int value) { return ScreenKit::format(pattern, value); }
 
 std::string KyabaKit::format(const char* pattern, const std::string& value) {
     std::vector<char> buffer(std::string(pattern).size() + value.size() + 1);

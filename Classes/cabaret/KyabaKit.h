@@ -11,6 +11,7 @@
 #include "Geometry.h"
 #include "Label.h"
 #include "MenuItem.h"
+#include "kit/ScreenKit.h"
 
 namespace eng {
 class ActionInterval;
@@ -24,7 +25,7 @@ class KyabaKit {
 public:
     KyabaKit() = delete;
 
-    static constexpr const char* kFont = "HiraKakuProN-W6";
+    static constexpr const char* kFont = ScreenKit::kFont;
 
     static eng::Label* label(const std::string& text, float size, const eng::Color4B& color,
                              eng::TextHAlignment align = eng::TextHAlignment::CENTER);

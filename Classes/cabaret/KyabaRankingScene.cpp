@@ -23,6 +23,7 @@
 #include "cabaret/KyabaKit.h"
 #include "core/KyabaData.h"
 #include "core/Util.h"
+#include "kit/ScreenKit.h"
 #include "core/UtilKeys.h"
 
 namespace {
@@ -33,7 +34,6 @@ constexpr size_t kMaxBody = 64 * 1024;
 constexpr size_t kMaxRows = 100;
 constexpr size_t kMaxNameChars = 20;
 
-eng::Size visibleSize() { return eng::Director::getInstance()->getVisibleSize(); }
 
 bool decimalMember(const rapidjson::Value& object, const char* name, int* out) {
     auto it = object.FindMember(name);
@@ -76,7 +76,7 @@ bool KyabaRankingScene::init() {
     store->flush();
 
     eng::Sprite* bg = KyabaKit::picture(KyabaKit::format("kyababg%d.png", shopNo));
-    const eng::Size v = visibleSize();
+    const eng::Size v = ScreenKit::visibleSize();
     bg->setPosition(eng::Director::getInstance()->getVisibleOrigin() + eng::Vec2(v.width / 2, v.height / 2));
     addChild(bg, 0, kTagBackground);
 
@@ -105,7 +105,7 @@ eng::Node* KyabaRankingScene::buildFrame(bool rankingView) {
     if (!bg) return nullptr;
     bg->removeAllChildrenWithCleanup(true);
     const eng::Size size = bg->getContentSize();
-    const eng::Size v = visibleSize();
+    const eng::Size v = ScreenKit::visibleSize();
 
     eng::LayerColor* dim = eng::LayerColor::create(eng::Color4B(0, 0, 0, 200), size.width, size.height);
     dim->setIgnoreAnchorPointForPosition(false);
@@ -254,7 +254,7 @@ void KyabaRankingScene::onRankingResponse(eng::HttpClient*, eng::HttpResponse* r
 }
 
 void KyabaRankingScene::showReply(eng::Node* bg, const Reply& reply) {
-    const eng::Size v = visibleSize();
+    const eng::Size v = ScreenKit::visibleSize();
     const float w = bg->getContentSize().width;
 
     eng::Label* heading = KyabaKit::label("你的排名", 22, kRed);

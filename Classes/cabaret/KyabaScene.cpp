@@ -18,6 +18,7 @@
 #include "core/ItemData.h"
 #include "core/KyabaData.h"
 #include "core/Util.h"
+#include "kit/ScreenKit.h"
 #include "core/UtilKeys.h"
 #include "kit/FooterMenuLayer.h"
 #include "kit/HeaderMenuLayer.h"
@@ -31,23 +32,17 @@ const eng::Color4B kRed(255, 0, 0, 255);
 const eng::Color3B kBlue3(0, 0, 255);
 constexpr float kBoardPadding = 8;
 
-eng::Size visibleSize() { return eng::Director::getInstance()->getVisibleSize(); }
-eng::Vec2 visibleOrigin() { return eng::Director::getInstance()->getVisibleOrigin(); }
-eng::Vec2 visibleCentre() {
-    eng::Size v = visibleSize();
-    return visibleOrigin() + eng::Vec2(v.width / 2, v.height / 2);
-}
 
 // The bottom edge of the status bar and the top edge of the navigation bar, in screen points.
 float headerBottom(eng::Node* screen) {
     eng::Node* header = screen->getChildByTag(KyabaScene::kTagHeader);
-    if (!header) return visibleOrigin().y + visibleSize().height;
+    if (!header) return ScreenKit::visibleOrigin().y + ScreenKit::visibleSize().height;
     return header->getPositionY() - header->getContentSize().height * header->getAnchorPoint().y;
 }
 
 float footerTop(eng::Node* screen) {
     eng::Node* footer = screen->getChildByTag(KyabaScene::kTagFooter);
-    if (!footer) return visibleOrigin().y;
+    if (!footer) return ScreenKit::visibleOrigin().y;
     return footer->getPositionY() + footer->getContentSize().height * (1 - footer->getAnchorPoint().y);
 }
 
@@ -104,18 +99,12 @@ bool KyabaScene::init() {
     if (!eng::Layer::init()) return false;
 
     eng::Sprite* bg = KyabaKit::picture("kyababg_menu.png");
-    bg->setPosition(visibleCentre());
+    bg->setPosition(ScreenKit::visibleCentre());
     addChild(bg, 0, kTagBackground);
     coverBackground(bg, 130);
 
-    if (HeaderMenuLayer* header = HeaderMenuLayer::create()) {
-        header->setMenu(false);
-        addChild(header, 8, kTagHeader);
-    }
-    if (FooterMenuLayer* footer = FooterMenuLayer::create()) {
-        footer->setMenu(scene_id::kKyaba);
-        addChild(footer, 7, kTagFooter);
-    }
+    HeaderMenuLayer::addTo(this, 8, kTagHeader);
+    FooterMenuLayer::addTo(this, 7, kTagFooter);
     addTitleBar(bg, "公關夜店");
 
     eng::Menu* boards = eng::Menu::create();
@@ -182,7 +171,7 @@ bool KyabaScene::init() {
 void KyabaScene::addTitleBar(eng::Node* bg, const std::string& title) {
     eng::Sprite* bar = Util::createFrameSprite("titlebar.png");
     const eng::Size b = bar->getContentSize();
-    eng::Vec2 screen(visibleOrigin().x + visibleSize().width / 2, headerBottom(this) - 10 - b.height / 2);
+    eng::Vec2 screen(ScreenKit::visibleOrigin().x + ScreenKit::visibleSize().width / 2, headerBottom(this) - 10 - b.height / 2);
     bar->setPosition(bg->convertToNodeSpace(screen));
     bg->addChild(bar, 5, kTagTitleBar);
     eng::Label* label = KyabaKit::label(title, 18, eng::Color4B::BLACK);
@@ -197,7 +186,7 @@ void KyabaScene::showTutorialWindow(eng::Node* bg, const char* key) {
     const eng::Size bgSize = bg->getContentSize();
     window->setPosition(bgSize.width / 2, bgSize.height + window->getContentSize().height);
     bg->addChild(window, 10);
-    const float middle = bg->convertToNodeSpace(visibleCentre()).y;
+    const float middle = bg->convertToNodeSpace(ScreenKit::visibleCentre()).y;
     window->runAction(KyabaKit::slide(eng::Vec2(bgSize.width / 2, middle)));
 }
 
@@ -222,15 +211,10 @@ void KyabaScene::openClubList(eng::Node* item, int club) {
 eng::Node* KyabaScene::openPopup(eng::Node* bg, float widthScale, float heightScale, int panelZ) {
     ModalLayer* overlay = ModalLayer::create();
     if (!overlay) return nullptr;
-    overlay->setPosition(bg->convertToNodeSpace(visibleCentre()));
+    overlay->setPosition(bg->convertToNodeSpace(ScreenKit::visibleCentre()));
     bg->addChild(overlay, 10, kTagPopup);
     const eng::Size o = overlay->getContentSize();
-    eng::Node* panel = Util::createFrameNineSlice("popup.png");
-    eng::Size p = panel->getContentSize();
-    p = eng::Size(p.width * widthScale, p.height * heightScale);
-    panel->setContentSize(p);
-    panel->setPosition(o.width / 2, o.height + p.height);
-    overlay->addChild(panel, panelZ, kTagPanel);
+    eng::Node* panel = ScreenKit::popupPanel(overlay, o, widthScale, heightScale, panelZ, kTagPanel);
     panel->runAction(KyabaKit::slide(eng::Vec2(o.width / 2, o.height / 2)));
     return panel;
 }
@@ -292,7 +276,7 @@ void KyabaScene::showList(int club) {
     coverBackground(bg, 60);
     addTitleBar(bg, clubName(club));
 
-    const eng::Vec2 middle = bg->convertToNodeSpace(visibleCentre());
+    const eng::Vec2 middle = bg->convertToNodeSpace(ScreenKit::visibleCentre());
     const float lowerHeight = Util::createFrameSprite("kyabajo1.png")->getContentSize().height;
     std::vector<KyabaData*> girls = Util::getKyabaDataArray(club);
     if (girls.empty()) eng::log("cabaret: club %d has no hostess", club);

@@ -4,9 +4,12 @@
 #include "ActionInstant.h"
 #include "ActionInterval.h"
 #include "Animation.h"
+#include "Director.h"
+#include "Log.h"
 #include "Label.h"
 #include "Sprite.h"
 #include "core/Util.h"
+#include "kit/ScreenKit.h"
 
 eng::MenuItemSprite* CasinoParts::frameButton(const std::string& frameName, const eng::MenuCallback& callback) {
     eng::Sprite* normal = Util::createFrameSprite(frameName);
@@ -15,26 +18,33 @@ eng::MenuItemSprite* CasinoParts::frameButton(const std::string& frameName, cons
     return eng::MenuItemSprite::create(normal, pressed, callback);
 }
 
-eng::Action* CasinoParts::blinkForever(float half) {
-    eng::FadeTo* out = eng::FadeOut::create(half);
-    return eng::RepeatForever::create(eng::Sequence::create(out, eng::FadeIn::create(half)));
+eng::Sprite* CasinoParts::addBackground(eng::Node* screen, const std::string& file, int opacity, int tag,
+                                        const char* what) {
+    eng::Director* director = eng::Director::getInstance();
+    const eng::Size visible = director->getVisibleSize();
+    const eng::Vec2 origin = director->getVisibleOrigin();
+    eng::Sprite* background = eng::Sprite::create(file);
+    if (!background) {
+        eng::log("%s: the background picture is missing", what);
+        background = eng::Sprite::create();
+        background->setContentSize(visible);
+    }
+    background->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+    background->setOpacity(static_cast<uint8_t>(opacity));
+    if (screen) screen->addChild(background, 0, tag);
+    return background;
 }
 
-void CasinoParts::showLaterAndBlink(eng::Node* node, float delay) {
-    if (!node) return;
-    node->setVisible(false);
-    node->runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::Show::create()));
-    node->runAction(blinkForever());
-}
+eng::Action* CasinoParts::blinkForever(float half) { return ScreenKit::blinkForever(half); }
+
+void CasinoParts::showLaterAndBlink(eng::Node* node, float delay) { ScreenKit::showLaterAndBlink(node, delay); }
 
 eng::ActionInterval* CasinoParts::dropTo(const eng::Vec2& target, float seconds) {
-    return eng::EaseBackInOut::create(eng::MoveTo::create(seconds, target));
+    return ScreenKit::backSlide(target, seconds);
 }
 
 eng::Label* CasinoParts::label(const std::string& text, float size, const eng::Color3B& color) {
-    eng::Label* label = eng::Label::createWithSystemFont(text, "HiraKakuProN-W6", size);
-    if (label) label->setTextColor(eng::Color4B(color.r, color.g, color.b, 255));
-    return label;
+    return ScreenKit::label(text, size, color);
 }
 
 eng::Action* CasinoParts::twoPictureLoop(const std::string& first, const std::string& second, float perFrame,

@@ -21,6 +21,11 @@ public:
     // A button of a cached frame; its pressed image is the same frame darkened to (100, 100, 100).
     // Null (logged by the sprite cache) when the frame is missing.
     static eng::MenuItemSprite* frameButton(const std::string& frameName, const eng::MenuCallback& callback);
+    // The screen's background picture file centred on the visible area with the given opacity, added to
+    // the screen at z 0 with the tag. A missing file is logged (`what` names the screen) and stood in for
+    // by an empty sprite of the visible size, so that what is laid out on it still shows.
+    static eng::Sprite* addBackground(eng::Node* screen, const std::string& file, int opacity, int tag,
+                                      const char* what);
     // A fade out over 0.5 s and back in over 0.5 s, repeated for ever (the tutorial arrows).
     static eng::Action* blinkForever(float half = 0.5f);
     // Hides the node, shows it `delay` seconds later and makes it blink for ever.

@@ -44,11 +44,7 @@ bool replaceWith(eng::Scene* scene) {
 
 } // namespace
 
-eng::Scene* CasinoScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (CasinoScene* layer = CasinoScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* CasinoScene::createScene() { return Util::createSceneWith(CasinoScene::create(), "CasinoScene"); }
 
 CasinoScene* CasinoScene::create() { return eng::createWith(new (std::nothrow) CasinoScene(), &CasinoScene::init); }
 
@@ -56,26 +52,13 @@ bool CasinoScene::init() {
     if (!eng::LayerColor::initWithColor(eng::Color4B(255, 255, 255, 255))) return false;
     eng::Director* director = eng::Director::getInstance();
     const eng::Size visible = director->getVisibleSize();
-    const Vec2 origin = director->getVisibleOrigin();
     const float W = visible.width, H = visible.height;
 
     Util::setCurrentScene(scene_id::kCasino);
 
-    eng::Sprite* background = eng::Sprite::create("gamblingbg.png");
-    if (!background) {
-        eng::log("casino: the background picture is missing");
-        background = eng::Sprite::create();
-        background->setContentSize(visible);
-    }
-    background->setPosition(origin.x + W / 2, origin.y + H / 2);
-    background->setOpacity(120);
-    addChild(background, 0, kTagBackground);
+    eng::Sprite* background = CasinoParts::addBackground(this, "gamblingbg.png", 120, kTagBackground, "casino");
 
-    HeaderMenuLayer* header = HeaderMenuLayer::create();
-    if (header) {
-        header->setMenu(false);
-        addChild(header, 4, kTagHeader);
-    }
+    HeaderMenuLayer* header = HeaderMenuLayer::addTo(this, 4, kTagHeader);
 
     if (eng::Sprite* titleBar = Util::createFrameSprite("titlebar.png")) {
         const float headerY = header ? header->getPositionY() - header->getContentSize().height / 2 : H;
@@ -140,10 +123,7 @@ bool CasinoScene::init() {
         lottery->setPosition(size.width / 2 + 10, H / 2 - size.height / 2 - 30);
     }
 
-    if (FooterMenuLayer* footer = FooterMenuLayer::create()) {
-        footer->setMenu(4);
-        addChild(footer, 3, kTagFooter);
-    }
+    FooterMenuLayer::addTo(this, 3, kTagFooter);
 
     showTutorial(background, keiba, H);
 

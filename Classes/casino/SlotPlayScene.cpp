@@ -27,6 +27,7 @@
 #include "kit/HeaderMenuLayer.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
+#include "kit/ScreenKit.h"
 #include "Label.h"
 #include "Log.h"
 #include "Menu.h"
@@ -48,7 +49,6 @@ const eng::Color3B kWhite(255, 255, 255);
 const eng::Color3B kBlack(0, 0, 0);
 const int kSlotItems[] = {201, 202, 203};
 
-eng::Size visibleSize() { return eng::Director::getInstance()->getVisibleSize(); }
 
 // Removes the first child with the tag, when there is one (no log line for a missing one).
 void removeChildByTagIfThere(eng::Node* parent, int tag) {
@@ -76,11 +76,7 @@ const MachineLook& lookOf(int machineNo) {
     return kLooks[0];
 }
 
-std::string numbered(const char* format, int n) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
+std::string numbered(const char* format, int n) { return ScreenKit::format(format, n); }
 
 std::string reelFrame(int kind) { return numbered("slot_reel%d.png", kind); }
 
@@ -213,11 +209,7 @@ int SlotPlayScene::addHeld(int a, int64_t b) {
 // The screen
 // =================================================================================================
 
-eng::Scene* SlotPlayScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (SlotPlayScene* layer = SlotPlayScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* SlotPlayScene::createScene() { return Util::createSceneWith(SlotPlayScene::create(), "SlotPlayScene"); }
 
 SlotPlayScene* SlotPlayScene::create() { return eng::createWith(new (std::nothrow) SlotPlayScene(), &SlotPlayScene::init); }
 
@@ -256,7 +248,7 @@ bool SlotPlayScene::init() {
     Util::loadSpriteFrame(spriteSheets);
 
     spinState = 0;
-    playedThisVisit = inputLocked = videoForCash = bangActive = bangChance = videoPending = false;
+    playedThisVisit = inputLocked = videoForCash = bangActive = bangChance = false;
     for (int r = 0; r < 3; ++r) {
         reelSpinning[r] = false;
         reelSoundId[r] = 0;
@@ -318,11 +310,7 @@ bool SlotPlayScene::init() {
         panel->addChild(menu, 5, kTagStopButton1 + reel - 1);
     }
 
-    HeaderMenuLayer* header = HeaderMenuLayer::create();
-    if (header) {
-        header->setMenu(false);
-        addChild(header, 12, kTagHeader);
-    }
+    HeaderMenuLayer* header = HeaderMenuLayer::addTo(this, 12, kTagHeader);
     Util::setBackgroundMusic("slot.mp3");
     for (float& step : reelStepTime) step = 0.05f;
     createReel();
@@ -490,7 +478,7 @@ void SlotPlayScene::buildPayTable(eng::Node* panel) {
 
 void SlotPlayScene::showItemSelectLayer() {
     removeChildByTagIfThere(this, kTagItemBar);
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     ItemSelectLayer* bar = ItemSelectLayer::create();
     if (!bar) return;
     bar->showItem(scene_id::kSlot, 2);
@@ -520,7 +508,7 @@ void SlotPlayScene::leaveToCasino() {
 }
 
 eng::Node* SlotPlayScene::openPopup(eng::Node* panel, float delay, bool dimmed) {
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     ModalLayer* blocker = ModalLayer::create();
     if (!blocker || !panel) return nullptr;
     if (!dimmed) blocker->setBackgroundOpacity(0);
@@ -592,6 +580,13 @@ void oneButton(eng::Node* panel, const char* frame, const eng::MenuCallback& cal
 
 } // namespace
 
+void SlotPlayScene::addClosingOk(eng::Node* panel) {
+    oneButton(panel, "button4.png", [this, panel](eng::Ref*) {
+        Util::playSE("infl.mp3");
+        closePopup(panel, nullptr);
+    });
+}
+
 void SlotPlayScene::showCloseStorePopup() {
     eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("ending_pop.png");
     if (!panel) return;
@@ -616,10 +611,7 @@ void SlotPlayScene::showMessagePoupu(const std::string& text) {
         label->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height / 2);
         panel->addChild(label, 1);
     }
-    oneButton(panel, "button4.png", [this, panel](eng::Ref*) {
-        Util::playSE("infl.mp3");
-        closePopup(panel, nullptr);
-    });
+    addClosingOk(panel);
     openPopup(panel, 0, true);
 }
 
@@ -632,7 +624,7 @@ void SlotPlayScene::createReel() {
     eng::Sprite* probe = Util::createFrameSprite(reelFrame(1));
     const float cw = probe ? probe->getContentSize().width : 40;
     const float ch = probe ? probe->getContentSize().height : 40;
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     StripState state;
     state.feverSpins = feverSpins;
     state.chanceSpins = chanceSpins;
@@ -709,7 +701,7 @@ bool SlotPlayScene::canUseAnotherItem() const {
 }
 
 void SlotPlayScene::openItemTutorial() {
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     inputLocked = true;
     MessageLayer* message = MessageLayer::create();
     if (message) {
@@ -960,7 +952,7 @@ void SlotPlayScene::showReach(int kind) {
     }
     if (modeRuns()) bangChance = false;
 
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     eng::Sprite* cutIn = Util::createFrameSprite(picture);
     if (!cutIn) return;
     cutIn->setPosition(visible.width / 2, visible.height + cutIn->getContentSize().height);
@@ -991,7 +983,7 @@ void SlotPlayScene::updateItemUse() {
         if (owned > 0) {
             Util::setUserItem(item, owned - 1);
             itemInUse = item;
-            const eng::Size visible = visibleSize();
+            const eng::Size visible = ScreenKit::visibleSize();
             if (eng::Sprite* icon = Util::createFrameSprite(numbered("icon_item%02d.png", item))) {
                 const eng::Size size = icon->getContentSize();
                 icon->setPosition(visible.width - size.width,
@@ -1075,7 +1067,7 @@ void SlotPlayScene::reelCheck(float) {
 
 void SlotPlayScene::payRow(int rowTag, int multiplier, const char* sound) {
     playEffect(sound);
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     if (eng::Node* panel = getChildByTag(kTagMachine)) {
         if (eng::Node* row = panel->getChildByTag(rowTag)) {
             row->runAction(eng::Spawn::create(Util::buttonScaleAction(),
@@ -1114,7 +1106,7 @@ void SlotPlayScene::burst(const std::string& file, const Vec2& at, float delay) 
 }
 
 void SlotPlayScene::showSevensPicture() {
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     ModalLayer* overlay = ModalLayer::create();
     if (!overlay) return;
     overlay->setBackgroundOpacity(0);
@@ -1125,7 +1117,7 @@ void SlotPlayScene::showSevensPicture() {
         picture->setPosition(visible.width / 2, visible.height + picture->getContentSize().height);
         overlay->addChild(picture, 1, kTagPopupPanel);
         picture->runAction(eng::Sequence::create(
-            eng::EaseBackInOut::create(eng::MoveTo::create(0.75f, Vec2(visible.width / 2, visible.height / 2))),
+            ScreenKit::backSlide(Vec2(visible.width / 2, visible.height / 2), 0.75f),
             eng::CallFunc::create([this, visible]() {
                 burst("ooatari2.plist", Vec2(visible.width / 2, visible.height / 2), 0);
             })));
@@ -1354,7 +1346,7 @@ eng::ParticleSystem* SlotPlayScene::addEffect(const std::string& file, const Vec
 }
 
 void SlotPlayScene::startJackpotChance() {
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     Util::setBackgroundMusic("title.mp3");
     if (Util::getUserDefaultInt(keys::kJackpotTutorial) == 1) chanceSpins = 5;
     if (Util::getUserDefaultInt(keys::kSlotBeginersLack) == 0) Util::setUserDefaultInt(keys::kSlotBeginersLack, 1);
@@ -1434,7 +1426,7 @@ void SlotPlayScene::showJackpotChanceTutorial() {
 }
 
 void SlotPlayScene::showJackpot(int amount) {
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     ModalLayer* overlay = ModalLayer::create();
     if (!overlay) return;
     addChild(overlay, 13, kTagPopup);
@@ -1470,15 +1462,15 @@ void SlotPlayScene::showJackpot(int amount) {
     oyaji->setPosition(bandSize.width + w, bandSize.height / 2);
     band->addChild(oyaji, 2);
     oyaji->runAction(eng::Sequence::create(
-        eng::EaseBackInOut::create(eng::MoveTo::create(0.25f, Vec2(bandSize.width / 2, bandSize.height / 2))),
+        ScreenKit::backSlide(Vec2(bandSize.width / 2, bandSize.height / 2), 0.25f),
         eng::DelayTime::create(1.0f),
-        eng::EaseBackInOut::create(eng::MoveTo::create(0.25f, Vec2(-w, bandSize.height / 2))),
+        ScreenKit::backSlide(Vec2(-w, bandSize.height / 2), 0.25f),
         eng::CallFunc::create(reveal)));
 }
 
 void SlotPlayScene::celebrateJackpot(eng::Node* overlay, int amount) {
     if (!overlay->getParent()) return;
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     if (auto* header = getChildByTag<HeaderMenuLayer>(kTagHeader)) header->setMoneyEffect(amount);
     if (eng::ParticleSystem* one = addEffect("jackpot1.plist", Vec2(visible.width / 2, 0), 13)) {
         one->setScale(0.5f);
@@ -1496,7 +1488,7 @@ void SlotPlayScene::celebrateJackpot(eng::Node* overlay, int amount) {
 }
 
 void SlotPlayScene::captureScreen() {
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     const std::string path = eng::FileUtils::getInstance()->getWritablePath() + "capture.png";
     eng::TextureCache::getInstance()->removeTextureForKey(path);
     eng::RenderTexture* picture = eng::RenderTexture::create(static_cast<int>(visible.width),
@@ -1511,7 +1503,7 @@ void SlotPlayScene::captureScreen() {
 }
 
 void SlotPlayScene::startJackpotFlowers(eng::Node* overlay) {
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     if (eng::ParticleSystem* two = addEffect("jackpot2.plist", Vec2(visible.width / 2, visible.height), 13)) {
         two->setScale(0.5f);
         two->setPositionY(visible.height - two->getContentSize().height * 0.25f);
@@ -1528,7 +1520,7 @@ void SlotPlayScene::showJackpotFlower(float) {
         unschedule("slot.flower");
         return;
     }
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     const float q = visible.width / 4, r = visible.height / 4;
     const Vec2 centre(visible.width / 2, visible.height / 2);
     static const int kDx[] = {-1, 1, 1, -1, 0};
@@ -1563,10 +1555,7 @@ void SlotPlayScene::confirmShare(int amount) {
     row->alignItemsHorizontallyWithPadding(10);
     row->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height / 2);
     panel->addChild(row, 2);
-    oneButton(panel, "button4.png", [this, panel](eng::Ref*) {
-        Util::playSE("infl.mp3");
-        closePopup(panel, nullptr);
-    });
+    addClosingOk(panel);
     openPopup(panel, 0.75f, true);
 }
 
@@ -1588,7 +1577,7 @@ std::string SlotPlayScene::bangTimeText(int millisLeft) {
 }
 
 void SlotPlayScene::showSlotBang() {
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     if (Util::getUserDefaultInt(keys::kTutorial35) == 0) {
         if (MessageLayer* message = MessageLayer::create()) {
             message->setTutorial(keys::kTutorial35);
@@ -1755,7 +1744,7 @@ void SlotPlayScene::closeBangPopup() {
     bangActive = false;
     eng::Node* panel = getChildByTag(kTagBangPanel);
     if (!panel || !panel->getChildByTag(kTagBangClerk)) return;
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     panel->runAction(eng::Sequence::create(
         CasinoParts::dropTo(Vec2(panel->getPositionX(), visible.height + panel->getContentSize().height)),
         eng::RemoveSelf::create()));
@@ -1792,33 +1781,13 @@ void SlotPlayScene::confirmAdMovieShow(const std::string& text) {
 
 void SlotPlayScene::onAdMovieAccepted(eng::MenuItem* button) {
     Util::playSE("infl.mp3");
-    eng::Audio::pauseBackgroundMusic();
-    schedule([this](float dt) { checkAdMovie(dt); }, 0.5f, "slot.adMovie");
-    videoPending = true;
-    stopActionByTag(kActionVideoGuard);
-    eng::Action* guard = eng::Sequence::create(eng::DelayTime::create(60.0f),
-                                               eng::CallFunc::create([this]() { adMovieGuard(); }));
-    guard->setTag(kActionVideoGuard);
-    runAction(guard);
-    AppPlatform::startAdMovie();
+    videoWatch.start(this, [this](bool rewarded) {
+        if (rewarded) completeAdMovie();
+        else cancelAdMovie();
+    });
     AppPlatform::sendTrackingEvent(videoForCash ? "tracking_event_id_slot_add" : "tracking_event_id_fever_movie");
     if (button) button->setEnabled(false);
     for (int i = 0; i < 3; ++i) removeChildByTagIfThere(this, kTagPopup);
-}
-
-void SlotPlayScene::checkAdMovie(float) {
-    if (!videoPending || !AppPlatform::isAdMovieEnd()) return;
-    videoPending = false;
-    unschedule("slot.adMovie");
-    if (AppPlatform::isAdMovieReward()) completeAdMovie();
-    else cancelAdMovie();
-    stopActionByTag(kActionVideoGuard);
-}
-
-void SlotPlayScene::adMovieGuard() {
-    if (!videoPending || AppPlatform::isAdMovieEnd() || AppPlatform::isAdMovieReward()) return;
-    videoPending = false;
-    cancelAdMovie();
 }
 
 void SlotPlayScene::completeAdMovie() {
@@ -1833,7 +1802,7 @@ void SlotPlayScene::completeAdMovie() {
         freeSpins = 3;
         return;
     }
-    const eng::Size visible = visibleSize();
+    const eng::Size visible = ScreenKit::visibleSize();
     Util::replaceSpriteImageFromCache(frame, "slot_fvframe.png");
     feverSpins = 10;
     updateJackpotCounter(0);
@@ -1863,10 +1832,7 @@ void SlotPlayScene::cancelAdMovie() {
         text->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height - 50);
         panel->addChild(text, 1);
     }
-    oneButton(panel, "button4.png", [this, panel](eng::Ref*) {
-        Util::playSE("infl.mp3");
-        closePopup(panel, nullptr);
-    });
+    addClosingOk(panel);
     panel->getChildren().back()->setPositionY(30);   // the OK button's menu, added last
     openPopup(panel, 0, true);
 }

@@ -25,6 +25,7 @@
 #include "core/AdMovieDelegate.h"
 #include "core/AdmobDelegate.h"
 #include "core/ShareDelegate.h"
+#include "kit/AdMovieWatch.h"
 
 namespace eng {
 class Event;
@@ -142,7 +143,6 @@ public:
 
     // ---- video offers ----
     void confirmAdMovieShow(const std::string& text);
-    void checkAdMovie(float dt);
     void completeAdMovie() override;
     void cancelAdMovie() override;
     void shareOK() override;
@@ -200,7 +200,7 @@ public:
     bool isBangCaught() const { return bangCaught; }
     int getClerkState() const { return clerkState; }
     int getBangTimeLeft() const { return bangTimeLeft; }
-    bool isVideoPending() const { return videoPending; }
+    bool isVideoPending() const { return videoWatch.isWaiting(); }
     bool isVideoForCash() const { return videoForCash; }
     int getJackpotShown() const { return jackpotShown; }
     bool isBangChance() const { return bangChance; }
@@ -244,6 +244,8 @@ private:
     // A popup: a blocker (tag 16, z 13) and its panel (tag 17) dropping in from above.
     eng::Node* openPopup(eng::Node* panel, float delay, bool dimmed);
     void closePopup(eng::Node* panel, const std::function<void()>& then);
+    // The panel's OK button ("button4.png"): the click, then the popup closes.
+    void addClosingOk(eng::Node* panel);
     void clearReels();
     // Starts the 0-based reel turning: its flags, every cell's step chain, the looping reel sound.
     void startReelTurning(int r);
@@ -254,7 +256,6 @@ private:
     void captureScreen();
     void leaveAfterFailure();
     void onAdMovieAccepted(eng::MenuItem* button);
-    void adMovieGuard();
     void onJackpotUserResponse(eng::HttpResponse* response);
     void startJackpotTimers();
 
@@ -283,7 +284,7 @@ private:
     bool bangActive = false;
     bool bangChance = false;
     bool bangCaught = false;
-    bool videoPending = false;
+    AdMovieWatch videoWatch{"slot.adMovie", kActionVideoGuard};
     int visitWinnings = 0;
     int jackpotPool = 0;
     int jackpotShown = 0;

@@ -45,11 +45,7 @@ bool lockedByClears(const SlotScene::Machine& machine, int clears) {
 
 } // namespace
 
-eng::Scene* SlotScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (SlotScene* layer = SlotScene::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* SlotScene::createScene() { return Util::createSceneWith(SlotScene::create(), "SlotScene"); }
 
 SlotScene* SlotScene::create() { return eng::createWith(new (std::nothrow) SlotScene(), &SlotScene::init); }
 
@@ -57,28 +53,12 @@ bool SlotScene::init() {
     if (!eng::LayerColor::initWithColor(eng::Color4B(255, 255, 255, 255))) return false;
     eng::Director* director = eng::Director::getInstance();
     const eng::Size visible = director->getVisibleSize();
-    const Vec2 origin = director->getVisibleOrigin();
     const float W = visible.width, H = visible.height;
 
-    eng::Sprite* background = eng::Sprite::create("slotbg.png");
-    if (!background) {
-        eng::log("stake choice: the background picture is missing");
-        background = eng::Sprite::create();
-        background->setContentSize(visible);
-    }
-    background->setPosition(W / 2 + origin.x, H / 2 + origin.y);
-    background->setOpacity(150);
-    addChild(background, 0, kTagBackground);
+    eng::Sprite* background = CasinoParts::addBackground(this, "slotbg.png", 150, kTagBackground, "stake choice");
 
-    HeaderMenuLayer* header = HeaderMenuLayer::create();
-    if (header) {
-        header->setMenu(false);
-        addChild(header, 4, kTagHeader);
-    }
-    if (FooterMenuLayer* footer = FooterMenuLayer::create()) {
-        footer->setMenu(4);
-        addChild(footer, 3, kTagFooter);
-    }
+    HeaderMenuLayer* header = HeaderMenuLayer::addTo(this, 4, kTagHeader);
+    FooterMenuLayer::addTo(this, 3, kTagFooter);
 
     eng::Sprite* titleBar = Util::createFrameSprite("titlebar.png");
     if (titleBar && header) {

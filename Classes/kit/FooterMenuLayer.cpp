@@ -66,6 +66,14 @@ FooterMenuLayer* FooterMenuLayer::create() {
     return eng::createWith(new (std::nothrow) FooterMenuLayer(), &FooterMenuLayer::init);
 }
 
+FooterMenuLayer* FooterMenuLayer::addTo(eng::Node* screen, int z, int tag) {
+    FooterMenuLayer* footer = create();
+    if (!footer) return nullptr;
+    footer->setMenu(0);
+    if (screen) screen->addChild(footer, z, tag);
+    return footer;
+}
+
 bool FooterMenuLayer::init() {
     if (!initWithColor(eng::Color4B(120, 0, 0, 0))) return false;
     setIgnoreAnchorPointForPosition(false);
@@ -83,11 +91,7 @@ bool FooterMenuLayer::init() {
 
 bool FooterMenuLayer::isMove() { return Util::getCurrentScene() != scene_id::kRoomHensai; }
 
-eng::ActionInterval* FooterMenuLayer::createScaleAction() {
-    return eng::Repeat::create(eng::Sequence::create(eng::ScaleTo::create(0.1f, 1.03f), eng::ScaleTo::create(0.1f, 0.97f),
-                                                     eng::ScaleTo::create(0.1f, 1.0f)),
-                               2);
-}
+eng::ActionInterval* FooterMenuLayer::createScaleAction() { return eng::Repeat::create(Util::buttonScaleAction(), 2); }
 
 void FooterMenuLayer::setMenu(int) {
     const int sceneId = Util::getCurrentScene();

@@ -20,6 +20,9 @@ class Node;
 class FooterMenuLayer : public eng::LayerColor {
 public:
     static FooterMenuLayer* create();
+    // A new bar with its buttons, added to the screen at z with the tag; null (nothing added) when it
+    // cannot be built.
+    static FooterMenuLayer* addTo(eng::Node* screen, int z, int tag);
     bool init() override;
     ~FooterMenuLayer() override = default;
 

@@ -31,6 +31,7 @@
 #include "Transition.h"
 #include "UserDefault.h"
 #include "core/Util.h"
+#include "kit/ScreenKit.h"
 #include "core/UtilKeys.h"
 
 #include "start/SettingLayer.h"
@@ -100,7 +101,7 @@ eng::Label* rightAlignedLabel(const std::string& text, float size, const eng::Co
     return label;
 }
 
-eng::ActionInterval* slide(const eng::Vec2& to) { return eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, to)); }
+eng::ActionInterval* slide(const eng::Vec2& to) { return ScreenKit::backSlide(to); }
 
 // A popup's modal layer, centred on the visible area in the bar's coordinates.
 ModalLayer* popupLayer(eng::Node* bar) {
@@ -116,6 +117,14 @@ ModalLayer* popupLayer(eng::Node* bar) {
 
 HeaderMenuLayer* HeaderMenuLayer::create() {
     return eng::createWith(new (std::nothrow) HeaderMenuLayer(), &HeaderMenuLayer::init);
+}
+
+HeaderMenuLayer* HeaderMenuLayer::addTo(eng::Node* screen, int z, int tag) {
+    HeaderMenuLayer* header = create();
+    if (!header) return nullptr;
+    header->setMenu(false);
+    if (screen) screen->addChild(header, z, tag);
+    return header;
 }
 
 HeaderMenuLayer::~HeaderMenuLayer() {
@@ -282,7 +291,7 @@ void HeaderMenuLayer::startCollectors() {
     first->setPosition(size.width + f.width, size.height / 2 + f.height);
     layer->addChild(first);
     first->runAction(eng::Sequence::create(
-        eng::EaseBackInOut::create(eng::MoveTo::create(0.75f, eng::Vec2(size.width / 2, first->getPositionY()))),
+        ScreenKit::backSlide(eng::Vec2(size.width / 2, first->getPositionY()), 0.75f),
         eng::CallFuncN::create([](eng::Node* node) {
             eng::Node* backdrop = node->getParent();
             if (!backdrop) return;
@@ -292,7 +301,7 @@ void HeaderMenuLayer::startCollectors() {
             second->setPosition(s.width + l.width, s.height / 2 - l.height);
             backdrop->addChild(second);
             second->runAction(eng::Sequence::create(
-                eng::EaseBackInOut::create(eng::MoveTo::create(0.75f, eng::Vec2(s.width / 2, second->getPositionY()))),
+                ScreenKit::backSlide(eng::Vec2(s.width / 2, second->getPositionY()), 0.75f),
                 eng::DelayTime::create(3.0f), eng::CallFunc::create([] {
                     eng::UserDefault::getInstance()->setBoolForKey(keys::kIsHensai, true);
                     eng::UserDefault::getInstance()->flush();
@@ -304,11 +313,7 @@ void HeaderMenuLayer::startCollectors() {
 
 // ---- buttons -------------------------------------------------------------------------------------
 
-eng::ActionInterval* HeaderMenuLayer::createScaleAction() {
-    return eng::Repeat::create(eng::Sequence::create(eng::ScaleTo::create(0.1f, 1.03f), eng::ScaleTo::create(0.1f, 0.97f),
-                                                     eng::ScaleTo::create(0.1f, 1.0f)),
-                               2);
-}
+eng::ActionInterval* HeaderMenuLayer::createScaleAction() { return eng::Repeat::create(Util::buttonScaleAction(), 2); }
 
 void HeaderMenuLayer::setMenu(bool) {
     const int art = Util::getLevelArtNumber(Util::getLevel());
@@ -462,12 +467,8 @@ void HeaderMenuLayer::showConfirmExit() {
     addChild(layer, 8, kTagExitOrShare);
     eng::Size v = eng::Director::getInstance()->getVisibleSize();
 
-    eng::Node* panel = Util::createFrameNineSlice("popup.png");
-    eng::Size p = panel->getContentSize();
-    p.width *= 1.3f;
-    panel->setContentSize(p);
-    panel->setPosition(v.width / 2, v.height + p.height);
-    layer->addChild(panel, 1, kTagPanel);
+    eng::Node* panel = ScreenKit::popupPanel(layer, v, 1.3f, 1.0f, 1, kTagPanel);
+    const eng::Size p = panel->getContentSize();
     panel->runAction(slide(eng::Vec2(panel->getPositionX(), v.height / 2)));
 
     eng::Label* question = makeLabel("要退出遊戲嗎？", 16, eng::Color4B::BLACK);
@@ -624,12 +625,8 @@ void HeaderMenuLayer::showGoldWingMessage(std::string title, int count) {
     addChild(layer, 8, kTagBlocker);
     const eng::Size size = layer->getContentSize();
 
-    eng::Node* panel = Util::createFrameNineSlice("popup.png");
-    eng::Size p = panel->getContentSize();
-    p = eng::Size(p.width * 1.5f, p.height * 1.2f);
-    panel->setContentSize(p);
-    panel->setPosition(size.width / 2, size.height + p.height);
-    layer->addChild(panel, 1, kTagPanel);
+    eng::Node* panel = ScreenKit::popupPanel(layer, size, 1.5f, 1.2f, 1, kTagPanel);
+    const eng::Size p = panel->getContentSize();
     panel->runAction(eng::Sequence::create(slide(eng::Vec2(panel->getPositionX(), size.height / 2)),
                                            eng::CallFunc::create([count] {
                                                Util::setGoldWing(addCapped(Util::getGoldWing(), count));
@@ -665,12 +662,8 @@ void HeaderMenuLayer::showConfirmShare(int) {
     addChild(layer, 8, kTagExitOrShare);
     eng::Size v = eng::Director::getInstance()->getVisibleSize();
 
-    eng::Node* panel = Util::createFrameNineSlice("popup.png");
-    eng::Size p = panel->getContentSize();
-    p = eng::Size(p.width * 1.8f, p.height * 1.4f);
-    panel->setContentSize(p);
-    panel->setPosition(v.width / 2, v.height + p.height);
-    layer->addChild(panel, 1, kTagPanel);
+    eng::Node* panel = ScreenKit::popupPanel(layer, v, 1.8f, 1.4f, 1, kTagPanel);
+    const eng::Size p = panel->getContentSize();
     panel->runAction(slide(eng::Vec2(panel->getPositionX(), v.height / 2)));
 
     char text[512];

@@ -30,6 +30,9 @@ class Node;
 class HeaderMenuLayer : public eng::LayerColor, private ShareDelegate {
 public:
     static HeaderMenuLayer* create();
+    // A new bar with its buttons, added to the screen at z with the tag; null (nothing added) when it
+    // cannot be built.
+    static HeaderMenuLayer* addTo(eng::Node* screen, int z, int tag);
     ~HeaderMenuLayer() override;
     bool init() override;
 

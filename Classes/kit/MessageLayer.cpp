@@ -17,6 +17,7 @@
 #include "Touch.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
+#include "kit/ScreenKit.h"
 
 namespace {
 
@@ -235,13 +236,7 @@ bool MessageLayer::init() {
     setIgnoreAnchorPointForPosition(false);
     setAnchorPoint(eng::Vec2(0.5f, 0.5f));
 
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    listener->onTouchMoved = [](eng::Touch*, eng::Event*) {};
-    listener->onTouchEnded = [this](eng::Touch* touch, eng::Event*) { onTouchEnded(touch); };
-    listener->onTouchCancelled = [](eng::Touch*, eng::Event*) {};
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ScreenKit::claimTouches(this, true, [this](eng::Touch* touch) { onTouchEnded(touch); });
 
     scheduleUpdate();
 
@@ -288,7 +283,7 @@ void MessageLayer::dropIn(eng::Node* parent, int z, float x, float top) {
     setPosition(eng::Vec2(x, top + getContentSize().height));
     parent->addChild(this, z);
     const float middle = eng::Director::getInstance()->getVisibleSize().height / 2;
-    runAction(eng::EaseBackInOut::create(eng::MoveTo::create(kDropSeconds, eng::Vec2(x, middle))));
+    runAction(ScreenKit::backSlide(eng::Vec2(x, middle), kDropSeconds));
 }
 
 void MessageLayer::showNextMessage() {
@@ -302,7 +297,7 @@ void MessageLayer::showNextMessage() {
         }
         const float y = screenHeight() + getContentSize().height;
         runAction(eng::Sequence::create(
-            eng::EaseBackInOut::create(eng::MoveTo::create(kCloseSeconds, eng::Vec2(getPositionX(), y))),
+            ScreenKit::backSlide(eng::Vec2(getPositionX(), y), kCloseSeconds),
             eng::CallFunc::create([this]() { removeSelf(); })));
         return;
     }

@@ -7,6 +7,7 @@
 #include "Director.h"
 #include "EventDispatcher.h"
 #include "EventListenerTouch.h"
+#include "kit/ScreenKit.h"
 
 ModalLayer* ModalLayer::create() {
     return eng::createWith(new (std::nothrow) ModalLayer(), &ModalLayer::init);
@@ -22,8 +23,6 @@ bool ModalLayer::init() {
     setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     setLocalZOrder(999);
 
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-
     const eng::Size size = getContentSize();
     backdrop = eng::Sprite::create();
     backdrop->setTextureRect(eng::Rect(0, 0, size.width, size.height));
@@ -32,16 +31,11 @@ bool ModalLayer::init() {
     backdrop->setPosition(eng::Vec2(size.width / 2, size.height / 2));
     addChild(backdrop);
 
-    listener->setSwallowTouches(true);
-
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     setContentSize(win);
     setPosition(eng::Vec2(win.width / 2, win.height / 2));
 
-    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    listener->onTouchEnded = [this](eng::Touch*, eng::Event*) { onTouchEnded(); };
-    listener->onTouchCancelled = [](eng::Touch*, eng::Event*) {};
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ScreenKit::claimTouches(this, true, [this](eng::Touch*) { onTouchEnded(); });
 
     hideOnTouch = false;
     removeOnTouch = false;

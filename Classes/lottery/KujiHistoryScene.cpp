@@ -22,6 +22,7 @@
 #include "core/Util.h"
 #include "kit/ModalLayer.h"
 #include "lottery/KujiParts.h"
+#include "kit/ScreenKit.h"
 
 using eng::Label;
 using eng::Node;
@@ -30,11 +31,6 @@ using eng::Sprite;
 using eng::Vec2;
 
 namespace {
-
-const char* const kFont = "HiraKakuProN-W6";
-
-
-
 
 std::string prizeLine(const char* pattern, const char* prize, int count) {
     char buffer[128];
@@ -207,7 +203,7 @@ void KujiHistoryScene::showKujiList(int day) {
     std::vector<int> statuses;
     for (const auto& entry : tickets) statuses.push_back(entry.second);
     const Result result = resultText(statuses);
-    Label* text = Label::createWithSystemFont(result.text, kFont, 18);
+    Label* text = Label::createWithSystemFont(result.text, ScreenKit::kFont, 18);
     text->setHorizontalAlignment(eng::TextHAlignment::LEFT);
     text->setDimensions(text->getContentSize().width, 0);
     const eng::Color3B colour = result.kind == 1   ? KujiParts::kRed

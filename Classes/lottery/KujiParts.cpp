@@ -11,6 +11,7 @@
 #include "Sprite.h"
 #include "SpriteFrameCache.h"
 #include "core/Util.h"
+#include "kit/ScreenKit.h"
 
 const eng::Color3B KujiParts::kBlack(0, 0, 0);
 const eng::Color3B KujiParts::kBlue(0, 0, 255);
@@ -62,9 +63,7 @@ eng::MenuItemSprite* KujiParts::button(const std::string& frameName, const std::
 }
 
 eng::Label* KujiParts::label(const std::string& text, float size, const eng::Color3B& colour, const std::string& font) {
-    eng::Label* label = eng::Label::createWithSystemFont(text, font, size);
-    label->setTextColor(eng::Color4B(colour.r, colour.g, colour.b, 255));
-    return label;
+    return ScreenKit::label(text, size, colour, font);
 }
 
 void KujiParts::disableMenu(eng::Menu* menu) {
@@ -109,8 +108,8 @@ eng::Size KujiParts::frameSize(const std::string& frameName, const eng::Size& fa
     return frame ? frame->getOriginalSize() : fallback;
 }
 
-eng::Size KujiParts::visibleSize() { return eng::Director::getInstance()->getVisibleSize(); }
-eng::Vec2 KujiParts::visibleOrigin() { return eng::Director::getInstance()->getVisibleOrigin(); }
+eng::Size KujiParts::visibleSize() { return ScreenKit::visibleSize(); }
+eng::Vec2 KujiParts::visibleOrigin() { return ScreenKit::visibleOrigin(); }
 
 std::string KujiParts::format(const char* pattern, int a, int b, int c, int d) {
     char buffer[160];

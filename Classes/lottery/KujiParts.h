@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Geometry.h"
+#include "kit/ScreenKit.h"
 
 namespace eng {
 class Label;
@@ -36,7 +37,7 @@ public:
 
     // A label in the screens' font ("HiraKakuProN-W6" unless given).
     static eng::Label* label(const std::string& text, float size, const eng::Color3B& colour,
-                             const std::string& font = "HiraKakuProN-W6");
+                             const std::string& font = ScreenKit::kFont);
 
     // A row of buttons of one popup: the first press of any of them disables them all, then calls
     // that button's action.

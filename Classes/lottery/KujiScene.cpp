@@ -33,6 +33,7 @@
 #include "lottery/KujiRules.h"
 #include "lottery/KujiScratchCardLayer.h"
 #include "lottery/KujiStore.h"
+#include "kit/ScreenKit.h"
 
 using eng::Color3B;
 using eng::Label;
@@ -45,17 +46,21 @@ using eng::Vec2;
 
 namespace {
 
-const char* const kFont = "HiraKakuProN-W6";
-
-
-
-
-
 std::string totalText(int count) {
     return "合計 " + Util::formatNumber(static_cast<int>(std::min<int64_t>(int64_t(count) * 100, INT32_MAX))) + "元";
 }
 
-
+// The count shown in a count box (blue, right-aligned in a label `width` wide, centred on the box) and
+// its unit "張" `gap` points right of the box.
+void addCountLabels(Node* bg, const eng::Rect& box, float width, float gap) {
+    Label* count = Label::createWithSystemFont("1", ScreenKit::kFont, 14, Size(width, 0), eng::TextHAlignment::RIGHT);
+    count->setTextColor(eng::Color4B(0, 0, 255, 255));
+    count->setPosition(box.getMidX(), box.getMidY());
+    bg->addChild(count, 8, KujiScene::kTagCountLabel);
+    Label* unit = KujiParts::label("張", 14, KujiParts::kBlue);
+    unit->setPosition(box.getMaxX() + gap + unit->getContentSize().width / 2, box.getMidY());
+    bg->addChild(unit, 8);
+}
 
 } // namespace
 
@@ -70,7 +75,6 @@ bool KujiScene::init() {
     Util::setCurrentScene(scene_id::kKuji);
     m_kuji_type = KujiRules::kKindRandom;
     m_menu_mode = 0;
-    m_is_ad_movie_wait = false;
     Util::setUserDefaultInt(keys::kStartRoulette, 0);
     KujiParts::loadSheet();
 
@@ -80,16 +84,8 @@ bool KujiScene::init() {
     bg->setPosition(o + Vec2(v.width / 2, v.height / 2));
     addChild(bg, 0, kTagBackground);
 
-    HeaderMenuLayer* header = HeaderMenuLayer::create();
-    if (header) {
-        header->setMenu(false);
-        addChild(header, 12, kTagHeader);
-    }
-    FooterMenuLayer* footer = FooterMenuLayer::create();
-    if (footer) {
-        footer->setMenu(4);
-        addChild(footer, 10, kTagFooter);
-    }
+    HeaderMenuLayer* header = HeaderMenuLayer::addTo(this, 12, kTagHeader);
+    FooterMenuLayer::addTo(this, 10, kTagFooter);
 
     // The return button: level with a title bar whose top lies 10 below the status bar.
     MenuItemSprite* back = KujiParts::button("button_return.png", [this](Node* item) { onKujiReturn(item); });
@@ -100,10 +96,7 @@ bool KujiScene::init() {
     backMenu->setPosition(o.x + 10 + back->getContentSize().width / 2, barBottom - 10 - titleBar.height / 2);
     addChild(backMenu, 11, kTagReturnMenu);
 
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    listener->onTouchEnded = [this](eng::Touch* touch, eng::Event*) { onKujiTouchEnded(touch); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ScreenKit::claimTouches(this, false, [this](eng::Touch* touch) { onKujiTouchEnded(touch); });
 
     createTopMenu();
 
@@ -135,8 +128,7 @@ void KujiScene::createTopMenu() {
             const Size bs = bg->getContentSize();
             tutorial->setPosition(bs.width / 2, bs.height + tutorial->getContentSize().height / 2);
             bg->addChild(tutorial, 13, kTagTutorial);
-            tutorial->runAction(eng::EaseBackInOut::create(
-                eng::MoveTo::create(0.5f, Vec2(bs.width / 2, toBackground(Vec2(0, v.height / 2)).y))));
+            tutorial->runAction(ScreenKit::backSlide(Vec2(bs.width / 2, toBackground(Vec2(0, v.height / 2)).y)));
         }
         Util::setUserDefaultInt(keys::kTutorial18, 1);
     }
@@ -174,7 +166,7 @@ void KujiScene::showFukidashi(const std::string& text) {
                          bg->getContentSize().height / 2 + s.height);
     bg->addChild(balloon, 9, kTagBalloon);
 
-    Label* label = Label::createWithSystemFont(text, kFont, 16, Size(s.width, 0), eng::TextHAlignment::CENTER,
+    Label* label = Label::createWithSystemFont(text, ScreenKit::kFont, 16, Size(s.width, 0), eng::TextHAlignment::CENTER,
                                                eng::TextVAlignment::CENTER);
     label->setTextColor(eng::Color4B(0, 0, 0, 255));
     label->setPosition(s.width / 2, s.height / 2);
@@ -245,13 +237,7 @@ void KujiScene::createKujiMenu() {
     bg->addChild(box, 7, kTagKujiCountBox);
     const eng::Rect boxRect = box->getBoundingBox();
 
-    Label* count = Label::createWithSystemFont("1", kFont, 14, Size(100 - 20, 0), eng::TextHAlignment::RIGHT);
-    count->setTextColor(eng::Color4B(0, 0, 255, 255));
-    count->setPosition(boxRect.getMidX(), boxRect.getMidY());
-    bg->addChild(count, 8, kTagCountLabel);
-    Label* unit = KujiParts::label("張", 14, KujiParts::kBlue);
-    unit->setPosition(boxRect.getMaxX() + unit->getContentSize().width / 2 + 2, boxRect.getMidY());
-    bg->addChild(unit, 8);
+    addCountLabels(bg, boxRect, 100 - 20, 2);
 
     const int today = Util::getDateInteger(0);
     const int bought = static_cast<int>(Util::getKujiArray(today).size());
@@ -468,8 +454,7 @@ void KujiScene::showBuyConfirm(Member member) {
     Node* panel = KujiParts::nineSlice("popup.png", panelSize);
     panel->setPosition(overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height + panelSize.height)));
     overlay->addChild(panel, 1, kTagPanel);
-    panel->runAction(eng::EaseBackInOut::create(
-        eng::MoveTo::create(0.5f, overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height / 2)))));
+    panel->runAction(ScreenKit::backSlide(overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height / 2))));
 
     Label* title = KujiParts::label(kuji ? "要購買彩卷嗎？" : "要購買刮刮彩嗎？", 16, KujiParts::kBlack);
     title->setPosition(panelSize.width / 2, panelSize.height - 10 - title->getContentSize().height / 2);
@@ -483,7 +468,7 @@ void KujiScene::showBuyConfirm(Member member) {
     } else {
         body = std::to_string(count) + "張 " + price + "元";
     }
-    Label* bodyLabel = Label::createWithSystemFont(body, kFont, 16, Size(0, 0), eng::TextHAlignment::CENTER);
+    Label* bodyLabel = Label::createWithSystemFont(body, ScreenKit::kFont, 16, Size(0, 0), eng::TextHAlignment::CENTER);
     bodyLabel->setTextColor(eng::Color4B(0, 0, 255, 255));
     bodyLabel->setPosition(panelSize.width / 2, panelSize.height / 2);
     panel->addChild(bodyLabel);
@@ -509,7 +494,7 @@ void KujiScene::closeConfirm(const std::function<void()>& after) {
     if (!panel) return;
     const Vec2 target(panel->getPositionX(), overlay->getContentSize().height + panel->getContentSize().height);
     panel->stopAllActions();
-    panel->runAction(eng::Sequence::create(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, target)),
+    panel->runAction(eng::Sequence::create(ScreenKit::backSlide(target),
                                            eng::CallFunc::create([overlay, after]() {
                                                if (after) after();
                                                overlay->removeFromParentAndCleanup(true);
@@ -589,13 +574,7 @@ void KujiScene::createScratchMenu() {
     box->setPosition(bs.width / 4 + 10, belowToday - 5 - 15);
     bg->addChild(box, 7, kTagScratchCountBox);
     const eng::Rect boxRect = box->getBoundingBox();
-    Label* count = Label::createWithSystemFont("1", kFont, 14, Size(80 - 20, 0), eng::TextHAlignment::RIGHT);
-    count->setTextColor(eng::Color4B(0, 0, 255, 255));
-    count->setPosition(boxRect.getMidX(), boxRect.getMidY());
-    bg->addChild(count, 8, kTagCountLabel);
-    Label* unit = KujiParts::label("張", 14, KujiParts::kBlue);
-    unit->setPosition(boxRect.getMaxX() + 5 + unit->getContentSize().width / 2, boxRect.getMidY());
-    bg->addChild(unit, 8);
+    addCountLabels(bg, boxRect, 80 - 20, 5);
     Label* total = KujiParts::label(totalText(1), 16, KujiParts::kRed);
     total->setPosition(boxRect.getMidX() + 10, boxRect.getMinY() - 5 - total->getContentSize().height / 2);
     bg->addChild(total, 8, kTagTotalLabel);
@@ -615,7 +594,7 @@ void KujiScene::createScratchMenu() {
 
     // The free side, in the right half, only while a video is ready.
     if (!AppPlatform::isAdMovie()) return;
-    Label* free = Label::createWithSystemFont("看影片\n免費獲得1張！", kFont, 14, Size(0, 0), eng::TextHAlignment::CENTER);
+    Label* free = Label::createWithSystemFont("看影片\n免費獲得1張！", ScreenKit::kFont, 14, Size(0, 0), eng::TextHAlignment::CENTER);
     free->setTextColor(eng::Color4B(0, 0, 0, 255));
     free->setPosition(bs.width * 3 / 4 - 20, belowToday - 10 - free->getContentSize().height / 2);
     bg->addChild(free, 8, kTagFreeLabel);
@@ -691,33 +670,11 @@ void KujiScene::startScratchAdMovie() {
         showFukidashi("每天最多20張。");
         return;
     }
-    eng::Audio::pauseBackgroundMusic();
-    schedule([this](float dt) { checkAdMovie(dt); }, 0.5f, "checkAdMovie");
-    m_is_ad_movie_wait = true;
-    stopActionByTag(kTagAdMovieGuard);
-    eng::Action* guard = eng::Sequence::create(eng::DelayTime::create(60.0f),
-                                               eng::CallFunc::create([this]() { onAdMovieTimeout(); }));
-    guard->setTag(kTagAdMovieGuard);
-    runAction(guard);
-    AppPlatform::startAdMovie();
+    adMovieWatch.start(this, [this](bool rewarded) {
+        if (rewarded) completeAdMovie();
+        else cancelAdMovie();
+    });
     AppPlatform::sendTrackingEvent("tracking_event_id_scratch_movie");
-}
-
-void KujiScene::checkAdMovie(float) {
-    if (!m_is_ad_movie_wait || !AppPlatform::isAdMovieEnd()) return;
-    m_is_ad_movie_wait = false;
-    unschedule("checkAdMovie");
-    if (AppPlatform::isAdMovieReward())
-        completeAdMovie();
-    else
-        cancelAdMovie();
-    stopActionByTag(kTagAdMovieGuard);
-}
-
-void KujiScene::onAdMovieTimeout() {
-    if (!m_is_ad_movie_wait || AppPlatform::isAdMovieEnd() || AppPlatform::isAdMovieReward()) return;
-    m_is_ad_movie_wait = false;
-    cancelAdMovie();
 }
 
 void KujiScene::completeAdMovie() {
@@ -753,8 +710,7 @@ void KujiScene::showAdMovieFailure() {
     Node* panel = KujiParts::nineSlice("popup.png", ps);
     panel->setPosition(overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height + ps.height)));
     overlay->addChild(panel, 1, kTagPanel);
-    panel->runAction(eng::EaseBackInOut::create(
-        eng::MoveTo::create(0.5f, overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height / 2)))));
+    panel->runAction(ScreenKit::backSlide(overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height / 2))));
     Label* text = KujiParts::label("無法播放影片", 15, KujiParts::kBlack);
     text->setPosition(ps.width / 2, ps.height - 50);
     panel->addChild(text, 1);
@@ -769,6 +725,6 @@ void KujiScene::showAdMovieFailure() {
 
 void KujiScene::onExit() {
     // Leaving while the free-card video is awaited: the paused music plays again.
-    if (m_is_ad_movie_wait) eng::Audio::resumeBackgroundMusic();
+    if (adMovieWatch.isWaiting()) eng::Audio::resumeBackgroundMusic();
     eng::LayerColor::onExit();
 }

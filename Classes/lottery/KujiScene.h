@@ -13,6 +13,7 @@
 
 #include "EditBox.h"
 #include "Layer.h"
+#include "kit/AdMovieWatch.h"
 
 namespace eng {
 class Node;
@@ -47,7 +48,6 @@ public:
     void showScratchSheetInput();
     void showScratchBuyConfirm();
     void showScratch();
-    void checkAdMovie(float dt);
     void completeAdMovie();
     void cancelAdMovie();
 
@@ -55,7 +55,7 @@ public:
     int getKujiNum() const { return m_kuji_num; }
     int getScratchNum() const { return m_scratch_num; }
     int getMenuMode() const { return m_menu_mode; }
-    bool isAdMovieWait() const { return m_is_ad_movie_wait; }
+    bool isAdMovieWait() const { return adMovieWatch.isWaiting(); }
 
     std::string getDescription() const override { return "KujiScene"; }
 
@@ -118,7 +118,6 @@ private:
     void checkScratchPurchase();
     void purchaseScratch();
     void startScratchAdMovie();
-    void onAdMovieTimeout();
     void showScratchCard();
     void showAdMovieFailure();
 
@@ -126,5 +125,5 @@ private:
     int m_kuji_num = 1;
     int m_scratch_num = 1;
     int m_menu_mode = 0;
-    bool m_is_ad_movie_wait = false;
+    AdMovieWatch adMovieWatch{"checkAdMovie", kTagAdMovieGuard};
 };

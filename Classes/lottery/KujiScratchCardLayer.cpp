@@ -97,11 +97,9 @@ void KujiScratchCardLayer::onScratchEnded() {
 }
 
 void KujiScratchCardLayer::showResult() {
-    if (resultShown) return;
-    resultShown = true;
+    Node* panel = openResult();
+    if (!panel) return;
     Node* card = getChildByTag(kTagCard);
-    if (!card) return;
-    Node* panel = ScratchCardParts::addResultPopup(this);
     const Size ps = panel->getContentSize();
 
     std::vector<int> kinds;
@@ -132,9 +130,7 @@ void KujiScratchCardLayer::showResult() {
 }
 
 void KujiScratchCardLayer::showNextScratchCard() {
-    Node* popup = getChildByTag(kTagPopup);
-    if (!popup) return;
-    popup->removeFromParentAndCleanup(true);
+    if (!closeResult()) return;
     Node* parent = getParent();
     const int z = getLocalZOrder();
     const int tag = getTag();

@@ -9,19 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "Layer.h"
-#include "lottery/ScratchCardParts.h"
+#include "lottery/ScratchCardBase.h"
 
 namespace eng {
 class Touch;
 }
 
-class KujiScratchCardLayer : public eng::LayerColor {
+class KujiScratchCardLayer : public ScratchCardBase {
 public:
     static KujiScratchCardLayer* create();
     ~KujiScratchCardLayer() override;
     bool init() override;
-    void update(float) override {}
 
     void showResult();
 
@@ -31,18 +29,10 @@ public:
     static int prizeFor(int mark);
     static std::string resultTextFor(int mark);
 
-    const std::vector<int>& getCountedTags() const { return countedTags; }
-    bool isResultShown() const { return resultShown; }
 
     std::string getDescription() const override { return "KujiScratchCardLayer"; }
 
-    static constexpr int kTagCard = ScratchCardParts::kTagCard;
-    static constexpr int kTagLeft = ScratchCardParts::kTagLeft;
-    static constexpr int kTagPopup = ScratchCardParts::kTagPopup;
-    static constexpr int kTagPanel = ScratchCardParts::kTagPanel;
-    static constexpr int kTagOk = ScratchCardParts::kTagOk;
     static constexpr int kTagStock = 6;
-    static constexpr int kFirstCell = ScratchCardParts::kFirstCell;
 
 protected:
     KujiScratchCardLayer() = default;
@@ -52,7 +42,4 @@ private:
     void onScratchEnded();
     void showNextScratchCard();
 
-    std::vector<int> cellTags;
-    std::vector<int> countedTags;
-    bool resultShown = false;
 };

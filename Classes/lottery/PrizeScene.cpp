@@ -26,6 +26,7 @@
 #include "kit/HeaderMenuLayer.h"
 #include "kit/ModalLayer.h"
 #include "lottery/KujiParts.h"
+#include "kit/ScreenKit.h"
 #include "lottery/KujiRules.h"
 #include "lottery/KujiStore.h"
 
@@ -38,14 +39,7 @@ using eng::Vec2;
 
 namespace {
 
-const char* const kFont = "HiraKakuProN-W6";
 constexpr double kPi = 3.14159265358979323846;
-
-
-
-
-
-
 
 const int kItems[3] = {303, 302, 301};
 
@@ -57,9 +51,7 @@ eng::Scene* PrizeScene::createScene() {
         eng::log("lottery draw: no day waits for its draw; back to the casino");
         return CasinoScene::createScene();
     }
-    eng::Scene* scene = eng::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return Util::createSceneWith(layer, "PrizeScene");
 }
 
 PrizeScene* PrizeScene::create() { return eng::createWith(new (std::nothrow) PrizeScene(), &PrizeScene::init); }
@@ -78,11 +70,7 @@ bool PrizeScene::init() {
     HeaderMenuLayer* header = HeaderMenuLayer::create();
     if (header) addChild(header, 12, kTagHeader);
     Util::setBackgroundMusic("prize.mp3");
-    if (FooterMenuLayer* footer = FooterMenuLayer::create()) {
-        footer->setMenu(4);
-        footer->setVisible(false);
-        addChild(footer, 11, kTagFooter);
-    }
+    if (FooterMenuLayer* footer = FooterMenuLayer::addTo(this, 11, kTagFooter)) footer->setVisible(false);
 
     const Size v = KujiParts::visibleSize();
     const Vec2 o = KujiParts::visibleOrigin();
@@ -369,7 +357,7 @@ void PrizeScene::closePopup(const std::function<void()>& after) {
     const Vec2 out(panel->getPositionX(), overlay->getContentSize().height + panel->getContentSize().height);
     overlay->setTag(-1);
     panel->stopAllActions();
-    panel->runAction(eng::Sequence::create(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, out)),
+    panel->runAction(eng::Sequence::create(ScreenKit::backSlide(out),
                                            eng::CallFunc::create([overlay, after]() {
                                                overlay->removeFromParentAndCleanup(true);
                                                if (after) after();
@@ -389,7 +377,7 @@ void PrizeScene::showWarning(const std::string& text) {
     Node* panel = KujiParts::nineSlice("ending_pop.png", ps);
     panel->setPosition(os.width / 2, v.height + ps.height);
     overlay->addChild(panel, 1, kTagPanel);
-    panel->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, Vec2(os.width / 2, os.height / 2))));
+    panel->runAction(ScreenKit::backSlide(Vec2(os.width / 2, os.height / 2)));
 
     if (Sprite* host = KujiParts::frame("kujishikai1_2.png")) {
         host->setScale(0.8f);
@@ -397,7 +385,7 @@ void PrizeScene::showWarning(const std::string& text) {
         host->setPosition(ps.width - hs.width / 2, 2 + hs.height / 2);
         panel->addChild(host, 1);
     }
-    Label* message = Label::createWithSystemFont(text, kFont, 16, Size(ps.width - 20, 0), eng::TextHAlignment::LEFT);
+    Label* message = Label::createWithSystemFont(text, ScreenKit::kFont, 16, Size(ps.width - 20, 0), eng::TextHAlignment::LEFT);
     message->setTextColor(eng::Color4B(0, 0, 0, 255));
     message->setPosition(ps.width / 2, ps.height - 10 - message->getContentSize().height / 2);
     panel->addChild(message, 2);
@@ -448,7 +436,7 @@ void PrizeScene::showConfirmItemUse() {
     Node* panel = KujiParts::nineSlice("popup.png", ps);
     panel->setPosition(os.width / 2, os.height + ps.height);
     overlay->addChild(panel, 1, kTagPanel);
-    panel->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, Vec2(os.width / 2, os.height / 2))));
+    panel->runAction(ScreenKit::backSlide(Vec2(os.width / 2, os.height / 2)));
 
     Label* nameLabel = KujiParts::label(name, 18, KujiParts::kBlue);
     const float nameH = nameLabel->getContentSize().height;

@@ -17,6 +17,7 @@
 #include "core/UtilKeys.h"
 #include "home/RoomScene.h"
 #include "kit/MessageLayer.h"
+#include "kit/ScreenKit.h"
 #include "lottery/KujiParts.h"
 #include "lottery/KujiRules.h"
 #include "lottery/ScratchCardParts.h"
@@ -63,8 +64,7 @@ bool ScratchCardLayer::init() {
             const Size s = getContentSize();
             tutorial->setPosition(s.width / 2, s.height + tutorial->getContentSize().height);
             addChild(tutorial, 2, kTagTutorial);
-            tutorial->runAction(eng::EaseBackInOut::create(
-                eng::MoveTo::create(0.5f, Vec2(s.width / 2, KujiParts::visibleSize().height / 2))));
+            tutorial->runAction(ScreenKit::backSlide(Vec2(s.width / 2, KujiParts::visibleSize().height / 2)));
         })));
     }
     return true;
@@ -104,11 +104,9 @@ void ScratchCardLayer::rigOthers() {
 }
 
 void ScratchCardLayer::showResult() {
-    if (resultShown) return;
-    resultShown = true;
+    Node* panel = openResult();
+    if (!panel) return;
     Node* card = getChildByTag(kTagCard);
-    if (!card) return;
-    Node* panel = ScratchCardParts::addResultPopup(this);
     const Size ps = panel->getContentSize();
 
     wins = 0;
@@ -138,9 +136,7 @@ void ScratchCardLayer::showResult() {
 
     if (Util::getUserDefaultInt(keys::kTutorial28) == 0) Util::setUserDefaultInt(keys::kTutorial28, 1);
     ScratchCardParts::addOkButton(this, panel, [this]() {
-        Node* popup = getChildByTag(kTagPopup);
-        if (!popup) return;
-        popup->removeFromParentAndCleanup(true);
+        if (!closeResult()) return;
         if (Node* c = getChildByTag(kTagCard)) c->removeAllChildrenWithCleanup(true);
         goHome();
     });
@@ -156,9 +152,7 @@ void ScratchCardLayer::showNextDay() {
     second->setPosition(ps.width / 2, ps.height / 2);
     panel->addChild(second, 1);
     ScratchCardParts::addOkButton(this, panel, [this]() {
-        Node* popup = getChildByTag(kTagPopup);
-        if (!popup) return;
-        popup->removeFromParentAndCleanup(true);
+        if (!closeResult()) return;
         goHome();
     });
 }

@@ -8,32 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "Layer.h"
-#include "lottery/ScratchCardParts.h"
+#include "lottery/ScratchCardBase.h"
 
-class ScratchCardLayer : public eng::LayerColor {
+class ScratchCardLayer : public ScratchCardBase {
 public:
     static ScratchCardLayer* create();
     ~ScratchCardLayer() override;
     bool init() override;
-    void update(float) override {}
 
     void showResult();
     void showNextDay();
 
-    const std::vector<int>& getCountedTags() const { return countedTags; }
-    bool isResultShown() const { return resultShown; }
     int getWins() const { return wins; }
 
     std::string getDescription() const override { return "ScratchCardLayer"; }
 
-    static constexpr int kTagCard = ScratchCardParts::kTagCard;
-    static constexpr int kTagLeft = ScratchCardParts::kTagLeft;
-    static constexpr int kTagPopup = ScratchCardParts::kTagPopup;
-    static constexpr int kTagPanel = ScratchCardParts::kTagPanel;
-    static constexpr int kTagOk = ScratchCardParts::kTagOk;
     static constexpr int kTagTutorial = 7;
-    static constexpr int kFirstCell = ScratchCardParts::kFirstCell;
 
 protected:
     ScratchCardLayer() = default;
@@ -43,8 +33,5 @@ private:
     void rigOthers();
     void goHome();
 
-    std::vector<int> cellTags;
-    std::vector<int> countedTags;
-    bool resultShown = false;
     int wins = 0;
 };

@@ -16,6 +16,7 @@
 #include "kit/ModalLayer.h"
 #include "lottery/KujiParts.h"
 #include "lottery/ScratchLayer.h"
+#include "kit/ScreenKit.h"
 
 using eng::Node;
 using eng::Size;
@@ -40,13 +41,7 @@ eng::Sprite* ScratchCardParts::begin(eng::LayerColor* layer, const std::string& 
     card->setPosition(win.width / 2, win.height / 2);
     layer->addChild(card, 0, kTagCard);
 
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    listener->onTouchMoved = [moved](eng::Touch* touch, eng::Event*) { moved(touch); };
-    listener->onTouchEnded = [ended](eng::Touch* touch, eng::Event*) { ended(touch); };
-    listener->onTouchCancelled = [](eng::Touch*, eng::Event*) {};
-    layer->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    ScreenKit::claimTouches(layer, true, ended, moved);
     return card;
 }
 
@@ -124,7 +119,7 @@ Node* ScratchCardParts::addResultPopup(eng::LayerColor* layer) {
     Node* panel = KujiParts::nineSlice("popup.png", Size(std::min(picture.width * 1.2f, v.width - 10), picture.height));
     panel->setPosition(v.width / 2, v.height + panel->getContentSize().height);
     host->addChild(panel, 1, kTagPanel);
-    panel->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, Vec2(v.width / 2, v.height / 2))));
+    panel->runAction(ScreenKit::backSlide(Vec2(v.width / 2, v.height / 2)));
     return panel;
 }
 
@@ -136,8 +131,7 @@ void ScratchCardParts::addOkButton(eng::LayerColor* layer, Node* panel, const st
                                                                      panel->getContentSize().height;
                                                    panel->stopAllActions();
                                                    panel->runAction(eng::Sequence::create(
-                                                       eng::EaseBackInOut::create(eng::MoveTo::create(
-                                                           0.5f, Vec2(panel->getPositionX(), out))),
+                                                       ScreenKit::backSlide(Vec2(panel->getPositionX(), out)),
                                                        eng::CallFunc::create(after)));
                                                }}});
     menu->getChildren()[0]->setTag(1);

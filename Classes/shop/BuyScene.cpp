@@ -25,12 +25,7 @@ const BuyScene::Product BuyScene::kProducts[4] = {
     {"parvotek.wing80", 80, 2800},
 };
 
-eng::Scene* BuyScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    BuyScene* layer = BuyScene::create();
-    if (scene && layer) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* BuyScene::createScene() { return Util::createSceneWith(BuyScene::create(), "BuyScene"); }
 
 BuyScene* BuyScene::create() { return eng::createWith(new (std::nothrow) BuyScene(), &BuyScene::init); }
 

@@ -15,6 +15,7 @@
 #include "Sprite.h"
 #include "core/ItemData.h"
 #include "core/Util.h"
+#include "kit/ScreenKit.h"
 #include "core/UtilKeys.h"
 #include "kit/ModalLayer.h"
 #include "shop/ShopKit.h"
@@ -24,11 +25,7 @@ namespace {
 const eng::Color4B kBlack(0, 0, 0, 255);
 const eng::Color3B kSilhouette(0, 0, 0);
 
-std::string pictureName(const char* format, int itemNo) {
-    char name[32];
-    std::snprintf(name, sizeof(name), format, itemNo);
-    return name;
-}
+std::string pictureName(const char* format, int itemNo) { return ScreenKit::format(format, itemNo); }
 
 bool everObtained(int itemNo) {
     char key[32];
@@ -71,12 +68,7 @@ const char* const kGeneralFormat = "item%02d.png";
 const char* const kKyabaFormat = "item%d.png";
 } // namespace
 
-eng::Scene* ItemScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    ItemScene* layer = ItemScene::create();
-    if (scene && layer) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* ItemScene::createScene() { return Util::createSceneWith(ItemScene::create(), "ItemScene"); }
 
 ItemScene* ItemScene::create() { return eng::createWith(new (std::nothrow) ItemScene(), &ItemScene::init); }
 

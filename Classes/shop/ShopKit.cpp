@@ -9,11 +9,10 @@
 #include "Scale9Sprite.h"
 #include "Sprite.h"
 #include "core/Util.h"
+#include "kit/ScreenKit.h"
 
 eng::Label* ShopKit::label(const std::string& text, float size, const eng::Color4B& color) {
-    eng::Label* label = eng::Label::createWithSystemFont(text, kFont, size);
-    if (label) label->setTextColor(color);
-    return label;
+    return ScreenKit::label(text, size, color, kFont);
 }
 
 eng::Sprite* ShopKit::picture(const std::string& file, const eng::Size& standInSize) {
@@ -53,7 +52,7 @@ eng::Scale9Sprite* ShopKit::dropPanel(eng::Node* overlay, float widthFactor, flo
     const eng::Size o = overlay->getContentSize();
     panel->setPosition(o.width / 2, o.height + panel->getContentSize().height);
     overlay->addChild(panel, 1, tag);
-    panel->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, eng::Vec2(o.width / 2, o.height / 2))));
+    panel->runAction(ScreenKit::backSlide(eng::Vec2(o.width / 2, o.height / 2)));
     return panel;
 }
 
@@ -61,7 +60,7 @@ void ShopKit::slideOut(eng::Node* panel, const std::function<void()>& done) {
     if (!panel || !panel->getParent()) return;
     const eng::Vec2 to(panel->getPositionX(), panel->getParent()->getContentSize().height + panel->getContentSize().height);
     panel->stopAllActions();
-    panel->runAction(eng::Sequence::create(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, to)),
+    panel->runAction(eng::Sequence::create(ScreenKit::backSlide(to),
                                            eng::CallFunc::create([done] {
                                                if (done) done();
                                            })));
@@ -83,8 +82,4 @@ eng::Sprite* ShopKit::addNameAndPicture(eng::Node* panel, const std::string& nam
     return picture;
 }
 
-void ShopKit::disableButtons(eng::Node* root) {
-    if (!root) return;
-    if (auto* item = dynamic_cast<eng::MenuItem*>(root)) item->setEnabled(false);
-    for (eng::Node* child : root->getChildren()) disableButtons(child);
-}
+void ShopKit::disableButtons(eng::Node* root) { ScreenKit::disableButtons(root); }

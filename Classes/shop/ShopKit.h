@@ -10,6 +10,7 @@
 
 #include "Geometry.h"
 #include "MenuItem.h"
+#include "kit/ScreenKit.h"
 
 namespace eng {
 class Label;
@@ -23,7 +24,7 @@ class ShopKit {
 public:
     ShopKit() = delete;
 
-    static constexpr const char* kFont = "HiraKakuProN-W6";
+    static constexpr const char* kFont = ScreenKit::kFont;
 
     // A label in the game's font with the text colour given.
     static eng::Label* label(const std::string& text, float size, const eng::Color4B& color);

@@ -29,6 +29,7 @@
 
 #include "casino/KeibaScene.h"
 #include "shop/GoldWingAskLayer.h"
+#include "kit/ScreenKit.h"
 
 namespace {
 
@@ -47,11 +48,7 @@ const Clerk& drawClerk() {
     return Util::getRand(1, 4) == 1 ? kClerks[0] : kClerks[1];
 }
 
-std::string itemFrame(int itemNo) {
-    char name[32];
-    std::snprintf(name, sizeof(name), "item%02d.png", itemNo);
-    return name;
-}
+std::string itemFrame(int itemNo) { return ScreenKit::format("item%02d.png", itemNo); }
 
 
 float frameHeight(const std::string& frameName, float otherwise) {
@@ -63,12 +60,7 @@ float frameHeight(const std::string& frameName, float otherwise) {
 
 ShopScene* ShopScene::create() { return eng::createWith(new (std::nothrow) ShopScene(), &ShopScene::init); }
 
-eng::Scene* ShopScene::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    ShopScene* layer = ShopScene::create();
-    if (scene && layer) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* ShopScene::createScene() { return Util::createSceneWith(ShopScene::create(), "ShopScene"); }
 
 ShopScene::~ShopScene() {
     if (shownItem) shownItem->release();
@@ -88,13 +80,7 @@ bool ShopScene::init() {
     setIgnoreAnchorPointForPosition(false);
     setAnchorPoint(eng::Vec2(0.5f, 0.5f));
 
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    listener->onTouchMoved = [](eng::Touch*, eng::Event*) {};
-    listener->onTouchEnded = [](eng::Touch*, eng::Event*) {};
-    listener->onTouchCancelled = [](eng::Touch*, eng::Event*) {};
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ScreenKit::claimTouches(this, true);
 
     eng::Sprite* background = ShopKit::picture("shopbg.png", v);
     if (!background) return true;
@@ -102,10 +88,7 @@ bool ShopScene::init() {
     addChild(background, 0, kTagBackground);
     const eng::Size bg = background->getContentSize();
 
-    if (HeaderMenuLayer* header = HeaderMenuLayer::create()) {
-        header->setMenu(false);
-        addChild(header, 8, kTagHeader);
-    }
+    HeaderMenuLayer::addTo(this, 8, kTagHeader);
 
     const Clerk& clerk = drawClerk();
     clerkLines = clerk.lines;

@@ -20,6 +20,7 @@
 #include "Sprite.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
+#include "kit/ScreenKit.h"
 
 using eng::Color3B;
 using eng::Color4B;
@@ -41,11 +42,7 @@ void playClick() {
     Util::playSE("infl.mp3");
 }
 
-Label* blackLabel(const std::string& text, const char* font, float size) {
-    Label* label = Label::createWithSystemFont(text, font, size);
-    label->setTextColor(Color4B(0, 0, 0, 255));
-    return label;
-}
+const Color4B kBlack(0, 0, 0, 255);
 
 const char* const kSupportMailBody = "玩家ID：%s\n暱稱：%s\n程式版本：%s\n手機OS：%s\n\n[聯絡諮詢內容]\n";
 
@@ -79,7 +76,7 @@ bool OtherScene::init() {
     titleBar->setPosition(
         background->convertToNodeSpace(Vec2(visible.width / 2, visible.height - titleBar->getContentSize().height)));
     background->addChild(titleBar);
-    Label* title = blackLabel("其他", "HiraKakuProN-W6", 18);
+    Label* title = ScreenKit::label("其他", 18, kBlack);
     title->setPosition(titleBar->getContentSize().width / 2, titleBar->getContentSize().height / 2);
     titleBar->addChild(title, 0, kTagTitle);
 
@@ -119,7 +116,7 @@ bool OtherScene::init() {
 
 Sprite* OtherScene::createMenuItem(const std::string& text) {
     Sprite* bar = Util::createFrameSprite("baitobar.png");
-    Label* label = blackLabel(text, "HiraKakuProN-W6", 16);
+    Label* label = ScreenKit::label(text, 16, kBlack);
     label->setPosition(bar->getContentSize().width / 2, bar->getContentSize().height / 2);
     bar->addChild(label);
     return bar;
@@ -159,7 +156,7 @@ void OtherScene::showSupportPopup() {
     panel->setPosition(modal->getContentSize().width / 2, modal->getContentSize().height / 2);
 
     const std::string address = platform::AppConfig::current().supportMail();
-    Label* text = blackLabel("程式Bug舉報或其他聯絡請\n電郵至以下信箱。\n" + address + "\n", "HiraKakuProN-W6", 15);
+    Label* text = ScreenKit::label("程式Bug舉報或其他聯絡請\n電郵至以下信箱。\n" + address + "\n", 15, kBlack);
     text->setHorizontalAlignment(eng::TextHAlignment::CENTER);
     text->setPosition(pw / 2, ph - text->getContentSize().height / 2 - 30);
     panel->addChild(text);
@@ -198,7 +195,7 @@ void OtherScene::showSettingLayer() {
     const float pw = panel->getContentSize().width;
     const float ph = panel->getContentSize().height;
     panel->setPosition(win.width / 2, win.height + ph);
-    panel->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, Vec2(panel->getPositionX(), win.height / 2))));
+    panel->runAction(ScreenKit::backSlide(Vec2(panel->getPositionX(), win.height / 2)));
 
     Label* title = Label::createWithSystemFont("暱稱", "Helvetica", 16);
     title->setTextColor(Color4B(0, 0, 0, 255));
@@ -311,8 +308,7 @@ void OtherScene::closeSettingLayer() {
     modal->setTag(Node::INVALID_TAG);
     const Size win = Director::getInstance()->getWinSize();
     panel->runAction(eng::Sequence::create(
-        eng::EaseBackInOut::create(
-            eng::MoveTo::create(0.5f, Vec2(panel->getPositionX(), win.height + panel->getContentSize().height))),
+        ScreenKit::backSlide(Vec2(panel->getPositionX(), win.height + panel->getContentSize().height)),
         eng::CallFunc::create([modal]() { modal->removeFromParentAndCleanup(true); })));
 }
 

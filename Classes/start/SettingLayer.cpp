@@ -22,6 +22,7 @@
 #include "SpriteFrameCache.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
+#include "kit/ScreenKit.h"
 
 using eng::Color3B;
 using eng::Color4B;
@@ -40,11 +41,7 @@ void playClick() {
     Util::playSE("infl.mp3");
 }
 
-Label* statusLabel(const std::string& text, float size) {
-    Label* label = Label::createWithSystemFont(text, "HiraKakuProN-W6", size);
-    label->setTextColor(Color4B(0, 0, 0, 255));
-    return label;
-}
+const Color4B kBlack(0, 0, 0, 255);
 
 } // namespace
 
@@ -61,15 +58,9 @@ bool SettingLayer::init() {
     }
     setIgnoreAnchorPointForPosition(false);
     setAnchorPoint(Vec2(0.5f, 0.5f));
-    auto* listener = eng::EventListenerTouchOneByOne::create();
     previousScene = Util::getCurrentScene();
     Util::setCurrentScene(scene_id::kStatus);
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    listener->onTouchMoved = [](eng::Touch*, eng::Event*) {};
-    listener->onTouchEnded = [](eng::Touch*, eng::Event*) {};
-    listener->onTouchCancelled = [](eng::Touch*, eng::Event*) {};
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ScreenKit::claimTouches(this, true);
     scheduleUpdate();
     showStatusLayer();
     return true;
@@ -91,14 +82,14 @@ void SettingLayer::showStatusLayer() {
     panel->setPosition(win.width * 0.5f, win.height + ph);
     modal->addChild(panel, 1, kTagPanel);
     panel->runAction(eng::Sequence::create(
-        eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, Vec2(panel->getPositionX(), win.height * 0.5f - 30))),
+        ScreenKit::backSlide(Vec2(panel->getPositionX(), win.height * 0.5f - 30)),
         eng::CallFunc::create([]() {})));
 
     if (eng::Scale9Sprite* titleBar = eng::Scale9Sprite::createWithSpriteFrameName("titlebar.png")) {
         const Size t = titleBar->getContentSize();
         titleBar->setPosition(pw * 0.5f, ph + t.height);
         panel->addChild(titleBar);
-        Label* title = statusLabel("狀態", 18);
+        Label* title = ScreenKit::label("狀態", 18, kBlack);
         title->setPosition(t.width / 2, t.height * 0.5f);
         titleBar->addChild(title);
     }
@@ -120,24 +111,24 @@ void SettingLayer::showStatusLayer() {
 
     char text[256];
     std::snprintf(text, sizeof text, "等級%d：%s", level, Util::getLifeLevelName(level).c_str());
-    Label* levelLabel = statusLabel(text, 18);
+    Label* levelLabel = ScreenKit::label(text, 18, kBlack);
     levelLabel->setPosition(pw / 2, scaleY - scaleHeight / 2 - levelLabel->getContentSize().height / 2 - 5);
     panel->addChild(levelLabel);
 
     std::snprintf(text, sizeof text, "連續成功還債　%d次", Util::getRenzokuHensai());
-    Label* streak = statusLabel(text, 14);
+    Label* streak = ScreenKit::label(text, 14, kBlack);
     streak->setPosition(pw / 2, levelLabel->getPositionY() - levelLabel->getContentSize().height / 2 -
                                     streak->getContentSize().height / 2 - 5);
     panel->addChild(streak);
 
     std::snprintf(text, sizeof text, "至今已經還了　%s元", Util::formatNumber(Util::getTotalReturnMoney()).c_str());
-    Label* total = statusLabel(text, 14);
+    Label* total = ScreenKit::label(text, 14, kBlack);
     total->setPosition(pw / 2, streak->getPositionY() - streak->getContentSize().height / 2 -
                                    total->getContentSize().height / 2 - 3);
     panel->addChild(total);
 
     std::snprintf(text, sizeof text, "還清債務　%d次", Util::getClearCount());
-    Label* clear = statusLabel(text, 14);
+    Label* clear = ScreenKit::label(text, 14, kBlack);
     clear->setPosition(pw / 2, total->getPositionY() - total->getContentSize().height / 2 -
                                    clear->getContentSize().height / 2 - 3);
     panel->addChild(clear);
@@ -190,7 +181,6 @@ void SettingLayer::onStatusCloseButton(eng::Ref*) {
     if (!panel) return;
     const Size win = Director::getInstance()->getWinSize();
     panel->runAction(eng::Sequence::create(
-        eng::EaseBackInOut::create(
-            eng::MoveTo::create(0.5f, Vec2(getPositionX(), win.height + getContentSize().height))),
+        ScreenKit::backSlide(Vec2(getPositionX(), win.height + getContentSize().height)),
         eng::CallFunc::create([this]() { removeFromParentAndCleanup(true); })));
 }

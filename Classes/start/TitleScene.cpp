@@ -26,6 +26,7 @@
 #include "UserDefault.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
+#include "kit/ScreenKit.h"
 
 using eng::Color4B;
 using eng::Label;
@@ -55,11 +56,7 @@ bool TitleScene::init() {
         addChild(background, 0);
     }
 
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    listener->onTouchEnded = [this](eng::Touch* touch, eng::Event* event) { onTitleTouch(touch, event); };
-    listener->onTouchCancelled = [](eng::Touch*, eng::Event*) {};
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ScreenKit::claimTouches(this, false, [this](eng::Touch* touch) { onTitleTouch(touch, nullptr); });
 
     Label* version = Label::createWithSystemFont("ver." + AppPlatform::getAppVer(), "Helvetica-Bold", 15);
     version->setTextColor(Color4B(0, 0, 0, 255));

@@ -1,7 +1,9 @@
 // Writes the stand-in assets listed in the manifest: sprite sheets (plist + PNG texture), loose
-// pictures, particle files and sounds, each in its folder under the output folder. Every picture
-// is a flat colour with its name written on it. A real art pack with the same names can replace
-// any of these files.
+// pictures, particle files and sounds, each in its folder under the output folder. A picture gets a
+// look a player can read: buttons carry their caption, panels are clean for nine-slice stretching,
+// characters are small figures with a name tag, symbols are distinct shapes, backgrounds a gradient
+// with the place's name; anything else is a flat colour with its name. A real art pack with the same
+// names can replace any of these files.
 //
 // Manifest lines (blank lines and "#" comments ignored; names may hold ranges "{1..4}" or "{1..4:02}"):
 //   sheet    <folder> <name.plist>                a sheet named again takes further frames
@@ -11,9 +13,18 @@
 // A sheet's texture is "<name>-sheet.png", so that it never takes the name of a loose picture.
 //   particle <folder> <name.plist> <duration>     duration in seconds, -1 for an endless emitter
 //   sound    <folder> <name>
+//   caption  <name>  <text>                       a button's caption (makes the picture a button)
+//   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background;
+//            the tag is a figure's name tag, a background's place name, a symbol's glyph or a plain
+//            card's text (instead of its name), "$1"/"$2"
+//            in it the first/second number of the picture's name. Names may hold "*" and "?"; the last
+//            matching line wins. Without a look line the name decides: "*button*" buttons, "*bg.png"
+//            backgrounds, "*popup*"/"*frame*"/"*fukidashi*"/"*bar*"/"*gauge*" panels, the rest plain.
 //
-// usage: assetgen --manifest FILE --out DIR [--font FILE] [--stamp FILE]
+// usage: assetgen --manifest FILE --out DIR [--font FILE] [--fallback-font FILE] [--stamp FILE]
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -77,6 +88,112 @@ struct Manifest {
     std::vector<ParticleEntry> particles;
     std::vector<SoundEntry> sounds;
 };
+
+// ---- looks ----
+
+enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background };
+
+struct LookRule {
+    std::string pattern;
+    Look look = Look::Plain;
+    std::string tag;
+};
+
+struct CaptionRule {
+    std::string pattern;
+    std::string text;
+};
+
+std::vector<LookRule> lookRules;
+std::vector<CaptionRule> captionRules;
+
+const char* const kLookWords = "plain|button|panel|figure|horse|symbol|background";
+
+bool lookFromWord(const std::string& word, Look& look) {
+    static const std::map<std::string, Look> kWords = {
+        {"plain", Look::Plain},   {"button", Look::Button}, {"panel", Look::Panel},
+        {"figure", Look::Figure}, {"horse", Look::Horse},   {"symbol", Look::Symbol},
+        {"background", Look::Background}};
+    auto it = kWords.find(word);
+    if (it == kWords.end()) return false;
+    look = it->second;
+    return true;
+}
+
+// "*" matches any run of characters, "?" any one byte.
+bool globMatch(const char* pattern, const char* name) {
+    if (*pattern == '\0') return *name == '\0';
+    if (*pattern == '*') return globMatch(pattern + 1, name) || (*name && globMatch(pattern, name + 1));
+    return *name && (*pattern == '?' || *pattern == *name) && globMatch(pattern + 1, name + 1);
+}
+
+bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// The look a picture gets when no "look" line names it: by its name.
+Look defaultLook(const std::string& name) {
+    if (contains(name, "button") || name == "close.png") return Look::Button;
+    static const char* kBackgrounds[] = {"bg.png", "bg?.png", "bg_*.png", "bg?_*.png", "*_bg*.png"};
+    for (const char* p : kBackgrounds)
+        if (globMatch((std::string("*") + p).c_str(), name.c_str())) return Look::Background;
+    static const char* kPanels[] = {"popup", "pop.", "frame", "flame", "fukidashi", "bar", "gauge", "gage", "waku",
+                                    "window", "kanban"};
+    for (const char* p : kPanels)
+        if (contains(name, p)) return Look::Panel;
+    return Look::Plain;
+}
+
+// "$1", "$2" in a tag stand for the first and second run of digits in the picture's name.
+std::string fillTag(const std::string& tag, const std::string& name) {
+    std::vector<std::string> numbers;
+    for (size_t i = 0; i < name.size();) {
+        if (std::isdigit(static_cast<unsigned char>(name[i]))) {
+            size_t j = i;
+            while (j < name.size() && std::isdigit(static_cast<unsigned char>(name[j]))) ++j;
+            numbers.push_back(std::to_string(std::atoi(name.substr(i, j - i).c_str())));
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    std::string out;
+    for (size_t i = 0; i < tag.size(); ++i) {
+        if (tag[i] == '$' && i + 1 < tag.size() && tag[i + 1] >= '1' && tag[i + 1] <= '9') {
+            const size_t n = static_cast<size_t>(tag[i + 1] - '1');
+            if (n < numbers.size()) out += numbers[n];
+            ++i;
+        } else {
+            out += tag[i];
+        }
+    }
+    return out;
+}
+
+struct Resolved {
+    Look look = Look::Plain;
+    std::string tag;       // name tag, place name or glyph
+    std::string caption;   // a button's caption
+};
+
+// The last matching "look" and "caption" lines win; a caption alone makes a button.
+Resolved resolve(const std::string& name) {
+    Resolved r;
+    bool looked = false;
+    for (const LookRule& rule : lookRules) {
+        if (!globMatch(rule.pattern.c_str(), name.c_str())) continue;
+        r.look = rule.look;
+        r.tag = fillTag(rule.tag, name);
+        looked = true;
+    }
+    bool captioned = false;
+    for (const CaptionRule& rule : captionRules) {
+        if (!globMatch(rule.pattern.c_str(), name.c_str())) continue;
+        r.caption = fillTag(rule.text, name);
+        captioned = true;
+    }
+    if (!looked) r.look = captioned ? Look::Button : defaultLook(name);
+    if (r.look == Look::Button && !captioned) r.caption = "\u25B6";   // a neutral "go" sign
+    return r;
+}
 
 int failures = 0;
 
@@ -224,6 +341,24 @@ bool readManifest(const std::string& path, Manifest& m) {
             }
             for (const std::string& name : expand(b))
                 if (claim(a, name)) m.sounds.push_back({a, name});
+        } else if (kind == "caption" || kind == "look") {
+            std::string rest;
+            Look look = Look::Plain;
+            if (!(words >> a) || (kind == "look" && (!(words >> b) || !lookFromWord(b, look)))) {
+                fail("line " + std::to_string(number) + (kind == "look" ? ": look <name> <" + std::string(kLookWords) + "> [tag]"
+                                                                        : ": caption <name> <text>"));
+                continue;
+            }
+            std::getline(words >> std::ws, rest);
+            while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.pop_back();
+            if (kind == "caption" && rest.empty()) {
+                fail("line " + std::to_string(number) + ": caption <name> <text>");
+                continue;
+            }
+            for (const std::string& name : expand(a)) {
+                if (kind == "caption") captionRules.push_back({name, rest});
+                else lookRules.push_back({name, look, rest});
+            }
         } else {
             fail("line " + std::to_string(number) + ": unknown kind \"" + kind + "\"");
         }
@@ -264,55 +399,333 @@ std::string xmlEscape(const std::string& s) {
     return out;
 }
 
-// A stable colour per name, light enough for black text.
-void colourOf(const std::string& name, uint8_t& r, uint8_t& g, uint8_t& b) {
-    const size_t h = std::hash<std::string>()(name);
-    r = static_cast<uint8_t>(120 + (h & 0x7F));
-    g = static_cast<uint8_t>(120 + ((h >> 8) & 0x7F));
-    b = static_cast<uint8_t>(120 + ((h >> 16) & 0x7F));
+// ---- painting ----
+
+struct Rgba {
+    int r = 0, g = 0, b = 0, a = 255;
+};
+
+// FNV-1a: the same colours on every compiler.
+uint32_t stableHash(const std::string& s) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : s) h = (h ^ c) * 16777619u;
+    return h;
 }
+
+// A colour on the hue wheel: hue 0..359, saturation and value 0..1.
+Rgba hsv(int hue, double s, double v) {
+    const double h = (hue % 360) / 60.0;
+    const double c = v * s, x = c * (1 - std::fabs(std::fmod(h, 2.0) - 1)), m = v - c;
+    double r = 0, g = 0, b = 0;
+    if (h < 1) r = c, g = x;
+    else if (h < 2) r = x, g = c;
+    else if (h < 3) g = c, b = x;
+    else if (h < 4) g = x, b = c;
+    else if (h < 5) r = x, b = c;
+    else r = c, b = x;
+    return {static_cast<int>((r + m) * 255), static_cast<int>((g + m) * 255), static_cast<int>((b + m) * 255), 255};
+}
+
+Rgba shade(Rgba c, double f) {
+    auto ch = [f](int v) { return std::clamp(static_cast<int>(v * f), 0, 255); };
+    return {ch(c.r), ch(c.g), ch(c.b), c.a};
+}
+
+Rgba mixColour(Rgba a, Rgba b, double t) {
+    auto ch = [t](int x, int y) { return static_cast<int>(x + (y - x) * t); };
+    return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
+}
+
+// Draws into one picture or frame: (x0, y0) its top left corner in the texture, w x h its size;
+// nothing is drawn outside it.
+struct Canvas {
+    eng::Image& image;
+    int x0, y0, w, h;
+
+    // Source-over blend of a colour at coverage 0..1.
+    void blend(int x, int y, Rgba c, double cover) {
+        if (x < 0 || y < 0 || x >= w || y >= h || cover <= 0) return;
+        const double a = std::min(1.0, cover) * c.a / 255.0;
+        const uint32_t under = image.getPixel(x0 + x, y0 + y);
+        const double ua = (under & 0xFF) / 255.0;
+        const double oa = a + ua * (1 - a);
+        if (oa <= 0) return;
+        auto ch = [&](int src, uint32_t dst) {
+            return static_cast<uint8_t>(std::lround((src * a + dst * ua * (1 - a)) / oa));
+        };
+        image.setPixel(x0 + x, y0 + y, ch(c.r, under >> 24), ch(c.g, (under >> 16) & 0xFF), ch(c.b, (under >> 8) & 0xFF),
+                       static_cast<uint8_t>(std::lround(oa * 255)));
+    }
+
+    // Any shape given by a signed distance (negative inside), with a one-pixel soft edge.
+    template <typename Distance>
+    void fillShape(int left, int top, int right, int bottom, Rgba c, Distance distance) {
+        left = std::max(left, 0), top = std::max(top, 0), right = std::min(right, w), bottom = std::min(bottom, h);
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) blend(x, y, c, 0.5 - distance(x + 0.5, y + 0.5));
+    }
+
+    void roundRect(double x, double y, double rw, double rh, double radius, Rgba c) {
+        radius = std::max(0.0, std::min({radius, rw / 2, rh / 2}));
+        const double cx = x + rw / 2, cy = y + rh / 2, hx = rw / 2 - radius, hy = rh / 2 - radius;
+        fillShape(static_cast<int>(x) - 1, static_cast<int>(y) - 1, static_cast<int>(x + rw) + 2,
+                  static_cast<int>(y + rh) + 2, c, [&](double px, double py) {
+                      const double dx = std::max(std::fabs(px - cx) - hx, 0.0), dy = std::max(std::fabs(py - cy) - hy, 0.0);
+                      const double outside = std::hypot(dx, dy);
+                      const double inside = std::min(std::max(std::fabs(px - cx) - hx, std::fabs(py - cy) - hy), 0.0);
+                      return outside + inside - radius;
+                  });
+    }
+
+    void ellipse(double cx, double cy, double rx, double ry, Rgba c) {
+        fillShape(static_cast<int>(cx - rx) - 1, static_cast<int>(cy - ry) - 1, static_cast<int>(cx + rx) + 2,
+                  static_cast<int>(cy + ry) + 2, c, [&](double px, double py) {
+                      const double nx = (px - cx) / rx, ny = (py - cy) / ry;
+                      return (std::sqrt(nx * nx + ny * ny) - 1) * std::min(rx, ry);
+                  });
+    }
+
+    // A polygon (even-odd rule), points in pixels; edges antialiased by the distance to the nearest edge.
+    void polygon(const std::vector<std::pair<double, double>>& pts, Rgba c) {
+        double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+        for (auto& p : pts) l = std::min(l, p.first), r = std::max(r, p.first), t = std::min(t, p.second), b = std::max(b, p.second);
+        fillShape(static_cast<int>(l) - 1, static_cast<int>(t) - 1, static_cast<int>(r) + 2, static_cast<int>(b) + 2, c,
+                  [&](double px, double py) {
+                      bool in = false;
+                      double nearest = 1e9;
+                      for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+                          const auto& a = pts[i];
+                          const auto& e = pts[j];
+                          if ((a.second > py) != (e.second > py) &&
+                              px < (e.first - a.first) * (py - a.second) / (e.second - a.second) + a.first)
+                              in = !in;
+                          const double vx = e.first - a.first, vy = e.second - a.second;
+                          const double len = vx * vx + vy * vy;
+                          const double k = len > 0 ? std::clamp(((px - a.first) * vx + (py - a.second) * vy) / len, 0.0, 1.0) : 0;
+                          nearest = std::min(nearest, std::hypot(px - a.first - k * vx, py - a.second - k * vy));
+                      }
+                      return in ? -nearest : nearest;
+                  });
+    }
+};
 
 const eng::Font* labelFont = nullptr;
 
-// Fills the w x h area at (x, y) with the name's colour, a darker border and the name in black,
-// shrunk to fit when it is too wide.
-void paintCard(eng::Image& image, int x, int y, int w, int h, const std::string& name) {
-    uint8_t r, g, b;
-    colourOf(name, r, g, b);
-    image.fillRect(x, y, w, h, static_cast<uint8_t>(r / 2), static_cast<uint8_t>(g / 2), static_cast<uint8_t>(b / 2), 255);
-    if (w > 2 && h > 2) image.fillRect(x + 1, y + 1, w - 2, h - 2, r, g, b, 255);
-    if (!labelFont) return;
-    std::string text = name;
-    const size_t dot = text.rfind('.');
-    if (dot != std::string::npos) text.erase(dot);
-    const std::vector<char32_t> cps = eng::decodeUtf8(text);
+float textWidth(const std::vector<char32_t>& cps) {
     float width = 0;
-    for (char32_t c : cps) width += labelFont->getAdvance(c);
+    for (char32_t c : cps) width += labelFont->fontFor(c)->getAdvance(c);
+    return width;
+}
+
+// Writes text centred on (cx, cy), as large as fits in maxW x maxH but at most maxScale times the font size.
+void drawText(Canvas& canvas, const std::string& text, double cx, double cy, double maxW, double maxH, Rgba colour,
+              double maxScale = 4) {
+    if (!labelFont || text.empty()) return;
+    const std::vector<char32_t> cps = eng::decodeUtf8(text);
+    const float width = textWidth(cps);
     if (width <= 0) return;
-    float scale = std::min((w - 4) / width, (h - 2) / labelFont->getLineHeight());
-    scale = std::min(scale, 1.0f);
-    if (scale < 0.25f) return;
-    float pen = x + (w - width * scale) / 2;
-    const float baseline = y + h / 2.0f + (labelFont->getAscender() + labelFont->getDescender()) * scale / 2;
+    const double scale = std::min({maxW / width, maxH / labelFont->getLineHeight(), maxScale});
+    if (scale < 0.2) return;
+    double pen = cx - width * scale / 2;
+    const double baseline = cy + (labelFont->getAscender() + labelFont->getDescender()) * scale / 2;
     for (char32_t c : cps) {
+        const eng::Font* font = labelFont->fontFor(c);
         eng::GlyphBitmap glyph;
-        if (labelFont->renderGlyph(c, scale, glyph)) {
-            const int gx = static_cast<int>(pen) + glyph.left;
-            const int gy = static_cast<int>(baseline) - glyph.top;
-            for (int yy = 0; yy < glyph.height; ++yy) {
-                for (int xx = 0; xx < glyph.width; ++xx) {
-                    const int px = gx + xx, py = gy + yy;
-                    if (px < x || py < y || px >= x + w || py >= y + h) continue;
-                    const unsigned cover = glyph.coverage[static_cast<size_t>(yy) * glyph.width + xx];
-                    const uint32_t under = image.getPixel(px, py);
-                    auto mix = [cover](uint32_t channel) {
-                        return static_cast<uint8_t>(channel * (255 - cover) / 255);
-                    };
-                    image.setPixel(px, py, mix(under >> 24), mix((under >> 16) & 0xFF), mix((under >> 8) & 0xFF), 255);
-                }
-            }
+        if (font->renderGlyph(c, static_cast<float>(scale), glyph)) {
+            const int gx = static_cast<int>(pen) + glyph.left, gy = static_cast<int>(baseline) - glyph.top;
+            for (int yy = 0; yy < glyph.height; ++yy)
+                for (int xx = 0; xx < glyph.width; ++xx)
+                    canvas.blend(gx + xx, gy + yy, colour, glyph.coverage[static_cast<size_t>(yy) * glyph.width + xx] / 255.0);
         }
-        pen += labelFont->getAdvance(c) * scale;
+        pen += font->getAdvance(c) * scale;
+    }
+}
+
+// The stem of a file name: "pre_button_ok.png" -> "pre_button_ok".
+std::string stem(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// The last run of digits in a name as a number ("scratch2_mark4" -> 4), -1 when it has none.
+int lastNumber(const std::string& name) {
+    size_t end = name.size();
+    while (end > 0 && !std::isdigit(static_cast<unsigned char>(name[end - 1]))) --end;
+    if (end == 0) return -1;
+    size_t begin = end;
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(name[begin - 1]))) --begin;
+    return std::atoi(name.substr(begin, end - begin).c_str());
+}
+
+// A flat colour, a darker border and the text (the tag, else the name) in black.
+void paintPlain(Canvas& c, const std::string& name, const std::string& text) {
+    const uint32_t hv = stableHash(name);
+    const Rgba fill{static_cast<int>(120 + (hv & 0x7F)), static_cast<int>(120 + ((hv >> 8) & 0x7F)),
+                    static_cast<int>(120 + ((hv >> 16) & 0x7F)), 255};
+    c.image.fillRect(c.x0, c.y0, c.w, c.h, static_cast<uint8_t>(fill.r / 2), static_cast<uint8_t>(fill.g / 2),
+                     static_cast<uint8_t>(fill.b / 2), 255);
+    if (c.w > 2 && c.h > 2)
+        c.image.fillRect(c.x0 + 1, c.y0 + 1, c.w - 2, c.h - 2, static_cast<uint8_t>(fill.r), static_cast<uint8_t>(fill.g),
+                         static_cast<uint8_t>(fill.b), 255);
+    drawText(c, text.empty() ? stem(name) : text, c.w / 2.0, c.h / 2.0, c.w - 4, c.h - 2, {0, 0, 0, 255}, 1);
+}
+
+void paintButton(Canvas& c, const std::string& caption) {
+    const Rgba base = hsv(static_cast<int>(stableHash(caption) % 360), 0.55, 0.80);
+    const double radius = std::min(c.h / 3.0, c.w / 4.0);
+    c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(base, 0.45));
+    c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, base);
+    c.roundRect(6, 6, c.w - 12, (c.h - 12) / 2.0, radius - 5, mixColour(base, {255, 255, 255, 255}, 0.35));
+    drawText(c, caption, c.w / 2.0 + 1, c.h / 2.0 + 1, c.w - 16, c.h * 0.6, {0, 0, 0, 160});
+    drawText(c, caption, c.w / 2.0, c.h / 2.0, c.w - 16, c.h * 0.6, {255, 255, 255, 255});
+}
+
+// No text, so a nine-slice stretch keeps it clean.
+void paintPanel(Canvas& c, const std::string& name) {
+    const Rgba base = hsv(static_cast<int>(stableHash(name) % 360), 0.18, 0.97);
+    const double radius = std::min({16.0, c.w / 4.0, c.h / 4.0});
+    const double border = std::max(1.0, std::min({4.0, c.w / 8.0, c.h / 8.0}));
+    c.roundRect(0, 0, c.w, c.h, radius, shade(hsv(static_cast<int>(stableHash(name) % 360), 0.5, 0.6), 1));
+    c.roundRect(border, border, c.w - 2 * border, c.h - 2 * border, radius - border, base);
+}
+
+// A small white label with dark text along the bottom edge.
+void paintTag(Canvas& c, const std::string& tag) {
+    if (tag.empty()) return;
+    const double th = std::clamp(c.h / 6.0, 16.0, 32.0);
+    const double tw = std::min(c.w - 4.0, std::max(th * 2.5, c.w * 0.8));
+    c.roundRect((c.w - tw) / 2, c.h - th - 2, tw, th, th / 3, {255, 255, 255, 255});
+    drawText(c, tag, c.w / 2.0, c.h - th / 2 - 2, tw - 6, th * 0.85, {20, 20, 20, 255});
+}
+
+// A person: the tag picks the colours and the shape (hair, build), so each character looks its own.
+void paintFigure(Canvas& c, const std::string& tag) {
+    const uint32_t hv = stableHash(tag);
+    const Rgba clothes = hsv(static_cast<int>(hv % 360), 0.6, 0.85);
+    const Rgba hair = hsv(static_cast<int>((hv >> 9) % 360), 0.5, 0.25 + ((hv >> 18) % 3) * 0.15);
+    const Rgba skin{250, 215, 180, 255};
+    const int style = static_cast<int>((hv >> 4) % 4);
+    const double tagH = std::clamp(c.h / 6.0, 16.0, 32.0) + 4;
+    const double room = c.h - tagH;
+    const double headR = std::min(c.w * 0.22, room * 0.17);
+    const double cx = c.w / 2.0, headY = headR + 4;
+    const double build = 0.45 + ((hv >> 12) % 4) * 0.08;   // shoulder width over the picture's width
+    // body
+    const double top = headY + headR * 0.9, bottom = room - 2;
+    c.polygon({{cx - c.w * build / 2, bottom}, {cx + c.w * build / 2, bottom}, {cx + c.w * build / 2.6, top},
+               {cx - c.w * build / 2.6, top}},
+              clothes);
+    c.roundRect(cx - c.w * build / 2.6, top - 2, c.w * build / 1.3, headR * 0.8, headR * 0.4, clothes);
+    if (style == 1) c.polygon({{cx - headR * 1.1, headY}, {cx + headR * 1.1, headY}, {cx + headR * 1.3, headY + headR * 2.2}, {cx - headR * 1.3, headY + headR * 2.2}}, hair);   // long hair
+    c.ellipse(cx, headY, headR, headR, skin);
+    switch (style) {
+        case 0: c.ellipse(cx, headY - headR * 0.45, headR * 1.02, headR * 0.6, hair); break;   // short
+        case 1: c.ellipse(cx, headY - headR * 0.5, headR * 1.05, headR * 0.6, hair); break;
+        case 2: c.roundRect(cx - headR * 1.3, headY - headR * 0.75, headR * 2.6, headR * 0.3, 2, hair);   // hat
+                c.roundRect(cx - headR * 0.8, headY - headR * 1.4, headR * 1.6, headR * 0.8, 4, hair); break;
+        default: c.ellipse(cx - headR * 0.9, headY - headR * 0.2, headR * 0.3, headR * 0.45, hair);   // bald, side hair
+                 c.ellipse(cx + headR * 0.9, headY - headR * 0.2, headR * 0.3, headR * 0.45, hair); break;
+    }
+    c.ellipse(cx - headR * 0.35, headY + headR * 0.1, headR * 0.11, headR * 0.14, {30, 30, 30, 255});
+    c.ellipse(cx + headR * 0.35, headY + headR * 0.1, headR * 0.11, headR * 0.14, {30, 30, 30, 255});
+    c.roundRect(cx - headR * 0.3, headY + headR * 0.5, headR * 0.6, headR * 0.12, 1, {160, 60, 60, 255});
+    paintTag(c, tag);
+}
+
+void paintHorse(Canvas& c, const std::string& tag) {
+    const uint32_t hv = stableHash(tag);
+    const Rgba coat = hsv(20 + static_cast<int>(hv % 30), 0.5 + ((hv >> 5) % 4) * 0.1, 0.35 + ((hv >> 8) % 4) * 0.15);
+    const Rgba silks = hsv(static_cast<int>((hv >> 11) % 360), 0.8, 0.95);
+    const double tagH = std::clamp(c.h / 6.0, 16.0, 32.0) + 4, room = c.h - tagH;
+    const double bodyY = room * 0.5, bodyRx = c.w * 0.28, bodyRy = room * 0.18;
+    const double cx = c.w * 0.45;
+    for (int leg = 0; leg < 4; ++leg) {
+        const double lx = cx - bodyRx * 0.8 + leg * bodyRx * 0.52;
+        c.roundRect(lx, bodyY, c.w * 0.045, room * 0.42, 2, shade(coat, 0.8));
+    }
+    c.ellipse(cx, bodyY, bodyRx, bodyRy, coat);
+    c.polygon({{cx + bodyRx * 0.6, bodyY - bodyRy * 0.5}, {cx + bodyRx * 1.2, bodyY - room * 0.35},
+               {cx + bodyRx * 1.45, bodyY - room * 0.3}, {cx + bodyRx * 0.95, bodyY + bodyRy * 0.3}},
+              coat);
+    c.ellipse(cx + bodyRx * 1.45, bodyY - room * 0.3, c.w * 0.09, room * 0.07, coat);
+    c.polygon({{cx - bodyRx, bodyY - bodyRy * 0.4}, {cx - bodyRx * 1.5, bodyY + bodyRy * 1.5}, {cx - bodyRx * 1.2, bodyY + bodyRy * 1.5}},
+              shade(coat, 0.5));   // tail
+    c.roundRect(cx - bodyRx * 0.3, bodyY - bodyRy * 1.9, bodyRx * 0.6, bodyRy * 1.3, 4, silks);   // rider
+    c.ellipse(cx, bodyY - bodyRy * 2.2, bodyRy * 0.45, bodyRy * 0.45, silks);
+    paintTag(c, tag);
+}
+
+// Ten colours a player tells apart, and nine shapes; the number in the name picks both.
+const Rgba kPalette[] = {{230, 40, 40, 255},  {40, 120, 230, 255}, {40, 180, 60, 255},  {245, 190, 20, 255},
+                         {160, 60, 200, 255}, {250, 120, 20, 255}, {20, 190, 190, 255}, {230, 80, 160, 255},
+                         {120, 80, 40, 255},  {90, 90, 90, 255}};
+
+void paintSymbol(Canvas& c, const std::string& name, const std::string& tag) {
+    const int n = lastNumber(stem(name));
+    const int index = n >= 0 ? n : static_cast<int>(stableHash(name) % 9);
+    const Rgba colour = kPalette[index % 10];
+    const double cx = c.w / 2.0, cy = c.h / 2.0, r = std::min(c.w, c.h) * 0.42;
+    std::vector<std::pair<double, double>> pts;
+    auto regular = [&](int corners, double inner, double turn) {
+        for (int i = 0; i < corners * (inner > 0 ? 2 : 1); ++i) {
+            const double rr = (inner > 0 && i % 2) ? r * inner : r;
+            const double a = turn + i * 3.14159265358979 / (inner > 0 ? corners : corners / 2.0);
+            pts.push_back({cx + rr * std::sin(a), cy - rr * std::cos(a)});
+        }
+        c.polygon(pts, colour);
+    };
+    c.roundRect(0, 0, c.w, c.h, std::min(c.w, c.h) / 6.0, {255, 255, 250, 255});
+    switch (index % 9) {
+        case 0: c.ellipse(cx, cy, r, r, colour); break;
+        case 1: regular(3, 0, 0); break;
+        case 2: c.roundRect(cx - r * 0.8, cy - r * 0.8, r * 1.6, r * 1.6, r * 0.1, colour); break;
+        case 3: regular(4, 0, 0); break;
+        case 4: regular(5, 0.45, 0); break;
+        case 5: c.ellipse(cx - r * 0.45, cy - r * 0.25, r * 0.5, r * 0.5, colour);
+                c.ellipse(cx + r * 0.45, cy - r * 0.25, r * 0.5, r * 0.5, colour);
+                c.polygon({{cx - r * 0.92, cy - r * 0.1}, {cx + r * 0.92, cy - r * 0.1}, {cx, cy + r * 0.9}}, colour); break;
+        case 6: c.roundRect(cx - r, cy - r * 0.3, r * 2, r * 0.6, 2, colour);
+                c.roundRect(cx - r * 0.3, cy - r, r * 0.6, r * 2, 2, colour); break;
+        case 7: regular(6, 0, 0); break;
+        default: c.ellipse(cx, cy, r, r, colour); c.ellipse(cx, cy, r * 0.55, r * 0.55, {255, 255, 250, 255}); break;
+    }
+    const std::string glyph = tag.empty() ? (n >= 0 ? std::to_string(n) : "") : tag;
+    drawText(c, glyph, cx + 1, cy + 1, r * 1.2, r * 0.9, {0, 0, 0, 200});
+    drawText(c, glyph, cx, cy, r * 1.2, r * 0.9, {255, 255, 255, 255});
+}
+
+// A calm vertical gradient per place, the place's name small in the bottom left corner.
+void paintBackground(Canvas& c, const std::string& name, const std::string& place) {
+    const uint32_t hv = stableHash(place.empty() ? name : place);
+    const int hue = static_cast<int>(hv % 360);
+    const Rgba top = hsv(hue, 0.25, 0.95), bottom = hsv(hue + 20, 0.45, 0.6);
+    for (int y = 0; y < c.h; ++y) {
+        const Rgba row = mixColour(top, bottom, c.h > 1 ? static_cast<double>(y) / (c.h - 1) : 0);
+        c.image.fillRect(c.x0, c.y0 + y, c.w, 1, static_cast<uint8_t>(row.r), static_cast<uint8_t>(row.g),
+                         static_cast<uint8_t>(row.b), 255);
+    }
+    const double floor = c.h * 0.72;   // a horizon line, so the room has a floor
+    c.image.fillRect(c.x0, c.y0 + static_cast<int>(floor), c.w, 2, static_cast<uint8_t>(bottom.r * 0.8),
+                     static_cast<uint8_t>(bottom.g * 0.8), static_cast<uint8_t>(bottom.b * 0.8), 255);
+    const std::string label = place.empty() ? stem(name) : place;
+    if (!labelFont) return;
+    const double size = std::clamp(c.h / 40.0, 12.0, 28.0);
+    const std::vector<char32_t> cps = eng::decodeUtf8(label);
+    const double width = textWidth(cps) * size / labelFont->getLineHeight();
+    drawText(c, label, 10 + width / 2, c.h - 10 - size / 2, c.w / 2.0, size, {255, 255, 255, 200});
+}
+
+void paint(eng::Image& image, int x, int y, int w, int h, const std::string& name) {
+    Canvas canvas{image, x, y, w, h};
+    const Resolved look = resolve(name);
+    switch (look.look) {
+        case Look::Button: paintButton(canvas, look.caption); break;
+        case Look::Panel: paintPanel(canvas, name); break;
+        case Look::Figure: paintFigure(canvas, look.tag.empty() ? stem(name) : look.tag); break;
+        case Look::Horse: paintHorse(canvas, look.tag.empty() ? stem(name) : look.tag); break;
+        case Look::Symbol: paintSymbol(canvas, name, look.tag); break;
+        case Look::Background: paintBackground(canvas, name, look.tag); break;
+        case Look::Plain: paintPlain(canvas, name, look.tag); break;
     }
 }
 
@@ -364,7 +777,7 @@ void writeSheet(const fs::path& out, SheetEntry& sheet) {
     std::ostringstream plist;
     plist << kPlistHead << "<dict>\n    <key>frames</key>\n    <dict>\n";
     for (const FrameEntry& f : sheet.frames) {
-        paintCard(texture, f.x, f.y, f.width, f.height, f.name);
+        paint(texture, f.x, f.y, f.width, f.height, f.name);
         for (const Window& hole : f.windows) texture.fillRect(f.x + hole.x, f.y + hole.y, hole.w, hole.h, 0, 0, 0, 0);
         plist << "        <key>" << xmlEscape(f.name) << "</key>\n        <dict>\n"
               << "            <key>frame</key>\n            <string>{{" << f.x << "," << f.y << "},{" << f.width << ","
@@ -394,41 +807,75 @@ void writePicture(const fs::path& out, const PictureEntry& p) {
         fail("bad size for " + p.name);
         return;
     }
-    paintCard(image, 0, 0, p.width, p.height, p.name);
+    paint(image, 0, 0, p.width, p.height, p.name);
     for (const Window& hole : p.windows) image.fillRect(hole.x, hole.y, hole.w, hole.h, 0, 0, 0, 0);
     std::error_code ec;
     fs::create_directories(out / p.folder, ec);
     if (!image.saveToFile((out / p.folder / p.name).string())) fail("cannot write " + p.name);
 }
 
+// What a particle effect looks like, picked by words in its name.
+struct ParticleLook {
+    const char* word;
+    int maxParticles;
+    double rate;                    // particles a second
+    double life, lifeVar;
+    double angle, angleVar;         // degrees, 90 is up
+    double speed, speedVar;
+    double gravityX, gravityY;
+    double startSize, finishSize;
+    double posVarX, posVarY;        // where particles start, around the emitter
+    double start[4], finish[4];     // colours, 0..1 RGBA
+    bool additive;
+};
+
+const ParticleLook kParticleLooks[] = {
+    // rain: pale blue drops falling over the whole screen
+    {"rain", 200, 80, 1.6, 0.3, 270, 5, 380, 60, 0, -200, 6, 4, 330, 10, {0.7, 0.8, 1, 0.8}, {0.5, 0.6, 1, 0.3}, false},
+    // money and betting tickets: paper flutters down
+    {"baken", 80, 50, 1.8, 0.4, 270, 40, 120, 40, 0, -60, 20, 14, 200, 20, {1, 1, 0.9, 1}, {1, 0.9, 0.6, 0}, false},
+    // hearts of the cabaret: pink, rising
+    {"kyaba", 60, 30, 1.5, 0.3, 90, 30, 90, 30, 0, 40, 24, 8, 80, 20, {1, 0.5, 0.75, 1}, {1, 0.2, 0.5, 0}, true},
+    // big wins: a golden fountain
+    {"jackpot", 150, 120, 1.4, 0.3, 90, 35, 320, 80, 0, -360, 22, 6, 40, 10, {1, 0.9, 0.3, 1}, {1, 0.4, 0, 0}, true},
+    {"ooatari", 150, 120, 1.4, 0.3, 90, 35, 320, 80, 0, -360, 22, 6, 40, 10, {1, 0.85, 0.2, 1}, {1, 0.3, 0.1, 0}, true},
+    {"fever", 120, 60, 1.2, 0.3, 90, 180, 160, 60, 0, 0, 18, 4, 200, 120, {1, 0.4, 0.9, 1}, {0.4, 0.6, 1, 0}, true},
+    {"atari", 80, 80, 0.9, 0.2, 90, 180, 180, 50, 0, -120, 16, 4, 20, 10, {1, 1, 0.5, 1}, {1, 0.6, 0, 0}, true},
+    // chances, reaches and cut-ins: sparkles bursting outwards
+    {"", 80, 70, 0.8, 0.2, 90, 180, 200, 60, 0, 0, 18, 2, 30, 30, {1, 1, 0.8, 1}, {1, 0.7, 0.2, 0}, true},
+};
+
 void writeParticle(const fs::path& out, const ParticleEntry& p) {
+    const ParticleLook* look = &kParticleLooks[0];
+    for (const ParticleLook& candidate : kParticleLooks) {
+        look = &candidate;
+        if (contains(p.name, candidate.word)) break;
+    }
     std::ostringstream s;
     auto real = [&s](const char* key, double v) { s << "    <key>" << key << "</key>\n    <real>" << v << "</real>\n"; };
     auto integer = [&s](const char* key, int v) { s << "    <key>" << key << "</key>\n    <integer>" << v << "</integer>\n"; };
     s << kPlistHead << "<dict>\n";
     real("duration", p.duration);
     integer("emitterType", 0);
-    integer("maxParticles", 50);
-    real("particleLifespan", 1.0);
-    real("particleLifespanVariance", 0.2);
-    real("angle", 90);
-    real("angleVariance", 30);
-    real("speed", 100);
-    real("speedVariance", 20);
-    real("gravityx", 0);
-    real("gravityy", -100);
-    real("startParticleSize", 16);
-    real("finishParticleSize", 4);
-    real("startColorRed", 1);
-    real("startColorGreen", 0.8);
-    real("startColorBlue", 0.2);
-    real("startColorAlpha", 1);
-    real("finishColorRed", 1);
-    real("finishColorGreen", 0.2);
-    real("finishColorBlue", 0);
-    real("finishColorAlpha", 0);
-    integer("blendFuncSource", 770);
-    integer("blendFuncDestination", 1);
+    integer("maxParticles", look->maxParticles);
+    real("emissionRate", look->rate);
+    real("particleLifespan", look->life);
+    real("particleLifespanVariance", look->lifeVar);
+    real("angle", look->angle);
+    real("angleVariance", look->angleVar);
+    real("speed", look->speed);
+    real("speedVariance", look->speedVar);
+    real("gravityx", look->gravityX);
+    real("gravityy", look->gravityY);
+    real("sourcePositionVariancex", look->posVarX);
+    real("sourcePositionVariancey", look->posVarY);
+    real("startParticleSize", look->startSize);
+    real("finishParticleSize", look->finishSize);
+    static const char* kChannels[] = {"Red", "Green", "Blue", "Alpha"};
+    for (int i = 0; i < 4; ++i) real(("startColor" + std::string(kChannels[i])).c_str(), look->start[i]);
+    for (int i = 0; i < 4; ++i) real(("finishColor" + std::string(kChannels[i])).c_str(), look->finish[i]);
+    integer("blendFuncSource", 770);                      // source alpha
+    integer("blendFuncDestination", look->additive ? 1 : 771);   // one (glowing), or one minus source alpha
     s << "</dict>\n</plist>\n";
     writeText(out / p.folder / p.name, s.str());
 }
@@ -451,21 +898,24 @@ void writeSound(const fs::path& out, const SoundEntry& s) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string manifestPath, outDir, fontPath, stampPath;
+    std::string manifestPath, outDir, fontPath, fallbackPath, stampPath;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         if (key == "--manifest") manifestPath = argv[i + 1];
         else if (key == "--out") outDir = argv[i + 1];
         else if (key == "--font") fontPath = argv[i + 1];
+        else if (key == "--fallback-font") fallbackPath = argv[i + 1];
         else if (key == "--stamp") stampPath = argv[i + 1];
     }
     if (manifestPath.empty() || outDir.empty()) {
-        std::fprintf(stderr, "usage: assetgen --manifest FILE --out DIR [--font FILE] [--stamp FILE]\n");
+        std::fprintf(stderr, "usage: assetgen --manifest FILE --out DIR [--font FILE] [--fallback-font FILE] [--stamp FILE]\n");
         return 2;
     }
     Manifest manifest;
     readManifest(manifestPath, manifest);
     if (failures) return 1;
+    // Captions and tags in Chinese are drawn by the fallback font where the label font lacks a glyph.
+    if (!fallbackPath.empty()) eng::FontLibrary::getInstance().setMapping("*", fallbackPath);
     if (!fontPath.empty()) labelFont = eng::FontLibrary::getInstance().getFont(fontPath, 24);
     if (!labelFont) std::fprintf(stderr, "assetgen: no font for the names, pictures stay blank\n");
 

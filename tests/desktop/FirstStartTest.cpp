@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -130,6 +132,24 @@ protected:
         EXPECT_EQ("\x89PNG", readFile(dir.file(file)).substr(0, 4)) << file;
     }
 
+    // A stand-in button at (x, y) (pixels from the top left) shows its caption: white strokes on the
+    // button's own colour in the middle of the button.
+    void expectCaptionAt(const std::string& file, int x, int y) {
+        eng::Image shot;
+        ASSERT_TRUE(shot.initWithImageFile(dir.file(file))) << file;
+        int white = 0, coloured = 0;
+        for (int yy = y - 20; yy < y + 20; ++yy) {
+            for (int xx = x - 60; xx < x + 60; ++xx) {
+                const uint32_t p = shot.getPixel(xx, yy);
+                const int r = p >> 24, g = (p >> 16) & 0xFF, b = (p >> 8) & 0xFF;
+                white += r > 235 && g > 235 && b > 120;   // white, or white under the highlight tint
+                coloured += std::max({r, g, b}) - std::min({r, g, b}) > 50;
+            }
+        }
+        EXPECT_GT(white, 60) << file << " (" << x << "," << y << "): no caption";
+        EXPECT_GT(coloured, 1000) << file << " (" << x << "," << y << "): no button";
+    }
+
     // The wrapper reported its server, and nothing listens there any more.
     void expectServerStopped(const ProgramRun& r) {
         const int port = serverPort(r.err);
@@ -210,6 +230,8 @@ TEST_F(FirstStartTest, NewPlayerRegistersAndSeesTheOpeningThenTheNextStartOpensT
     EXPECT_EQ(0u, first.dumps[5].find("Scene ")) << first.dumps[5];
     EXPECT_TRUE(contains(first.dumps[5], "  StoryScene ")) << first.dumps[5];
     for (const char* shot : {"consent.png", "nickname.png", "title.png", "story.png"}) expectFrameShot(shot);
+    expectCaptionAt("consent.png", 320, 727);    // the consent's "同意"
+    expectCaptionAt("nickname.png", 320, 647);   // the nickname panel's "確定"
 
     // The server's requests, each answered.
     for (const char* request : {"/api/create_user.php [send id] -> 200", "/api/gettime.php [check time] -> 200",
@@ -244,6 +266,15 @@ TEST_F(FirstStartTest, NewPlayerRegistersAndSeesTheOpeningThenTheNextStartOpensT
     EXPECT_TRUE(contains(second.dumps[2], "  RoomScene ")) << second.dumps[2];
     EXPECT_FALSE(contains(second.dumps[2], "StoryScene")) << second.dumps[2];
     expectFrameShot("home.png");
+    // The footer's four buttons, each captioned, each in a colour of its own.
+    std::set<uint32_t> footer;
+    eng::Image home;
+    ASSERT_TRUE(home.initWithImageFile(dir.file("home.png")));
+    for (int x : {80, 240, 400, 560}) {
+        expectCaptionAt("home.png", x, 960);
+        footer.insert(home.getPixel(x - 55, 1000));
+    }
+    EXPECT_EQ(4u, footer.size());
     EXPECT_FALSE(contains(second.err, "create_user.php")) << second.err;
     EXPECT_EQ(registered, query(save() + "/server.db", "SELECT uno, uuid, name FROM users"));
     EXPECT_EQ(player, query(save() + "/app.db",
@@ -306,6 +337,7 @@ TEST_F(FirstStartTest, ALaterStartWithTheWeekUsedUpPaysTheInstalmentInTheRepayme
     EXPECT_TRUE(contains(day.dumps[2], "frame=\"button_levelselect6.png\"")) << day.dumps[2];
     expectFrameShot("dialog.png");
     expectFrameShot("move.png");
+    expectCaptionAt("dialog.png", 320, 628);   // the repayment's "確定"
     EXPECT_EQ(std::vector<std::string>{"4000|24000|0|26000|1"},
               query(save() + "/app.db", "SELECT money, syakin, action_count, total_return_money, renzoku_hensai FROM user_status"));
     // The result screen's signed history record, taken by the local server.

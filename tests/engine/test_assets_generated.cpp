@@ -47,7 +47,7 @@ std::vector<Entry> readManifest() {
         line = line.substr(0, line.find('#'));
         std::istringstream w(line);
         Entry e;
-        if (!(w >> e.kind)) continue;
+        if (!(w >> e.kind) || e.kind == "caption" || e.kind == "look") continue;   // how they are drawn
         std::string name;
         if (e.kind == "frame") w >> name >> e.width >> e.height;
         else if (e.kind == "picture") w >> e.folder >> name >> e.width >> e.height;
@@ -104,7 +104,9 @@ TEST_F(GeneratedAssets, EveryEntryOfTheManifestLoadsWithItsSize) {
             EXPECT_EQ(e.width, texture->getPixelsWide());
             EXPECT_EQ(e.height, texture->getPixelsHigh());
             EXPECT_EQ(static_cast<size_t>(e.width) * e.height * 4, texture->getImage().getData().size());
-            EXPECT_EQ(255u, texture->getImage().getPixel(e.width / 2, 0) & 0xFF);   // opaque
+            // opaque at the top (backgrounds, panels with a hole) or in the middle (figures stand on clear ground)
+            const eng::Image& image = texture->getImage();
+            EXPECT_TRUE((image.getPixel(e.width / 2, 0) & 0xFF) == 255u || (image.getPixel(e.width / 2, e.height / 2) & 0xFF) == 255u);
         } else if (e.kind == "particle") {
             const std::string path = FileUtils().fullPathForFilename(e.name);
             EXPECT_EQ(DEBTGAME_RESOURCES_DIR "/" + e.folder + "/" + e.name, path);
@@ -132,7 +134,7 @@ TEST_F(GeneratedAssets, SheetTexturesShowTheirFramesInColour) {
     ASSERT_NE(nullptr, popup);
     const eng::Rect px = popup->getRectInPixels();
     const eng::Image& image = popup->getTexture()->getImage();
-    const uint32_t inside = image.getPixel(static_cast<int>(px.origin.x + 3), static_cast<int>(px.origin.y + 3));
+    const uint32_t inside = image.getPixel(static_cast<int>(px.origin.x + 20), static_cast<int>(px.origin.y + 20));
     EXPECT_EQ(255u, inside & 0xFF);
     EXPECT_NE(0u, inside >> 8);
 }

@@ -4,6 +4,7 @@
 #include "Label.h"
 #include "Scale9Sprite.h"
 #include "Scene.h"
+#include "SoftwareRenderer.h"
 #include "SpriteFrameCache.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,29 @@ TEST_F(EditBoxTest, PropertiesReadBack) {
     EXPECT_EQ(EditBox::InputMode::SINGLE_LINE, box->getInputMode());
     EXPECT_EQ(20, box->getMaxLength());
     EXPECT_EQ(3, EditBox::characterCount("a暱b"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditBoxTest, ALongTextIsClippedToTheBox) {
+    ASSERT_TRUE(box->openKeyboard());
+    ASSERT_TRUE(EditBox::typeText("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
+    ASSERT_GT(box->getDisplayLabel()->getContentSize().width, 300);   // runs far past the 210-point box
+    h.step();
+    eng::SoftwareRenderer renderer;   // 2 pixels a point; the box covers pixels 110..530 x 450..510
+    renderer.beginFrame(Size(640, 960), Size(320, 480));
+    scene->visit(renderer, eng::AffineTransform::IDENTITY);
+    renderer.endFrame();
+    EXPECT_EQ(0, renderer.getClipDepth());
+    int lit = 0;
+    for (int y = 452; y < 508; y += 2)
+        for (int x = 534; x < 640; x += 2) lit += renderer.getPixel(x, y) != 0x000000FFu;
+    EXPECT_EQ(0, lit) << "text drawn right of the box";
+    int inside = 0;
+    for (int x = 120; x < 520; x += 2) inside += renderer.getPixel(x, 480) != 0x000000FFu;
+    EXPECT_GT(inside, 100) << "the box and its text are drawn";
 }
 
 } // namespace

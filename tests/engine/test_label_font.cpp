@@ -92,6 +92,42 @@ TEST_F(FontTest, ChineseInALatinFontIsDrawnByTheDefaultFont) {
     EXPECT_EQ(helvetica, helvetica->fontFor(U'A'));
 }
 
+TEST_F(FontTest, AGlyphNoFontBeforeHasFallsToTheNextFallbackFont) {
+    // An emoji in a nickname: neither the Latin font nor the CJK default has it; the second fallback draws it.
+    const char32_t smile = U'\U0001F600';
+    for (const char* name : {"Helvetica", "HiraKakuProN-W6"}) {
+        SCOPED_TRACE(name);
+        const Font* f = font(name, 20);
+        ASSERT_TRUE(f);
+        const Font* drawer = f->fontFor(smile);
+        ASSERT_NE(f, drawer);
+        EXPECT_TRUE(drawer->hasGlyph(smile));
+        EXPECT_GT(drawer->getAdvance(smile), 5);
+        eng::GlyphBitmap glyph;
+        EXPECT_TRUE(drawer->renderGlyph(smile, 1, glyph));
+        EXPECT_GT(glyph.width, 4);
+        EXPECT_EQ(std::string::npos, drawer->getFile().find("wqy")) << "the CJK default lacks it";
+        // The CJK default still draws the Chinese, before the emoji font.
+        EXPECT_TRUE(f->fontFor(U'請')->hasGlyph(U'請'));
+    }
+    // Laid out, the emoji takes room between the letters.
+    const TextLayout layout = eng::layoutText("A\xF0\x9F\x98\x80" "B", font("Helvetica", 20), 0, 0, TextHAlignment::LEFT,
+                                              TextVAlignment::TOP);
+    ASSERT_EQ(3u, layout.glyphs.size());
+    EXPECT_GT(layout.glyphs[2].x - layout.glyphs[1].x, 5);
+    // A missing file in the list is skipped; none found leaves the font without fallbacks.
+    lib().setMapping("*", "no-such-font.ttf, Symbola_hint.ttf");
+    const Font* mono = lib().getFont(lib().resolveFontFile("DejaVuSansMono.ttf"), 13);
+    ASSERT_TRUE(mono);
+    ASSERT_EQ(1u, mono->getFallbacks().size());
+    EXPECT_TRUE(mono->getFallbacks()[0]->hasGlyph(smile));
+    lib().setMapping("*", "no-such-font.ttf");
+    const Font* mono2 = lib().getFont(lib().resolveFontFile("DejaVuSansMono.ttf"), 14);
+    ASSERT_TRUE(mono2);
+    EXPECT_TRUE(mono2->getFallbacks().empty());
+    EXPECT_EQ(mono2, mono2->fontFor(smile));
+}
+
 TEST_F(FontTest, GlyphPicturesAreRenderedAtTheRequestedScale) {
     const Font* f = font("Helvetica-Bold", 20);
     ASSERT_TRUE(f);
