@@ -13,7 +13,18 @@
 
 namespace {
 
+// Without screenshots a headless run draws nothing; with them, three frames are drawn and written as PNG.
 const char* const kFirstStart =
+    "wait 2.6\n"
+    "tap 160 204\n"
+    "wait 0.6\n"
+    "tap-node -1/4/9\n"
+    "type 阿明\n"
+    "tap 160 244\n"
+    "wait 4.1\n"
+    "tap 160 284\n"
+    "wait 1\n";
+const char* const kFirstStartWithScreenshots =
     "wait 2.6\n"
     "screenshot consent.png\n"
     "tap 160 204\n"
@@ -41,14 +52,14 @@ long long framesOf(const std::string& log) {
     return at == std::string::npos ? 0 : std::atoll(log.c_str() + at + mark.size());
 }
 
-void BM_ScriptedFirstStart(benchmark::State& state) {
+void runFirstStart(benchmark::State& state, const char* script) {
     double wallSeconds = 0, gameSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         testing_support::TempDir dir;
         {
             std::ofstream f(dir.file("first.txt"), std::ios::binary);
-            f << kFirstStart;
+            f << script;
         }
         const std::string command =
             "cd '" + dir.path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u DEBTGAME_GAME_SERVER" +
@@ -78,6 +89,10 @@ void BM_ScriptedFirstStart(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ScriptedFirstStart)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_ScriptedFirstStart(benchmark::State& state) { runFirstStart(state, kFirstStart); }
+void BM_ScriptedFirstStartWithScreenshots(benchmark::State& state) { runFirstStart(state, kFirstStartWithScreenshots); }
+
+BENCHMARK(BM_ScriptedFirstStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ScriptedFirstStartWithScreenshots)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();
