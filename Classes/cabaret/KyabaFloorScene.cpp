@@ -62,7 +62,6 @@ std::string cutInFrame(int kyabaNo, int thanksLevel) {
     return name;
 }
 
-int cappedSum(int a, int b) { return static_cast<int>(std::min<long long>(INT_MAX, static_cast<long long>(a) + b)); }
 
 // Runs fn after delay seconds, as an action of node (stopped when node goes).
 void after(eng::Node* node, float delay, const std::function<void()>& fn) {
@@ -529,10 +528,10 @@ bool KyabaFloorScene::payGift(int kyabaNo, int itemNo, int price, int added, Sat
     save.write("UPDATE user_status SET money=?", {money - price});
     if (result.times > 0) {
         save.write("UPDATE user_kyaba_manzoku_rate SET level=? WHERE kyaba_no=?",
-                   {cappedSum(times, result.times), kyabaNo});
+                   {Util::heldSum(times, result.times), kyabaNo});
         const int stock = std::max(0, save.readInt("SELECT num FROM user_item WHERE item_no=?", {itemNo}));
         if (save.hasRow("SELECT no FROM user_item WHERE item_no=?", {itemNo}))
-            save.write("UPDATE user_item SET num=? WHERE item_no=?", {cappedSum(stock, result.times), itemNo});
+            save.write("UPDATE user_item SET num=? WHERE item_no=?", {Util::heldSum(stock, result.times), itemNo});
         else
             save.write("INSERT INTO user_item (item_no, num) VALUES(?,?)", {itemNo, result.times});
     }

@@ -199,11 +199,7 @@ int SlotPlayScene::cashAfterWin(int cash, int64_t win) {
     return sum < 0 ? 0 : static_cast<int>(sum);
 }
 
-int SlotPlayScene::addHeld(int a, int64_t b) {
-    const int64_t sum = static_cast<int64_t>(a) + b;
-    if (sum > INT32_MAX) return INT32_MAX;
-    return sum < 0 ? 0 : static_cast<int>(sum);
-}
+int SlotPlayScene::addHeld(int a, int64_t b) { return Util::heldSum(a, b); }
 
 // =================================================================================================
 // The screen
@@ -1715,7 +1711,7 @@ void SlotPlayScene::onBangTouchEnded(eng::Touch*, eng::Event*) {
 void SlotPlayScene::showBangFail() {
     eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("ending_pop.png");
     // The winnings go back at once, whatever the popup can show.
-    Util::setMoney(std::max(0, Util::getMoney() - visitWinnings));
+    Util::setMoney(Util::heldSum(Util::getMoney(), -static_cast<int64_t>(visitWinnings)));
     if (!panel) {
         leaveAfterFailure();
         return;

@@ -67,6 +67,8 @@ public:
 
     // ---- Player status and progress ----------------------------------------------------------
     static int getMoney();
+    // a + b for cash, gold wings and counts: summed in 64 bits, held between 0 and INT32_MAX.
+    static int heldSum(int64_t a, int64_t b);
     static void setMoney(int money);           // a negative value is ignored
     static int getGoldWing();
     static void setGoldWing(int goldWing);

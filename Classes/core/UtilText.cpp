@@ -35,6 +35,17 @@ int cappedDifference(int64_t a, int64_t b) {
     return static_cast<int>(std::clamp<int64_t>(a - b, INT_MIN, INT_MAX));
 }
 
+} // namespace util_internal
+
+int Util::heldSum(int64_t a, int64_t b) {
+    // Each held within half the 64-bit range first, so the sum itself cannot overflow.
+    a = std::clamp<int64_t>(a, INT64_MIN / 2, INT64_MAX / 2);
+    b = std::clamp<int64_t>(b, INT64_MIN / 2, INT64_MAX / 2);
+    return static_cast<int>(std::clamp<int64_t>(a + b, 0, INT32_MAX));
+}
+
+namespace util_internal {
+
 // One 32-bit value from the device's random source.
 uint32_t deviceRandom32() {
     uint32_t value = 0;

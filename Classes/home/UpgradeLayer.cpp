@@ -245,7 +245,7 @@ void UpgradeLayer::showAskPoup(int level) {
             yes->setEnabled(false);
             if (no) no->setEnabled(false);
             Util::setLevel(level);
-            Util::setMoney(Util::getMoney() - fee);
+            Util::setMoney(Util::heldSum(Util::getMoney(), -static_cast<int64_t>(fee)));
             yes->runAction(eng::Sequence::create(Util::buttonScaleAction(), eng::CallFunc::create([this, shown] {
                 closePopup(shown, [this] { report(true); });
             })));

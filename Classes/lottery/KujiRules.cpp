@@ -123,7 +123,4 @@ int64_t KujiRules::total(const Grade& grade) {
     return sum;
 }
 
-int KujiRules::addCapped(int cash, int64_t credit) {
-    const int64_t sum = static_cast<int64_t>(cash) + credit;
-    return static_cast<int>(std::clamp<int64_t>(sum, 0, INT32_MAX));
-}
+int KujiRules::addCapped(int cash, int64_t credit) { return Util::heldSum(cash, credit); }

@@ -208,3 +208,15 @@ TEST_F(UtilDateTest, PlayTimeAndLastUpdateClocks) {
 }
 
 } // namespace
+
+TEST(HeldSum, CashAndCountsStayBetweenZeroAndTheIntLimit) {
+    struct Case {
+        int64_t a, b;
+        int sum;
+    } cases[] = {
+        {15000, 500, 15500},          {INT32_MAX, 1, INT32_MAX},      {INT32_MAX - 5, 5, INT32_MAX},
+        {2000000000, 2000000000, INT32_MAX}, {100, -100, 0},          {100, -101, 0},
+        {0, INT64_MIN, 0},            {INT64_MAX, INT64_MAX, INT32_MAX}, {INT32_MAX, -INT32_MAX, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Util::heldSum(c.a, c.b), c.sum) << c.a << " + " << c.b;
+}
