@@ -103,6 +103,7 @@ bool GameServer::start(std::string* error) {
     if (!_store.isOpen() && !_store.open(_options.dbPath, error)) return false;
     HttpLimits limits;
     limits.requestTimeoutMs = std::max(1, _options.requestTimeoutMs);
+    limits.maxConnections = std::max(1, _options.maxConnections);
     auto serve = [this](HttpExchange& exchange) {
         const Method method = exchange.post ? Method::Post : Method::Get;
         Reply reply;

@@ -32,6 +32,8 @@ struct ServerOptions {
     // How long a client may take to send one whole request, head and body (and an idle kept-alive
     // connection may stay): a client that stalls or trickles its bytes then loses its connection.
     int requestTimeoutMs = 5000;
+    // Connections served at once; one more is answered 503 and closed.
+    int maxConnections = 256;
 };
 
 struct Reply {

@@ -125,6 +125,15 @@ protected:
         sqlite3_close(db);
         return n;
     }
+    // A time query answered with this status; the server may take a moment to see a connection go.
+    void expectAnsweredSoon(int status) {
+        int got = 0;
+        for (int i = 0; i < 100 && got != status; ++i) {
+            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            got = get("/api/gettime.php").status;
+        }
+        EXPECT_EQ(status, got);
+    }
     // A request the server must answer at once.
     void expectAnswering() {
         const server_test::HttpResult r = get("/api/gettime.php");
@@ -412,6 +421,21 @@ TEST_F(ServerLoadTest, ATricklingClientIsCutOffAtTheRequestDeadline) {
     }
     EXPECT_EQ(0, users());
     expectAnswering();
+}
+
+TEST_F(ServerLoadTest, PastTheConnectionLimitAClientIsToldTheServerIsBusy) {
+    gameserver::ServerOptions options;
+    options.requestTimeoutMs = 60000;
+    options.maxConnections = 3;
+    ASSERT_TRUE(startServer(options));
+    std::vector<std::unique_ptr<Trickler>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<Trickler>(server->port()));
+        ASSERT_TRUE(held.back()->ok);
+    }
+    expectAnsweredSoon(503);
+    held.pop_back();   // one lets go: its place is free again
+    expectAnsweredSoon(200);
 }
 
 } // namespace
