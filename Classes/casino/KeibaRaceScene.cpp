@@ -656,13 +656,17 @@ float KeibaRaceScene::markerLegSeconds(int race) { return race == 2 ? 0.6f : rac
 
 namespace {
 
-// Moves a scenery piece left off the background at a constant speed, then calls `again` (which adds the
-// next piece under the same tag) after the piece has removed itself.
+// Moves a scenery piece left off the background at a constant speed; on arrival the piece removes
+// itself and `again` adds the next piece under the same tag. Both happen in one step: a sequence
+// whose node has removed itself runs no further part, so a step after the removal would never come.
 void scrollLeft(Node* piece, float speed, const std::function<void()>& again) {
     const float w = piece->getContentSize().width;
     const float distance = std::fabs(piece->getPositionX() + w / 2);
     piece->runAction(eng::Sequence::create(eng::MoveTo::create(distance / speed, Vec2(-w / 2, piece->getPositionY())),
-                                           eng::RemoveSelf::create(), eng::CallFunc::create(again)));
+                                           eng::CallFuncN::create([again](Node* arrived) {
+                                               arrived->removeFromParentAndCleanup(true);
+                                               again();
+                                           })));
 }
 
 } // namespace
@@ -1198,6 +1202,7 @@ void KeibaRaceScene::showRetryChance() {
         showResult();
         return;
     }
+    retryOfferOpen = true;
     const float PW = panel->getContentSize().width;
     const float PH = panel->getContentSize().height;
 
@@ -1236,6 +1241,7 @@ void KeibaRaceScene::closeRetryChance() {
     Node* popup = bg ? bg->getChildByTag(kTagPopup) : nullptr;
     Node* panel = popup ? popup->getChildByTag(kTagPanel) : nullptr;
     if (!panel) return;
+    retryOfferOpen = false;   // from here on a share's answer no longer replays the straight
     for (Node* child : panel->getChildren()) {
         if (auto* menu = dynamic_cast<Menu*>(child)) menu->setEnabled(false);
     }
@@ -1255,6 +1261,10 @@ void KeibaRaceScene::removeRetryChance() {
 void KeibaRaceScene::shareOK() {
     const int count = Util::getKeibaPlayCount();
     Util::setKeibaPlayCount(count < INT_MAX ? count + 1 : count);
+    // The replay answers the offer once, and only while it is up: an answer that comes while the offer
+    // slides away (or later) must not put the drawn order back under the result of the lost race.
+    if (!retryOfferOpen) return;
+    retryOfferOpen = false;
     Node* bg = background();
     Node* popup = bg ? bg->getChildByTag(kTagPopup) : nullptr;
     Node* panel = popup ? popup->getChildByTag(kTagPanel) : nullptr;

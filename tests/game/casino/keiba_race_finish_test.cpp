@@ -56,6 +56,17 @@ protected:
         }
         return nullptr;
     }
+    // The buttons of the replay offer's panel: share, close.
+    std::vector<eng::MenuItem*> offerButtons() {
+        std::vector<eng::MenuItem*> items;
+        Node* popup = raceBg()->getChildByTag(KeibaRaceScene::kTagPopup);
+        Node* panel = popup ? popup->getChildByTag(KeibaRaceScene::kTagPanel) : nullptr;
+        if (!panel) return items;
+        panel->walkInDrawOrder([&items](Node* node) {
+            if (auto* item = dynamic_cast<eng::MenuItem*>(node)) items.push_back(item);
+        });
+        return items;
+    }
     // Puts the stopped marker at x and presses stop.
     void stopAt(float x) {
         Node* marker = raceBg()->getChildByTag(KeibaRaceScene::kTagMarker);
@@ -255,6 +266,41 @@ TEST_P(KeibaRaceFinishTest, TheLastStraightLinesTheHorsesUpInTheDrawnOrder) {
     harness.advance(3.1);
     EXPECT_EQ(effects("waa.mp3"), 3);
     EXPECT_EQ(screen->getChildByTag(KeibaRaceScene::kTagSkipMenu)->isVisible(), false);
+}
+
+TEST_P(KeibaRaceFinishTest, TheSceneryScrollsOnUnderTheSameTagsUntilTheGoalStopsIt) {
+    KeibaRaceScene* screen = startRace(1, 2);
+    screen->showLastStraight();
+    const int tags[] = {KeibaRaceScene::kTagTree, KeibaRaceScene::kTagBackBar, KeibaRaceScene::kTagFrontBar};
+    auto pieces = [&](const char* when) {
+        std::vector<Node*> found;
+        for (int base : tags) {
+            for (int i = 0; i < 2; ++i) {
+                Node* piece = raceBg()->getChildByTag(base + i);
+                EXPECT_NE(piece, nullptr) << when << ": tag " << base + i;
+                if (piece) found.push_back(piece);
+            }
+        }
+        return found;
+    };
+    // Each piece crosses the course in a few seconds and is followed by the next under its tag.
+    for (double wait : {2.0, 3.0, 7.0}) {
+        harness.advance(wait);
+        for (Node* piece : pieces("running")) {
+            EXPECT_GT(piece->getNumberOfRunningActions(), 0u) << piece->getTag();
+            EXPECT_LE(piece->getPositionX(), raceBg()->getContentSize().width + piece->getContentSize().width / 2);
+            EXPECT_GE(piece->getPositionX(), -piece->getContentSize().width / 2);
+        }
+    }
+    int trees = 0;
+    for (Node* child : raceBg()->getChildren()) trees += child->getTag() == KeibaRaceScene::kTagTree;
+    EXPECT_EQ(trees, 1);   // one piece a tag, never two
+    // The goal stops them where they are.
+    setOrder({2, 1, 3, 4, 5, 6, 7, 8});
+    stopAt(raceBg()->getChildByTag(KeibaRaceScene::kZoneRed)->getPositionX());
+    harness.advance(7.0);   // the goal line has come in and the horses run off
+    ASSERT_EQ(screen->getRacePhase(), 5);
+    for (Node* piece : pieces("at the goal")) EXPECT_EQ(piece->getNumberOfRunningActions(), 0u) << piece->getTag();
 }
 
 TEST_P(KeibaRaceFinishTest, TheStopFindsTheZoneEdgesIncludedAndBlackBarsFirst) {
@@ -578,11 +624,7 @@ TEST_P(KeibaRaceFinishTest, ClosingTheOfferShowsTheResultAndALateShareOnlyCounts
     setOrder({1, 2, 3, 4, 5, 6, 7, 8});
     screen->showRetryChance();
     harness.advance(0.6);
-    Node* panel = raceBg()->getChildByTag(KeibaRaceScene::kTagPopup)->getChildByTag(KeibaRaceScene::kTagPanel);
-    std::vector<eng::MenuItem*> items;
-    panel->walkInDrawOrder([&items](Node* node) {
-        if (auto* item = dynamic_cast<eng::MenuItem*>(node)) items.push_back(item);
-    });
+    const std::vector<eng::MenuItem*> items = offerButtons();
     ASSERT_EQ(items.size(), 2u);
     ASSERT_TRUE(harness.tap(items[1]));
     harness.advance(0.6);
@@ -592,6 +634,32 @@ TEST_P(KeibaRaceFinishTest, ClosingTheOfferShowsTheResultAndALateShareOnlyCounts
     screen->shareOK();
     EXPECT_EQ(Util::getKeibaPlayCount(), 4);
     EXPECT_EQ(screen->getRacePhase(), 7);
+}
+
+TEST_P(KeibaRaceFinishTest, AShareAnsweredWhileTheOfferSlidesAwayNeitherReplaysNorTurnsTheLossIntoAWin) {
+    Util::setKeibaPlayCount(0);
+    Util::setMoney(15000);
+    makeHorses({-1, -1, 13, -1, 12, -1, -1, -1});   // the player's horse 3 wins at the draw
+    KeibaRaceScene* screen = startRace(1, 3);
+    ASSERT_EQ(posts(screen->getSavedResult()).front(), 3);
+    screen->showLastStraight();
+    setOrder({5, 1, 2, 4, 6, 7, 8, 3});   // a black bar sent it last
+    screen->showRetryChance();
+    harness.advance(0.6);
+    const std::vector<eng::MenuItem*> items = offerButtons();
+    ASSERT_EQ(items.size(), 2u);
+    ASSERT_TRUE(harness.tap(items[0]));   // the share goes out
+    ASSERT_TRUE(harness.tap(items[1]));   // and the player closes the offer before it is answered
+    harness.advance(0.2);
+    screen->shareOK();
+    screen->shareOK();
+    harness.advance(3.0);
+    EXPECT_EQ(screen->getRacePhase(), 7);
+    EXPECT_EQ(posts(screen->getFinishOrder()).front(), 5);
+    EXPECT_TRUE(hasText(raceBg(), "沒有獎金"));
+    EXPECT_EQ(Util::getMoney(), 15000);
+    EXPECT_EQ(screen->getChildByTag(KeibaRaceScene::kTagFade), nullptr);   // no replay
+    EXPECT_EQ(Util::getKeibaPlayCount(), 2);   // each answer only counts
 }
 
 TEST_P(KeibaRaceFinishTest, ScreenGoneNoShareResultReachesIt) {
