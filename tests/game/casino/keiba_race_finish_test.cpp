@@ -1,5 +1,6 @@
 // The race screen from the draw to the end: finishing-order draw, first straight and last corner,
 // last straight and gauge, goal, result and payout, replay for a share.
+#include <algorithm>
 #include <climits>
 
 #include "Label.h"
@@ -98,6 +99,48 @@ TEST_P(KeibaRaceFinishTest, TheDrawFollowsTheLevelsWithItsFallback) {
         KeibaRaceScene* screen = startRace(1, 6);
         EXPECT_EQ(posts(screen->getFinishOrder()), c.order);
         EXPECT_EQ(posts(screen->getSavedResult()), c.order);
+    }
+}
+
+TEST_P(KeibaRaceFinishTest, AFavouriteThatWinsTheDrawIsDrawnAgainAndMayBeDrawnAThirdTime) {
+    // The favourite (post 3, level 9) passes most draws, the others (level 5) about half.
+    makeHorses({5, 5, 9, 5, 5, 5, 5, 5});
+    std::vector<HorseData*> sorted = horses;
+    std::stable_sort(sorted.begin(), sorted.end(), [](HorseData* a, HorseData* b) { return a->getLevel() > b->getLevel(); });
+    KeibaRaceScene* probe = startRace(1, 1);
+    auto draw = [&]() {
+        probe->createResultSort(sorted);
+        return posts(probe->getFinishOrder());
+    };
+    // What the rule gives for a seed: a first draw the favourite wins is drawn again; when it wins that
+    // one too, a coin of 1 draws a third time and a coin of 2 lets it stand.
+    enum Path { kNoRedraw, kRedrawBeatsIt, kCoinKeepsIt, kThirdDraw };
+    auto ruled = [&](uint32_t seed, Path& path) {
+        Util::randomEngine().seed(seed);
+        const std::vector<int> first = draw();
+        if (first.front() != 3) return path = kNoRedraw, first;
+        const std::vector<int> second = draw();
+        const int coin = Util::getRand(1, 2);
+        if (second.front() != 3) return path = kRedrawBeatsIt, second;
+        if (coin == 2) return path = second == first ? kNoRedraw : kCoinKeepsIt, second;
+        const std::vector<int> third = draw();
+        return path = third == second ? kNoRedraw : kThirdDraw, third;
+    };
+    for (Path wanted : {kNoRedraw, kRedrawBeatsIt, kCoinKeepsIt, kThirdDraw}) {
+        SCOPED_TRACE(wanted);
+        uint32_t seed = 1;
+        Path path = kNoRedraw;
+        std::vector<int> expected;
+        for (; seed < 5000; ++seed) {
+            expected = ruled(seed, path);
+            if (path == wanted) break;
+        }
+        ASSERT_EQ(path, wanted) << "no seed takes this path";
+        Util::randomEngine().seed(seed);
+        KeibaRaceScene* screen = startRace(1, 1);
+        EXPECT_EQ(posts(screen->getFinishOrder()), expected);
+        EXPECT_EQ(posts(screen->getSavedResult()), expected);
+        probe = screen;
     }
 }
 
@@ -335,6 +378,26 @@ TEST_P(KeibaRaceFinishTest, TheStopFindsTheZoneEdgesIncludedAndBlackBarsFirst) {
         EXPECT_EQ(cut->getResourceName(), "keiba_cutin" + std::to_string(kind) + ".png");
     }
     (void)screen;
+}
+
+TEST_P(KeibaRaceFinishTest, WhereABlackBarOverlapsAColouredZoneTheStopCountsTheBar) {
+    // A horse of level 12 with item 103: the yellow zone (42 points) reaches over the second black bar.
+    makeHorses({5, 12, 5, 5, 5, 5, 5, 5});
+    Util::setUserItem(103, 1);
+    Util::setCurrentUseItemNo(103);
+    KeibaRaceScene* screen = startRace(1, 2);
+    ASSERT_EQ(screen->getItemInUse(), 103);
+    screen->showLastStraight();
+    const eng::Rect bar = raceBg()->getChildByTag(21)->getBoundingBox();
+    const eng::Rect yellow = raceBg()->getChildByTag(KeibaRaceScene::kZoneYellow)->getBoundingBox();
+    const float left = std::max(bar.getMinX(), yellow.getMinX());
+    const float right = std::min(bar.getMaxX(), yellow.getMaxX());
+    ASSERT_LT(left, right) << "the bar and the zone do not overlap";
+    setOrder({1, 3, 4, 2, 5, 6, 7, 8});
+    nextRandIs(1, 4, 1);
+    stopAt((left + right) / 2);
+    EXPECT_EQ(screen->playerPlace(), 8);
+    EXPECT_EQ(commentary(), "怎麼了？\n馬2居然停了下來！？");
 }
 
 TEST_P(KeibaRaceFinishTest, TheFirstTutorialGaugeAlwaysStopsOnRedAndTheButtonActsOnce) {
