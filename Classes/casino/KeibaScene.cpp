@@ -554,6 +554,14 @@ bool KeibaScene::showSelectView() {
     Label* ask = textLabel("請在一匹馬上下注。", 16, KeibaParts::kBlack);
     ask->setPosition(W / 2, T + 10);
     bg->addChild(ask);
+    MenuItemSprite* back = frameButton("button_return.png", [this](eng::Ref* sender) {
+        onLineUpReturnButton(static_cast<Node*>(sender));
+    });
+    if (back) {
+        // The return button shares the line at the top left: the request moves right to stay clear of it.
+        const float clear = 10 + back->getContentSize().width + 5 + ask->getContentSize().width / 2;
+        ask->setPositionX(std::max(W / 2, clear));
+    }
 
     Sprite* frame = Util::createFrameSprite("kyaba_sentaku.png");
     const float frameH = frame ? frame->getContentSize().height : 0;
@@ -617,9 +625,7 @@ bool KeibaScene::showSelectView() {
         bg->addChild(backing, 1);
     }
 
-    if (MenuItemSprite* back = frameButton("button_return.png", [this](eng::Ref* sender) {
-            onLineUpReturnButton(static_cast<Node*>(sender));
-        })) {
+    if (back) {
         Menu* menu = Menu::create({back});
         menu->setPosition(back->getContentSize().width / 2 + 10, T + 10);
         bg->addChild(menu);

@@ -257,6 +257,11 @@ TEST_P(KeibaBettingTest, TheTutorialOfTheRicherRacesIsShownOnceAndNeverOnRaceOne
     EXPECT_EQ(windows(), 0);
 }
 
+TEST_P(KeibaBettingTest, TheLineUpsTextsAndButtonsStayApart) {
+    openLineUp(1);
+    EXPECT_EQ(overlapping(bg()), std::vector<std::string>{});
+}
+
 // ---- carousel ----
 
 TEST_P(KeibaBettingTest, TheCarouselShowsPostOneAtTheCentreAndWrapsBothWays) {
@@ -446,6 +451,23 @@ TEST_P(KeibaBettingTest, WithoutRaceItemsTheConfirmationIsLowerAndSaysSo) {
     EXPECT_NEAR(panel->getContentSize().height, panel->getOriginalSize().height * 1.7f / 1.3f, 0.01);
     EXPECT_EQ(panel->getChildByTag(KeibaScene::kTagItemMenu), nullptr);
     EXPECT_TRUE(hasText(panel, "沒有可以\n使用的道具。"));
+}
+
+TEST_P(KeibaBettingTest, TheConfirmationsTextsStayApartWithAndWithoutRaceItems) {
+    for (int stock : {0, 1}) {
+        SCOPED_TRACE(stock);
+        Util::setUserItem(4, stock);
+        KeibaScene* screen = openLineUp(1);
+        screen->checkTicketPurchase();
+        harness.advance(0.6);
+        Node* panel = panelOf(confirmation());
+        ASSERT_NE(panel, nullptr);
+        if (stock > 0) screen->toggleRaceItem(4);   // its name and detail in the box
+        Node* box = panel->getChildByTag(KeibaScene::kTagItemBox);
+        EXPECT_EQ(overlapping(panel, {box}), std::vector<std::string>{});
+        screen->cancelBuyConfirm();
+        harness.advance(0.6);
+    }
 }
 
 TEST_P(KeibaBettingTest, AnItemWithoutARecordArmsWithoutItsTexts) {

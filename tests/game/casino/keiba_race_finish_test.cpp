@@ -5,6 +5,7 @@
 
 #include "Label.h"
 #include "Log.h"
+#include "Scale9Sprite.h"
 #include "keiba_fixture.h"
 
 namespace {
@@ -346,6 +347,42 @@ TEST_P(KeibaRaceFinishTest, TheSceneryScrollsOnUnderTheSameTagsUntilTheGoalStops
     for (Node* piece : pieces("at the goal")) EXPECT_EQ(piece->getNumberOfRunningActions(), 0u) << piece->getTag();
 }
 
+TEST_P(KeibaRaceFinishTest, EveryPlaceOfTheLastStraightIsOnTheScreenWithThePlayersArrowAndTheGauge) {
+    const float width = eng::Director::getInstance()->getVisibleSize().width;
+    const float height = eng::Director::getInstance()->getVisibleSize().height;
+    for (int place : {8, 6, 1}) {
+        SCOPED_TRACE(place);
+        KeibaRaceScene* screen = startRace(1, 2);
+        std::vector<int> order = {1, 3, 4, 5, 6, 7, 8};
+        order.insert(order.begin() + (place - 1), 2);
+        setOrder(order);
+        screen->showLastStraight();
+        for (int post = 1; post <= 8; ++post) {
+            Node* horse = raceBg()->getChildByTag(KeibaRaceScene::kTagHorse + post);
+            ASSERT_NE(horse, nullptr);
+            const eng::Rect box = worldRect(horse);
+            EXPECT_GE(box.getMinX(), 0) << post;
+            EXPECT_LE(box.getMaxX(), width) << post;
+        }
+        Node* mine = raceBg()->getChildByTag(KeibaRaceScene::kTagHorse + 2);
+        ASSERT_EQ(mine->getChildrenCount(), 1u);
+        const eng::Rect arrow = worldRect(mine->getChildren()[0]);
+        EXPECT_GE(arrow.getMinX(), 0);
+        EXPECT_LE(arrow.getMaxX(), width);
+        // The gauge and the current place above it.
+        for (Node* child : raceBg()->getChildren()) {
+            auto* label = dynamic_cast<eng::Label*>(child);
+            if (!label && child->getTag() != KeibaRaceScene::kTagGauge) continue;
+            const eng::Rect box = worldRect(child);
+            EXPECT_LE(box.getMaxY(), height) << (label ? label->getString() : "gauge");
+            EXPECT_GE(box.getMinX(), 0);
+            EXPECT_LE(box.getMaxX(), width);
+        }
+        // The order of the places stays: each place stands no further ahead than the one before it.
+        for (int p = 1; p < 8; ++p) EXPECT_LE(screen->getLastStraightPositions()[p].x, screen->getLastStraightPositions()[p - 1].x);
+    }
+}
+
 TEST_P(KeibaRaceFinishTest, TheStopFindsTheZoneEdgesIncludedAndBlackBarsFirst) {
     KeibaRaceScene* screen = startRace(1, 2);
     screen->showLastStraight();
@@ -538,6 +575,22 @@ TEST_P(KeibaRaceFinishTest, ALostRacePaysNothingAndTheFirstResultEndsTheTutorial
     EXPECT_FLOAT_EQ(window->getPositionY(), start);
     harness.advance(0.7);
     EXPECT_NE(window->getPositionY(), start);
+}
+
+TEST_P(KeibaRaceFinishTest, TheResultsLinesAndItsButtonStayApart) {
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won);
+        KeibaRaceScene* screen = startRace(1, 4, 3);
+        setOrder(won ? std::vector<int>{4, 1, 2, 3, 5, 6, 7, 8} : std::vector<int>{1, 4, 2, 3, 5, 6, 7, 8});
+        screen->showResult();
+        Node* panel = nullptr;
+        for (Node* child : raceBg()->getChildren()) {
+            if (dynamic_cast<eng::Scale9Sprite*>(child)) panel = child;
+        }
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(hasText(panel, won ? "獎金(7.2倍)  1,080元" : "沒有獎金"));
+        EXPECT_EQ(overlapping(panel), std::vector<std::string>{});
+    }
 }
 
 TEST_P(KeibaRaceFinishTest, TheOkButtonLeavesForTheHub) {
