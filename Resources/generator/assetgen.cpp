@@ -14,9 +14,9 @@
 //   particle <folder> <name.plist> <duration>     duration in seconds, -1 for an endless emitter
 //   sound    <folder> <name>
 //   caption  <name>  <text>                       a button's caption (makes the picture a button)
-//   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background;
-//            the tag is a figure's name tag, a background's place name, a symbol's glyph or a plain
-//            card's text (instead of its name), "$1"/"$2"
+//   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background|scale;
+//            the tag is a figure's name tag, a background's place name, a symbol's glyph, a plain
+//            card's text (instead of its name) or a scale's number of steps, "$1"/"$2"
 //            in it the first/second number of the picture's name. Names may hold "*" and "?"; the last
 //            matching line wins. Without a look line the name decides: "*button*" buttons, "*bg.png"
 //            backgrounds, "*popup*"/"*frame*"/"*fukidashi*"/"*bar*"/"*gauge*" panels, the rest plain.
@@ -91,7 +91,7 @@ struct Manifest {
 
 // ---- looks ----
 
-enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background };
+enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Scale };
 
 struct LookRule {
     std::string pattern;
@@ -107,13 +107,13 @@ struct CaptionRule {
 std::vector<LookRule> lookRules;
 std::vector<CaptionRule> captionRules;
 
-const char* const kLookWords = "plain|button|panel|figure|horse|symbol|background";
+const char* const kLookWords = "plain|button|panel|figure|horse|symbol|background|scale";
 
 bool lookFromWord(const std::string& word, Look& look) {
     static const std::map<std::string, Look> kWords = {
         {"plain", Look::Plain},   {"button", Look::Button}, {"panel", Look::Panel},
         {"figure", Look::Figure}, {"horse", Look::Horse},   {"symbol", Look::Symbol},
-        {"background", Look::Background}};
+        {"background", Look::Background}, {"scale", Look::Scale}};
     auto it = kWords.find(word);
     if (it == kWords.end()) return false;
     look = it->second;
@@ -715,6 +715,20 @@ void paintBackground(Canvas& c, const std::string& name, const std::string& plac
     drawText(c, label, 10 + width / 2, c.h - 10 - size / 2, c.w / 2.0, size, {255, 255, 255, 200});
 }
 
+// A vertical scale of equal steps, numbered from 1 at the bottom; the numbers stand in the left part
+// of each step, so that a marker centred on a step leaves its number readable.
+void paintScale(Canvas& c, const std::string& name, const std::string& steps) {
+    const int n = std::clamp(std::atoi(steps.c_str()), 1, 100);
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const double step = static_cast<double>(c.h) / n;
+    c.roundRect(0, 0, c.w, c.h, std::min(8.0, c.w / 8.0), shade(hsv(hue, 0.5, 0.6), 1));
+    for (int i = 0; i < n; ++i) {
+        const double top = c.h - (i + 1) * step;
+        c.roundRect(2, top + 1, c.w - 4, step - 2, std::min(4.0, step / 4), hsv(hue + 15 * i, 0.25 + 0.05 * (i % 2), 0.97));
+        drawText(c, std::to_string(i + 1), c.w * 0.18, top + step / 2, c.w * 0.3, step * 0.7, {40, 40, 40, 255}, 1);
+    }
+}
+
 void paint(eng::Image& image, int x, int y, int w, int h, const std::string& name) {
     Canvas canvas{image, x, y, w, h};
     const Resolved look = resolve(name);
@@ -726,6 +740,7 @@ void paint(eng::Image& image, int x, int y, int w, int h, const std::string& nam
         case Look::Symbol: paintSymbol(canvas, name, look.tag); break;
         case Look::Background: paintBackground(canvas, name, look.tag); break;
         case Look::Plain: paintPlain(canvas, name, look.tag); break;
+        case Look::Scale: paintScale(canvas, name, look.tag); break;
     }
 }
 

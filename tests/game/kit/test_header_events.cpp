@@ -199,11 +199,11 @@ TEST_P(EventsTest, ExitPopupOverTheShareOfferClosesItselfOnly) {
     eng::Node* offer = childrenTagged(bar, 13).at(0);
     harness.pressBack();
     harness.advance(0.55);
-    auto both = childrenTagged(bar, 13);
-    ASSERT_EQ(both.size(), 2u);
-    eng::Node* exitPopup = both[1];
-    ASSERT_TRUE(harness.tap(findButton(exitPopup, "button2.png")));
+    auto exits = childrenTagged(harness.scene(), 13);
+    ASSERT_EQ(exits.size(), 1u);
+    ASSERT_TRUE(harness.tap(findButton(exits[0], "button2.png")));
     harness.advance(0.6);
+    EXPECT_TRUE(childrenTagged(harness.scene(), 13).empty());
     auto left = childrenTagged(bar, 13);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0], offer);
@@ -214,10 +214,10 @@ TEST_P(EventsTest, ExitPopupOverTheShareOfferClosesItselfOnly) {
     harness.pressBack();
     Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_shareOK();
     EXPECT_EQ(Util::getMoney(), 35000);
-    auto now = childrenTagged(bar, 13);
-    ASSERT_EQ(now.size(), 2u);
-    EXPECT_EQ(Harness::allLabelTexts(now[1]), (std::vector<std::string>{"要退出遊戲嗎？"}));
-    EXPECT_EQ(Harness::allLabelTexts(now[0]), (std::vector<std::string>{"贈送20,000元！"}));
+    auto now = childrenTagged(harness.scene(), 13);
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(Harness::allLabelTexts(now[0]), (std::vector<std::string>{"要退出遊戲嗎？"}));
+    EXPECT_EQ(Harness::allLabelTexts(offer), (std::vector<std::string>{"贈送20,000元！"}));
 }
 
 TEST_P(EventsTest, DownloadRewardGivesOneWingWhenThePopupHasArrived) {
