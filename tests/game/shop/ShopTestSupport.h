@@ -1,5 +1,4 @@
-// Fixture of the shop suites: the neighbours' fixture with every shared sheet loaded, no purchase
-// in flight, and helpers to rewrite the item master data and to find buttons and labels.
+// Fixture of the shop suites: the neighbours' fixture with every shared sheet loaded, and helpers to rewrite the item master data and to find buttons and labels.
 #pragma once
 
 #include <climits>
@@ -20,11 +19,6 @@ protected:
         for (const char* sheet : {"items1.plist", "parts4.plist", "parts5.plist", "parts6.plist"}) {
             ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
         }
-        PurchaseLedger::reset();
-    }
-    void TearDown() override {
-        PurchaseLedger::reset();
-        NeighboursTest::TearDown();
     }
 
     // Replaces the item master data with items of these numbers (name "名<n>", detail "說明<n>/第二行").
