@@ -275,22 +275,24 @@ void KyabaRankingScene::showReply(eng::Node* bg, const Reply& reply) {
     for (size_t i = 0; i < reply.rows.size(); ++i) {
         const Row& row = reply.rows[i];
         const eng::Color4B colour = row.uno == reply.uno ? kRed : eng::Color4B::WHITE;
+        // Each text in its column's box, on one line: a text too long for its box at its size is drawn
+        // smaller, never cut.
         eng::Label* rank =
             KyabaKit::label(KyabaKit::format("第%s名", row.rank), 13, colour, eng::TextHAlignment::RIGHT);
         const float h = rank->getContentSize().height;
         const float y = v.height - 150 - (h + 10) * static_cast<float>(i);
-        rank->setDimensions(w / 7, h);
+        KyabaKit::fitInBox(rank, w / 7);
         rank->setPosition(w / 14, y);
         bg->addChild(rank, 4);
 
         eng::Label* name = KyabaKit::label(row.name, nameFontSize(row.name), colour, eng::TextHAlignment::LEFT);
-        name->setDimensions(w / 3, name->getContentSize().height);
+        KyabaKit::fitInBox(name, w / 3);
         name->setPosition(v.width / 2 - 55, y);
         bg->addChild(name, 4);
 
         eng::Label* money = KyabaKit::label(KyabaKit::format("%s元", Util::formatNumber(row.money)), 20, colour,
                                             eng::TextHAlignment::RIGHT);
-        money->setDimensions(w / 3, money->getContentSize().height);
+        KyabaKit::fitInBox(money, w / 3);
         money->setPosition(v.width - 10 - w / 6, y);
         bg->addChild(money, 4);
     }

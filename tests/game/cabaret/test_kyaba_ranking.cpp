@@ -116,7 +116,7 @@ TEST_P(RankingTest, TheKeysAreTakenOnceAndNameTheTitle) {
 TEST_P(RankingTest, TheReplyShowsThePlayersPlaceAndTheRowsWithHisInRed) {
     server.post(kRankingPath, R"({"uno":"7","rank":"3","money":"12500","ranking_data":[)"
                               R"({"uno":"4","name":"大戶","rank":"1","money":"90000"},)"
-                              R"({"uno":"9","name":"一二三四五六七八九","rank":"2","money":"20000"},)"
+                              R"({"uno":"9","name":"一二三四五六七八九","rank":"2","money":"2000000000"},)"
                               R"({"uno":"7","name":"阿明","rank":"3","money":"12500"}]})");
     openRanking(1);
     openHostess(2);
@@ -132,14 +132,18 @@ TEST_P(RankingTest, TheReplyShowsThePlayersPlaceAndTheRowsWithHisInRed) {
     for (eng::Label* l : labelsOfColour(eng::Color4B::WHITE)) {
         white.push_back(l->getString());
         if (l->getString() == "一二三四五六七八九") {
-            EXPECT_FLOAT_EQ(l->getSystemFontSize(), 12);
+            // At most 12 points, and whole on one line in its box of a third of the background.
+            EXPECT_LE(l->getSystemFontSize(), 12);
+            EXPECT_EQ(l->getStringNumLines(), 1);
+            EXPECT_LE(l->getDimensions().width, bg()->getContentSize().width / 3);
         }
         if (l->getString() == "大戶") {
             EXPECT_FLOAT_EQ(l->getSystemFontSize(), 20);
         }
     }
     EXPECT_EQ(white,
-              (std::vector<std::string>{"第1名", "大戶", "90,000元", "第2名", "一二三四五六七八九", "20,000元"}));
+              (std::vector<std::string>{"第1名", "大戶", "90,000元", "第2名", "一二三四五六七八九", "2,000,000,000元"}));
+    for (eng::Label* l : labelsOfColour(eng::Color4B::WHITE)) EXPECT_EQ(l->getStringNumLines(), 1) << l->getString();
 
     // Back to the hostesses, and a player who gave her nothing.
     ASSERT_TRUE(harness.tap(node({KyabaRankingScene::kTagBackground, KyabaRankingScene::kTagBack, 1})));
