@@ -174,7 +174,7 @@ bool KyabaFloorScene::init() {
     });
     eng::Menu* backMenu = KyabaKit::menu({{back, 1}});
     backMenu->setPosition(back->getContentSize().width / 2 + 10, titleBar->getPositionY());
-    bg->addChild(backMenu, 7, kTagReturn);   // over the title bar of the first seconds
+    bg->addChild(backMenu, 8, kTagReturn);   // over the title bar of the first seconds and her balloon
     return true;
 }
 

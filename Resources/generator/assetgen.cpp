@@ -14,9 +14,9 @@
 //   particle <folder> <name.plist> <duration>     duration in seconds, -1 for an endless emitter
 //   sound    <folder> <name>
 //   caption  <name>  <text>                       a button's caption (makes the picture a button)
-//   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background;
-//            the tag is a figure's name tag, a background's place name, a symbol's glyph or a plain
-//            card's text (instead of its name), "$1"/"$2"
+//   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background|sign;
+//            the tag is a figure's name tag, a background's place name, a symbol's glyph, a plain
+//            card's text (instead of its name) or a signboard's name (along its top), "$1"/"$2"
 //            in it the first/second number of the picture's name. Names may hold "*" and "?"; the last
 //            matching line wins. Without a look line the name decides: "*button*" buttons, "*bg.png"
 //            backgrounds, "*popup*"/"*frame*"/"*fukidashi*"/"*bar*"/"*gauge*" panels, the rest plain.
@@ -91,7 +91,7 @@ struct Manifest {
 
 // ---- looks ----
 
-enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background };
+enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Sign };
 
 struct LookRule {
     std::string pattern;
@@ -107,13 +107,13 @@ struct CaptionRule {
 std::vector<LookRule> lookRules;
 std::vector<CaptionRule> captionRules;
 
-const char* const kLookWords = "plain|button|panel|figure|horse|symbol|background";
+const char* const kLookWords = "plain|button|panel|figure|horse|symbol|background|sign";
 
 bool lookFromWord(const std::string& word, Look& look) {
     static const std::map<std::string, Look> kWords = {
         {"plain", Look::Plain},   {"button", Look::Button}, {"panel", Look::Panel},
         {"figure", Look::Figure}, {"horse", Look::Horse},   {"symbol", Look::Symbol},
-        {"background", Look::Background}};
+        {"background", Look::Background}, {"sign", Look::Sign}};
     auto it = kWords.find(word);
     if (it == kWords.end()) return false;
     look = it->second;
@@ -580,6 +580,17 @@ void paintButton(Canvas& c, const std::string& caption) {
     drawText(c, caption, c.w / 2.0, c.h / 2.0, c.w - 16, c.h * 0.6, {255, 255, 255, 255});
 }
 
+// A signboard: a button's body with its tag in a band along the top, so that a mark laid on its middle
+// (a lock) leaves the name readable.
+void paintSign(Canvas& c, const std::string& text) {
+    const Rgba base = hsv(static_cast<int>(stableHash(text) % 360), 0.55, 0.80);
+    const double radius = std::min(c.h / 4.0, c.w / 4.0);
+    c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(base, 0.45));
+    c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, base);
+    drawText(c, text, c.w / 2.0 + 1, c.h * 0.14 + 1, c.w - 16, c.h * 0.2, {0, 0, 0, 160});
+    drawText(c, text, c.w / 2.0, c.h * 0.14, c.w - 16, c.h * 0.2, {255, 255, 255, 255});
+}
+
 // No text, so a nine-slice stretch keeps it clean.
 void paintPanel(Canvas& c, const std::string& name) {
     const Rgba base = hsv(static_cast<int>(stableHash(name) % 360), 0.18, 0.97);
@@ -726,6 +737,7 @@ void paint(eng::Image& image, int x, int y, int w, int h, const std::string& nam
         case Look::Symbol: paintSymbol(canvas, name, look.tag); break;
         case Look::Background: paintBackground(canvas, name, look.tag); break;
         case Look::Plain: paintPlain(canvas, name, look.tag); break;
+        case Look::Sign: paintSign(canvas, look.tag.empty() ? stem(name) : look.tag); break;
     }
 }
 
