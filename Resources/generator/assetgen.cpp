@@ -15,11 +15,12 @@
 //   sound    <folder> <name>
 //   caption  <name>  <text>                       a button's caption (makes the picture a button)
 //   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background|
-//            card|banner|scenery|scale (a card is a button with its caption along the top, a banner a
+//            card|banner|scenery|scale|sign (a card is a button with its caption along the top, a banner a
 //            strip with its text right of the middle, scenery a fence, "trees" or a "goal" post by its
-//            tag, a scale numbered steps from 1 at the bottom); the tag is a figure's name tag, a
-//            background's place name, a symbol's glyph, a plain card's or banner's text (instead of its
-//            name) or a scale's number of steps, "$1"/"$2"
+//            tag, a scale numbered steps from 1 at the bottom, a sign a signboard with its name along its
+//            top); the tag is a figure's name tag, a background's place name, a symbol's glyph, a plain
+//            card's or banner's text (instead of its name), a scale's number of steps or a signboard's
+//            name, "$1"/"$2"
 //            in it the first/second number of the picture's name. Names may hold "*" and "?"; the last
 //            matching line wins. Without a look line the name decides: "*button*" buttons, "*bg.png"
 //            backgrounds, "*popup*"/"*frame*"/"*fukidashi*"/"*bar*"/"*gauge*" panels, the rest plain.
@@ -94,7 +95,7 @@ struct Manifest {
 
 // ---- looks ----
 
-enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Card, Banner, Scenery, Scale };
+enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Card, Banner, Scenery, Scale, Sign };
 
 struct LookRule {
     std::string pattern;
@@ -110,14 +111,14 @@ struct CaptionRule {
 std::vector<LookRule> lookRules;
 std::vector<CaptionRule> captionRules;
 
-const char* const kLookWords = "plain|button|panel|figure|horse|symbol|background|card|banner|scenery|scale";
+const char* const kLookWords = "plain|button|panel|figure|horse|symbol|background|card|banner|scenery|scale|sign";
 
 bool lookFromWord(const std::string& word, Look& look) {
     static const std::map<std::string, Look> kWords = {
         {"plain", Look::Plain},   {"button", Look::Button}, {"panel", Look::Panel},
         {"figure", Look::Figure}, {"horse", Look::Horse},   {"symbol", Look::Symbol},
         {"background", Look::Background}, {"card", Look::Card},     {"banner", Look::Banner},
-        {"scenery", Look::Scenery},       {"scale", Look::Scale}};
+        {"scenery", Look::Scenery},       {"scale", Look::Scale},   {"sign", Look::Sign}};
     auto it = kWords.find(word);
     if (it == kWords.end()) return false;
     look = it->second;
@@ -633,6 +634,17 @@ void paintScenery(Canvas& c, const std::string& motif) {
     }
 }
 
+// A signboard: a button's body with its tag in a band along the top, so that a mark laid on its middle
+// (a lock) leaves the name readable.
+void paintSign(Canvas& c, const std::string& text) {
+    const Rgba base = hsv(static_cast<int>(stableHash(text) % 360), 0.55, 0.80);
+    const double radius = std::min(c.h / 4.0, c.w / 4.0);
+    c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(base, 0.45));
+    c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, base);
+    drawText(c, text, c.w / 2.0 + 1, c.h * 0.14 + 1, c.w - 16, c.h * 0.2, {0, 0, 0, 160});
+    drawText(c, text, c.w / 2.0, c.h * 0.14, c.w - 16, c.h * 0.2, {255, 255, 255, 255});
+}
+
 // No text, so a nine-slice stretch keeps it clean.
 void paintPanel(Canvas& c, const std::string& name) {
     const Rgba base = hsv(static_cast<int>(stableHash(name) % 360), 0.18, 0.97);
@@ -797,6 +809,7 @@ void paint(eng::Image& image, int x, int y, int w, int h, const std::string& nam
         case Look::Banner: paintBanner(canvas, name, look.tag); break;
         case Look::Scenery: paintScenery(canvas, look.tag); break;
         case Look::Scale: paintScale(canvas, name, look.tag); break;
+        case Look::Sign: paintSign(canvas, look.tag.empty() ? stem(name) : look.tag); break;
     }
 }
 
