@@ -74,7 +74,7 @@ bool KujiScene::init() {
     if (!initWithColor(eng::Color4B(255, 255, 255, 255))) return false;
     Util::setCurrentScene(scene_id::kKuji);
     m_kuji_type = KujiRules::kKindRandom;
-    m_menu_mode = 0;
+    m_menu_mode = kModeTop;
     Util::setUserDefaultInt(keys::kStartRoulette, 0);
     KujiParts::loadSheet();
 
@@ -133,7 +133,7 @@ void KujiScene::createTopMenu() {
         Util::setUserDefaultInt(keys::kTutorial18, 1);
     }
 
-    m_menu_mode = 0;
+    m_menu_mode = kModeTop;
     showFukidashi("要買些什麼？");
 
     MenuItemSprite* kuji = KujiParts::button("kuji_button3.png", [this](Node* item) {
@@ -185,7 +185,7 @@ void KujiScene::showFukidashi(const std::string& text) {
 
 void KujiScene::onKujiReturn(Node* button) {
     Util::playSE("infl.mp3");
-    if (m_menu_mode != 0) {
+    if (m_menu_mode != kModeTop) {
         createTopMenu();
         return;
     }
@@ -224,7 +224,7 @@ void KujiScene::createKujiMenu() {
     Node* bg = background();
     if (!bg) return;
     bg->removeAllChildrenWithCleanup(true);
-    m_menu_mode = 1;
+    m_menu_mode = kModeTicket;
     m_kuji_type = KujiRules::kKindRandom;
     m_kuji_num = 1;
     createKujiTypeMenu();
@@ -554,7 +554,7 @@ void KujiScene::createScratchMenu() {
     Node* bg = background();
     if (!bg) return;
     bg->removeAllChildrenWithCleanup(true);
-    m_menu_mode = 2;
+    m_menu_mode = kModeScratch;
     m_scratch_num = 1;
     const Size bs = bg->getContentSize();
     const int today = Util::getDateInteger(0);
@@ -645,10 +645,13 @@ void KujiScene::purchaseScratch() {
 }
 
 void KujiScene::showScratchCard() {
-    showFukidashi("多謝惠顧〜。\n快點刮開看看吧。");
+    // The clerk talks of scratch cards only while the scratch panel is open (a free card may arrive on
+    // another panel); the card comes whichever panel is open.
+    if (m_menu_mode == kModeScratch) showFukidashi("多謝惠顧〜。\n快點刮開看看吧。");
     showScratch();
-    runAction(eng::Sequence::create(eng::DelayTime::create(2.0f),
-                                    eng::CallFunc::create([this]() { showFukidashi("刮刮彩\n1張100元喔。"); })));
+    runAction(eng::Sequence::create(eng::DelayTime::create(2.0f), eng::CallFunc::create([this]() {
+        if (m_menu_mode == kModeScratch) showFukidashi("刮刮彩\n1張100元喔。");
+    })));
 }
 
 void KujiScene::showScratch() {
@@ -681,11 +684,17 @@ void KujiScene::completeAdMovie() {
     AppPlatform::setAdMovieDelegate(nullptr);
     eng::Audio::resumeBackgroundMusic();
     const int today = Util::getDateInteger(0);
-    const int bought = Util::getScratchBuyNum(today) + 1;
-    KujiStore::buyScratchCards(today, bought, Util::getScratchRmainNum() + 1, -1);
+    const bool stored =
+        KujiStore::buyScratchCards(today, Util::getScratchBuyNum(today) + 1, Util::getScratchRmainNum() + 1, -1);
     Node* bg = background();
     if (!bg) return;
-    if (auto* label = bg->getChildByTag<Label>(kTagTodayLabel)) {
+    if (!stored) {
+        showFukidashi("購買失敗。");
+        return;
+    }
+    // The day's count is the scratch panel's; another panel shows no such label.
+    auto* label = m_menu_mode == kModeScratch ? bg->getChildByTag<Label>(kTagTodayLabel) : nullptr;
+    if (label) {
         label->setString(KujiParts::format("%d/%d購買數  %d/%d張", today / 100 % 100, today % 100,
                                            Util::getScratchBuyNum(today), kScratchPerDay));
     }

@@ -98,6 +98,10 @@ protected:
 
 private:
     enum class Member { Kuji, Scratch };
+    // m_menu_mode: the panel on the background.
+    static constexpr int kModeTop = 0;
+    static constexpr int kModeTicket = 1;
+    static constexpr int kModeScratch = 2;
 
     eng::Node* background() const;
     eng::Vec2 toBackground(const eng::Vec2& visiblePoint) const;

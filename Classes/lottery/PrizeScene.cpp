@@ -227,11 +227,7 @@ void PrizeScene::rigWheel() {
     else if (m_digit_index == 1 && m_use_item_no == 303)
         favoured = t / 100 % 10;
     if (favoured < 0) return;
-    const int a = Util::getRand(0, 9);
-    const int b = Util::getRand(0, 9);
-    for (int i = 0; i < 10; ++i) {
-        if (i != a && i != b) m_roulette_value[i] = favoured;
-    }
+    KujiRules::rigSlots(favoured, [](int a, int b) { return Util::getRand(a, b); }, m_roulette_value);
     setDummyRoulette();
 }
 

@@ -287,6 +287,21 @@ TEST_P(KujiKioskTest, ConfirmationButtonsActOnceForThePopup) {
     EXPECT_EQ(Util::getMoney(), 14900);
 }
 
+TEST_P(KujiKioskTest, ATicketPurchaseThatCannotBeStoredSaysSoAndChargesNothing) {
+    sql("CREATE TRIGGER refuse BEFORE INSERT ON user_kuji BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    for (const bool sequential : {false, true}) {
+        SCOPED_TRACE(sequential ? "sequential" : "random");
+        KujiScene* kiosk = openKiosk();
+        openTicketPanel();
+        buy(3, sequential);
+        EXPECT_EQ(balloon(), "購買失敗。");
+        EXPECT_TRUE(tickets(kToday).empty());
+        EXPECT_EQ(Util::getMoney(), 15000);
+        EXPECT_EQ(label(KujiScene::kTagTodayLabel), "3/10購買數  0/10張");
+        EXPECT_EQ(kiosk->getChildByTag(KujiScene::kTagOverlay), nullptr);
+    }
+}
+
 TEST_P(KujiKioskTest, NotEnoughCashIsSaidPerKind) {
     sql("UPDATE user_status SET money=999");
     KujiScene* kiosk = openKiosk();

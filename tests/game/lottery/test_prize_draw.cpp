@@ -285,6 +285,36 @@ TEST_P(PrizeDrawTest, Item302RigsTwoWheelsAndDecliningRigsNone) {
     EXPECT_EQ(frame()->getChildByTag(PrizeScene::kTagDummy), nullptr);
 }
 
+TEST_P(PrizeDrawTest, AStopBeforeTheSwapHasEndedFixesTheRiggedDigit) {
+    addTickets(kYesterday, {1234});
+    giveItem(301, 1);
+    PrizeScene* draw = openDraw();
+    harness.advance(0.6);
+    ASSERT_TRUE(tapItem({-1, PrizeScene::kTagOverlay, PrizeScene::kTagPanel, PrizeScene::kTagPopupButtons}, 1));
+    for (int i = 0; i < 60 && !frame(); ++i) harness.step();
+    ASSERT_NE(frame(), nullptr);
+    ASSERT_GE(riggedSlots(draw, 4), 8);
+    // The stop shows at 0.75 s, the real wheel replaces the plain one at 1.25 s: stop in between, on a slot
+    // whose plain number is not the favoured digit.
+    harness.advance(0.8);
+    auto slot = [draw]() { return draw->getRouletteCounter() < 0 ? 9 : draw->getRouletteCounter(); };
+    for (int i = 0; i < 20 && (slot() == 4 || underPointer(draw) != 4); ++i) harness.step();
+    ASSERT_NE(slot(), 4);
+    ASSERT_EQ(underPointer(draw), 4);
+    ASSERT_NE(frame()->getChildByTag(PrizeScene::kTagDummy), nullptr);   // the swap has not ended
+    ASSERT_TRUE(harness.tap(stopItem()));
+    EXPECT_EQ(draw->getPrizeDigit(3), 4);
+    EXPECT_EQ(Harness::labelText(drawBg()->getChildByTag(PrizeScene::kTagPlate + 3)->getChildByTag(1)), "4");
+    // The swap still ends: the real wheel stands where the plain one was, and stays still.
+    harness.advance(0.6);
+    EXPECT_EQ(frame()->getChildByTag(PrizeScene::kTagDummy), nullptr);
+    eng::Node* wheel = frame()->getChildByTag(PrizeScene::kTagWheel);
+    EXPECT_NEAR(wheel->getPositionX(), frame()->getContentSize().width / 2, 0.01f);
+    const float rotation = wheel->getRotation();
+    harness.advance(0.3);
+    EXPECT_FLOAT_EQ(wheel->getRotation(), rotation);
+}
+
 TEST_P(PrizeDrawTest, AnItemWithoutARecordIsNotOfferedAndAMissingPictureIsSkipped) {
     addTickets(kYesterday, {1234});
     giveItem(303, 1);

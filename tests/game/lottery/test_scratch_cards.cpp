@@ -124,6 +124,17 @@ TEST_P(PaidCardTest, ThreeEqualMarksPayAtOnceWhenFullyScratched) {
     }
 }
 
+TEST_P(PaidCardTest, APrizeThatCannotBeStoredIsNotPromised) {
+    sql("CREATE TRIGGER refuse BEFORE UPDATE OF money ON user_status BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    KujiScratchCardLayer* card = cardOnKiosk(1);
+    setKinds(card, {3, 3, 3, 1, 1, 1});
+    for (int i = 0; i < 3; ++i) scratchFully(cell(card, i));
+    ASSERT_TRUE(card->isResultShown());
+    EXPECT_EQ(Util::getMoney(), 15000);
+    EXPECT_EQ(Harness::allLabelTexts(card->getChildByTag(KujiScratchCardLayer::kTagPopup)),
+              (std::vector<std::string>{"結果未能保存"}));
+}
+
 TEST_P(PaidCardTest, AThirdCellScratchedOnlyALittleShowsTheResultFiveSecondsLater) {
     KujiScratchCardLayer* card = cardOnKiosk(1);
     scratchFully(cell(card, 0));
@@ -234,6 +245,22 @@ TEST_P(DailyCardTest, GoldWingsAreHeldAtTheLargestCount) {
     for (int i = 0; i < 3; ++i) scratchFully(cell(card, i));
     ASSERT_TRUE(card->isResultShown());
     EXPECT_EQ(Util::getGoldWing(), INT32_MAX);
+}
+
+TEST_P(DailyCardTest, GoldWingsThatCannotBeStoredAreNotPromised) {
+    sql("CREATE TRIGGER refuse BEFORE UPDATE OF gold_wing ON user_status BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    ScratchCardLayer* card = openCard();
+    for (int i = 0; i < 3; ++i) scratchFully(cell(card, i));
+    ASSERT_TRUE(card->isResultShown());
+    EXPECT_EQ(Util::getGoldWing(), 1);
+    const std::vector<std::string> texts = Harness::allLabelTexts(card->getChildByTag(ScratchCardLayer::kTagPopup));
+    EXPECT_EQ(texts.front(), "結果未能保存");
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("金羽毛") != std::string::npos; }), 0);
+    // The way home stays.
+    harness.advance(0.6);
+    ASSERT_TRUE(tapOk(card));
+    harness.advance(0.6 + 2.6);
+    EXPECT_NE(runningLayer<RoomScene>(), nullptr);
 }
 
 TEST_P(DailyCardTest, ACardOfADayAlreadyScratchedOnlySaysSoAndLeadsHome) {
