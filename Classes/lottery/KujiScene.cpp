@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <new>
 
 #include "ActionEase.h"
@@ -218,12 +219,51 @@ void KujiScene::onKujiTouchEnded(eng::Touch* touch) {
     }
 }
 
+namespace {
+
+// The lowest point, in world points, of a node of a panel: a menu by its items (a menu spans the
+// screen), any other node by its box.
+float worldBottom(Node* node) {
+    if (dynamic_cast<Menu*>(node)) {
+        float lowest = std::numeric_limits<float>::max();
+        for (Node* item : node->getChildren()) lowest = std::min(lowest, worldBottom(item));
+        return lowest;
+    }
+    const eng::Rect box = node->getBoundingBox();
+    Node* parent = node->getParent();
+    return parent ? parent->convertToWorldSpace(Vec2(box.getMinX(), box.getMinY())).y : box.getMinY();
+}
+
+} // namespace
+
+// A panel placed by its rules reaches under the navigation bar in the 320 x 568 frame (the scratch panel
+// starts four label heights below the middle, and its box, total and buy button follow): the open panel
+// is lifted until its lowest node stands 5 points above the bar. The balloon and the tutorial stay.
+void KujiScene::keepPanelAboveFooter() {
+    Node* bg = background();
+    Node* footer = getChildByTag(kTagFooter);
+    if (!bg || !footer) return;
+    const float barTop = convertToWorldSpace(Vec2(0, footer->getBoundingBox().getMaxY())).y;
+    auto inPanel = [](Node* child) { return child->getTag() != kTagBalloon && child->getTag() != kTagTutorial; };
+    float lowest = std::numeric_limits<float>::max();
+    for (Node* child : bg->getChildren()) {
+        if (inPanel(child)) lowest = std::min(lowest, worldBottom(child));
+    }
+    const float lift = barTop + 5 - lowest;
+    if (lowest == std::numeric_limits<float>::max() || lift <= 0) return;
+    for (Node* child : bg->getChildren()) {
+        if (inPanel(child)) child->setPositionY(child->getPositionY() + lift);
+    }
+    m_panel_lift += lift;
+}
+
 // ---- Ticket panel ---------------------------------------------------------------------------------
 
 void KujiScene::createKujiMenu() {
     Node* bg = background();
     if (!bg) return;
     bg->removeAllChildrenWithCleanup(true);
+    m_panel_lift = 0;
     m_menu_mode = kModeTicket;
     m_kuji_type = KujiRules::kKindRandom;
     m_kuji_num = 1;
@@ -267,6 +307,7 @@ void KujiScene::createKujiMenu() {
     historyMenu->setPosition(toBackground(Vec2(v.width - 1.5f * hs.width, 0)).x,
                              total->getBoundingBox().getMinY() - 10 - hs.height / 2);
     bg->addChild(historyMenu, 8, kTagHistoryMenu);
+    keepPanelAboveFooter();
 
     showFukidashi("彩卷一張100元。");
 }
@@ -291,7 +332,7 @@ void KujiScene::createKujiTypeMenu() {
     const Size v = KujiParts::visibleSize();
     const Size b = sequential->getContentSize();
     const float y = v.height / 2 - b.height * (v.height <= 480 ? 2 : 3);
-    menu->setPosition(toBackground(Vec2(b.width + 20, y)));
+    menu->setPosition(toBackground(Vec2(b.width + 20, y + m_panel_lift)));
     bg->addChild(menu, 0, kTagKindMenu);
 }
 
@@ -554,6 +595,7 @@ void KujiScene::createScratchMenu() {
     Node* bg = background();
     if (!bg) return;
     bg->removeAllChildrenWithCleanup(true);
+    m_panel_lift = 0;
     m_menu_mode = kModeScratch;
     m_scratch_num = 1;
     const Size bs = bg->getContentSize();
@@ -593,7 +635,10 @@ void KujiScene::createScratchMenu() {
     }
 
     // The free side, in the right half, only while a video is ready.
-    if (!AppPlatform::isAdMovie()) return;
+    if (!AppPlatform::isAdMovie()) {
+        keepPanelAboveFooter();
+        return;
+    }
     Label* free = Label::createWithSystemFont("看影片\n免費獲得1張！", ScreenKit::kFont, 14, Size(0, 0), eng::TextHAlignment::CENTER);
     free->setTextColor(eng::Color4B(0, 0, 0, 255));
     free->setPosition(bs.width * 3 / 4 - 20, belowToday - 10 - free->getContentSize().height / 2);
@@ -604,6 +649,7 @@ void KujiScene::createScratchMenu() {
     Menu* freeMenu = Menu::create({freeButton});
     freeMenu->setPosition(free->getPositionX(), buyMenu->getPositionY());
     bg->addChild(freeMenu, 8, kTagFreeMenu);
+    keepPanelAboveFooter();
 }
 
 void KujiScene::checkScratchPurchase() {

@@ -117,6 +117,7 @@ private:
     bool showBuying();
     void purchaseKuji();
     void setTotal(int count);
+    void keepPanelAboveFooter();
     void openHistory(eng::Node* button);
     // Scratch panel.
     void checkScratchPurchase();
@@ -129,5 +130,6 @@ private:
     int m_kuji_num = 1;
     int m_scratch_num = 1;
     int m_menu_mode = 0;
+    float m_panel_lift = 0;   // how far the open panel was lifted above its place (keepPanelAboveFooter)
     AdMovieWatch adMovieWatch{"checkAdMovie", kTagAdMovieGuard};
 };

@@ -573,26 +573,38 @@ eng::LayerColor* PrizeScene::createPrizeLayer() {
         }
     }
 
-    const Size pictureSize = KujiParts::frameSize("menuuebg.png", Size(320, 60));
-    const Size ps(w - 20, 1.5f * pictureSize.height);
-    Node* panel = KujiParts::nineSlice("menuuebg.png", ps);
-    panel->setOpacity(150);
-    panel->setPosition(pictureSize.width / 2, h / 2 - h / 5);
-    board->addChild(panel, 1, kTagBoardPanel);
-    Label* title = KujiParts::label("你的獎卷號碼", 18, KujiParts::kBlack);
-    title->setPosition(ps.width / 2, ps.height - 10 - title->getContentSize().height / 2);
-    panel->addChild(title, 1);
-    for (size_t i = 0; i < m_kuji_list.size() && i < 10; ++i) {
-        Label* ticket = KujiParts::label(KujiParts::format("%04d", m_kuji_list[i]), 16, KujiParts::kBlack);
-        const int column = static_cast<int>(i) - (i < 5 ? 2 : 7);
-        const float lh = ticket->getContentSize().height;
-        ticket->setPosition(ps.width / 2 + column * ps.width / 6, ps.height / 2 + (i < 5 ? lh : -lh));
-        panel->addChild(ticket, 1, kTagSlotLabel + static_cast<int>(i));
-    }
     const int shown = static_cast<int>(std::min<int64_t>(total, INT32_MAX));
     // A result that could not be stored pays nothing: the board says so instead of a sum.
     Label* totalLabel = KujiParts::label(stored ? "中獎金額 : " + Util::formatNumber(shown) + "元" : "結果未能保存",
                                          20, KujiParts::kRed);
+    Label* title = KujiParts::label("你的獎卷號碼", 18, KujiParts::kBlack);
+    std::vector<Label*> tickets;
+    for (size_t i = 0; i < m_kuji_list.size() && i < 10; ++i)
+        tickets.push_back(KujiParts::label(KujiParts::format("%04d", m_kuji_list[i]), 16, KujiParts::kBlack));
+    const float lh = KujiParts::label("0000", 16, KujiParts::kBlack)->getContentSize().height;
+
+    // The ticket panel: 1.5 times its picture's height, but tall enough that the title at its top and the
+    // total at its bottom stay clear of the two rows of tickets around its middle; its centre h/5 below
+    // the middle, raised where the total would reach under the navigation bar shown with the board.
+    const Size pictureSize = KujiParts::frameSize("menuuebg.png", Size(320, 60));
+    const float tallest = std::max(title->getContentSize().height, totalLabel->getContentSize().height);
+    const Size ps(w - 20, std::max(1.5f * pictureSize.height, 2 * (14 + tallest + 1.5f * lh)));
+    float panelY = h / 2 - h / 5;
+    if (Node* footer = getChildByTag(kTagFooter)) {
+        const float barTop = footer->getBoundingBox().getMaxY() - o.y;   // in the board's space once it arrives
+        panelY = std::max(panelY, barTop + 3 - 10 + ps.height / 2);
+    }
+    Node* panel = KujiParts::nineSlice("menuuebg.png", ps);
+    panel->setOpacity(150);
+    panel->setPosition(pictureSize.width / 2, panelY);
+    board->addChild(panel, 1, kTagBoardPanel);
+    title->setPosition(ps.width / 2, ps.height - 10 - title->getContentSize().height / 2);
+    panel->addChild(title, 1);
+    for (size_t i = 0; i < tickets.size(); ++i) {
+        const int column = static_cast<int>(i) - (i < 5 ? 2 : 7);
+        tickets[i]->setPosition(ps.width / 2 + column * ps.width / 6, ps.height / 2 + (i < 5 ? lh : -lh));
+        panel->addChild(tickets[i], 1, kTagSlotLabel + static_cast<int>(i));
+    }
     totalLabel->setPosition(pictureSize.width / 2,
                             panel->getBoundingBox().getMinY() + totalLabel->getContentSize().height / 2 + 10);
     board->addChild(totalLabel, 2, kTagBoardTotal);
@@ -603,6 +615,8 @@ eng::LayerColor* PrizeScene::createPrizeLayer() {
     const Size b = back->getContentSize();
     backMenu->setPosition(b.width / 2 + 10, h / 2 + h / 4 + 1.5f * b.height);
     board->addChild(backMenu, 3, kTagBoardReturn);
+    // The date's place reaches under the return button beside it: the date moves right to clear it.
+    date->setPositionX(std::max(date->getPositionX(), b.width + 10 + 5 + date->getContentSize().width / 2));
     return board;
 }
 

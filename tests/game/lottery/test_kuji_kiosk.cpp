@@ -129,6 +129,29 @@ TEST_P(KujiKioskTest, ReturnButtonGoesBackToTheTopMenuFromAPanelAndToTheCasinoFr
     EXPECT_EQ(sounds(), 3);   // the ticket button, then the return button twice
 }
 
+TEST_P(KujiKioskTest, BothPanelsStandApartAndAboveTheNavigationBar) {
+    platform.java().setResult("isLoadVideo_Java", true);   // the scratch panel's free side too
+    KujiScene* kiosk = openKiosk();
+    auto check = [&]() {
+        std::vector<eng::Node*> nodes = {kiosk->getChildByTag(KujiScene::kTagFooter)};
+        for (eng::Node* child : bg()->getChildren()) {
+            // the balloon stands apart above; the count is written on its box
+            if (child->getTag() != KujiScene::kTagBalloon && child->getTag() != KujiScene::kTagCountLabel)
+                nodes.push_back(child);
+        }
+        expectApart(nodes);
+        return nodes.size();
+    };
+    openTicketPanel();
+    EXPECT_EQ(check(), 1 + 7u);   // kinds, box, unit, today, total, buy, history
+    const eng::Vec2 kinds = bg()->getChildByTag(KujiScene::kTagKindMenu)->getPosition();
+    ASSERT_TRUE(tapItem({-1, KujiScene::kTagBackground, KujiScene::kTagKindMenu}, 1));
+    EXPECT_EQ(bg()->getChildByTag(KujiScene::kTagKindMenu)->getPosition(), kinds);   // rebuilt in its place
+    ASSERT_TRUE(tapItem({-1, KujiScene::kTagReturnMenu}));
+    ASSERT_TRUE(tapItem({-1, KujiScene::kTagBackground, KujiScene::kTagTopMenu}, 2));
+    EXPECT_EQ(check(), 1 + 8u);   // today, box, unit, total, buy, divider, free text, free button
+}
+
 TEST_P(KujiKioskTest, TicketPanelOpensRandomWithOneTicketAndSwitchesKinds) {
     addTickets(kToday, {11, 22});
     KujiScene* kiosk = openKiosk();

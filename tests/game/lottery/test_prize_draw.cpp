@@ -350,6 +350,30 @@ TEST_P(PrizeDrawTest, AFailedSettlementLeavesTheDayWaitingAndPaysNothing) {
     EXPECT_EQ(boardText(PrizeScene::kTagBoardTotal), "結果未能保存");
 }
 
+TEST_P(PrizeDrawTest, TheBoardsTextsStandApartAndClearOfTheNavigationBar) {
+    clock.setSeconds(game_test::utcSeconds(2024, 12, 21));   // the longest date line: two-digit month and day
+    store()->setIntegerForKey("last_scratch_day", 20241221);
+    addTickets(20241220, {1237, 237, 7, 1230, 5555, 1, 22, 333, 4444, 9999});
+    PrizeScene* draw = openDraw();
+    drawNumber(draw, 1237);
+    EXPECT_EQ(boardText(PrizeScene::kTagBoardDate), "2024年12月20日出售的彩卷");
+    eng::Node* board = draw->getChildByTag(PrizeScene::kTagBoard);
+    ASSERT_NE(board, nullptr);
+    std::vector<eng::Node*> nodes = {draw->getChildByTag(PrizeScene::kTagFooter)};
+    for (eng::Node* child : board->getChildren()) {
+        if (dynamic_cast<eng::Label*>(child) || dynamic_cast<eng::Menu*>(child)) nodes.push_back(child);
+    }
+    eng::Node* panel = board->getChildByTag(PrizeScene::kTagBoardPanel);
+    for (eng::Node* child : panel->getChildren()) nodes.push_back(child);   // its title and the tickets
+    ASSERT_EQ(nodes.size(), 1 + 1 + 4 * 3 + 3 + 1 + 1 + 1 + 10u);
+    expectApart(nodes);
+    // The title, the tickets and the total are on the panel.
+    const eng::Rect box = worldBox(panel);
+    for (eng::Node* node : {panel->getChildByTag(100), panel->getChildByTag(109),
+                            board->getChildByTag(PrizeScene::kTagBoardTotal)})
+        EXPECT_TRUE(box.containsPoint(Harness::centreOf(node)));
+}
+
 TEST_P(PrizeDrawTest, BoardReturnLeadsToTheCasinoThroughABlackFade) {
     addTickets(kYesterday, {1});
     PrizeScene* draw = openDraw();
