@@ -112,6 +112,13 @@ bool KujiScene::init() {
 
 Node* KujiScene::background() const { return getChildByTag(kTagBackground); }
 
+float KujiScene::belowReturnButton() const {
+    Node* menu = getChildByTag(kTagReturnMenu);
+    Node* item = menu ? menu->getChildByTag(kTagFirstItem) : nullptr;
+    if (!item) return KujiParts::visibleOrigin().y + KujiParts::visibleSize().height;
+    return item->convertToWorldSpace(Vec2(0, 0)).y - 5;
+}
+
 Vec2 KujiScene::toBackground(const Vec2& visiblePoint) const {
     Node* bg = background();
     return bg ? bg->convertToNodeSpace(KujiParts::visibleOrigin() + visiblePoint) : visiblePoint;
@@ -163,8 +170,10 @@ void KujiScene::showFukidashi(const std::string& text) {
     if (Node* old = bg->getChildByTag(kTagBalloon)) old->removeFromParentAndCleanup(true);
     Sprite* balloon = KujiParts::frameOr("fukidashi_left.png", Size(180, 100));
     const Size s = balloon->getContentSize();
+    // Its own height above the middle, but never up under the return button (the 320 x 480 frame).
+    const float top = bg->convertToNodeSpace(Vec2(0, belowReturnButton())).y;
     balloon->setPosition(toBackground(Vec2(KujiParts::visibleSize().width / 2, 0)).x - s.width / 3,
-                         bg->getContentSize().height / 2 + s.height);
+                         std::min(bg->getContentSize().height / 2 + s.height, top - s.height / 2));
     bg->addChild(balloon, 9, kTagBalloon);
 
     Label* label = Label::createWithSystemFont(text, ScreenKit::kFont, 16, Size(s.width, 0), eng::TextHAlignment::CENTER,
@@ -390,7 +399,9 @@ void KujiScene::showSheetInput(Member member) {
     const Size panelSize(std::min(picture.width * 1.5f, v.width - 10), picture.height);
     Node* panel = KujiParts::nineSlice("popup.png", panelSize);
     const Vec2 o = KujiParts::visibleOrigin();
-    panel->setPosition(overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height - panelSize.height)));
+    // One panel height below the top, but never up under the return button, which stays above the sheet.
+    const float centreY = std::min(o.y + v.height - panelSize.height, belowReturnButton() - panelSize.height / 2);
+    panel->setPosition(overlay->convertToNodeSpace(Vec2(o.x + v.width / 2, centreY)));
     overlay->addChild(panel, 1, kTagPanel);
 
     Label* title = KujiParts::label(KujiParts::format("購買張數(1張 %d元)", KujiRules::kTicketPrice, 0, 0, 0), 16, KujiParts::kBlack);

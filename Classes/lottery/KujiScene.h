@@ -105,6 +105,8 @@ private:
 
     eng::Node* background() const;
     eng::Vec2 toBackground(const eng::Vec2& visiblePoint) const;
+    // 5 points below the return button's bottom, in world points (what hangs below it keeps under it).
+    float belowReturnButton() const;
     void onKujiReturn(eng::Node* button);
     void onKujiTouchEnded(eng::Touch* touch);
     void selectKind(int kind);

@@ -534,10 +534,30 @@ eng::LayerColor* PrizeScene::createPrizeLayer() {
         picture->setPosition(w / 2, h / 2);
         board->addChild(picture, -1);
     }
+    // Where the placements below would overlap (the 320 x 480 frame under its status bar), the board fits
+    // itself: the return button stays below the status bar, the date and the prize table come down until
+    // the table clears the button, the date moves right of the button, and the ticket panel comes down
+    // until it clears the table and up until its total clears the navigation bar.
+    eng::MenuItemSprite* back = KujiParts::button("button_return.png", [this](Node* item) { onBoardReturn(item); });
+    back->setTag(1);
+    Menu* backMenu = Menu::create({back});
+    const Size b = back->getContentSize();
+    float backY = h / 2 + h / 4 + 1.5f * b.height;
+    if (Node* header = getChildByTag(kTagHeader)) {
+        const float barBottom = header->convertToWorldSpace(Vec2(0, 0)).y - o.y;   // in the board's space
+        backY = std::min(backY, barBottom - 5 - b.height / 2);
+    }
+    backMenu->setPosition(b.width / 2 + 10, backY);
+    board->addChild(backMenu, 3, kTagBoardReturn);
+
     Label* date = KujiParts::label(
         KujiParts::format("%d年%d月%d日出售的彩卷", m_kuji_date / 10000, m_kuji_date / 100 % 100, m_kuji_date % 100), 14,
         KujiParts::kBlack);
-    date->setPosition(w / 2 + 10, h / 2 + h / 4 + date->getContentSize().height + 25);
+    const float dh = date->getContentSize().height;
+    float dateY = h / 2 + h / 4 + dh + 25;
+    const float tableTop = dateY - dh / 2 - 10;   // the first prize line's top edge
+    dateY -= std::max(0.0f, tableTop - (backY - b.height / 2 - 3));
+    date->setPosition(std::max(w / 2 + 10, b.width + 10 + 5 + date->getContentSize().width / 2), dateY);
     board->addChild(date, 1, kTagBoardDate);
 
     static const char* const kTierText[4] = {"1等獎(%s)", "2等獎(%s)", "3等獎(%s)", "4等獎(%s)"};
@@ -585,11 +605,11 @@ eng::LayerColor* PrizeScene::createPrizeLayer() {
 
     // The ticket panel: 1.5 times its picture's height, but tall enough that the title at its top and the
     // total at its bottom stay clear of the two rows of tickets around its middle; its centre h/5 below
-    // the middle, raised where the total would reach under the navigation bar shown with the board.
+    // the middle.
     const Size pictureSize = KujiParts::frameSize("menuuebg.png", Size(320, 60));
     const float tallest = std::max(title->getContentSize().height, totalLabel->getContentSize().height);
     const Size ps(w - 20, std::max(1.5f * pictureSize.height, 2 * (14 + tallest + 1.5f * lh)));
-    float panelY = h / 2 - h / 5;
+    float panelY = std::min(h / 2 - h / 5, lineBottom - 3 - ps.height / 2);
     if (Node* footer = getChildByTag(kTagFooter)) {
         const float barTop = footer->getBoundingBox().getMaxY() - o.y;   // in the board's space once it arrives
         panelY = std::max(panelY, barTop + 3 - 10 + ps.height / 2);
@@ -608,15 +628,6 @@ eng::LayerColor* PrizeScene::createPrizeLayer() {
     totalLabel->setPosition(pictureSize.width / 2,
                             panel->getBoundingBox().getMinY() + totalLabel->getContentSize().height / 2 + 10);
     board->addChild(totalLabel, 2, kTagBoardTotal);
-
-    eng::MenuItemSprite* back = KujiParts::button("button_return.png", [this](Node* item) { onBoardReturn(item); });
-    back->setTag(1);
-    Menu* backMenu = Menu::create({back});
-    const Size b = back->getContentSize();
-    backMenu->setPosition(b.width / 2 + 10, h / 2 + h / 4 + 1.5f * b.height);
-    board->addChild(backMenu, 3, kTagBoardReturn);
-    // The date's place reaches under the return button beside it: the date moves right to clear it.
-    date->setPositionX(std::max(date->getPositionX(), b.width + 10 + 5 + date->getContentSize().width / 2));
     return board;
 }
 

@@ -69,6 +69,23 @@ protected:
         const eng::Vec2 high = parent->convertToWorldSpace(eng::Vec2(b.getMaxX(), b.getMaxY()));
         return eng::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
     }
+    // A popup panel's contents lie apart and inside the panel, and the panel inside the screen.
+    void expectTidyPanel(eng::Node* panel) {
+        ASSERT_NE(panel, nullptr);
+        const eng::Rect box = worldBox(panel);
+        EXPECT_GE(box.getMinX(), 0);
+        EXPECT_GE(box.getMinY(), 0);
+        EXPECT_LE(box.getMaxX(), 320);
+        EXPECT_LE(box.getMaxY(), winHeight());
+        std::vector<eng::Node*> parts(panel->getChildren().begin(), panel->getChildren().end());
+        for (eng::Node* part : parts) {
+            const eng::Rect r = worldBox(part);
+            EXPECT_TRUE(r.getMinX() >= box.getMinX() && r.getMaxX() <= box.getMaxX() && r.getMinY() >= box.getMinY() &&
+                        r.getMaxY() <= box.getMaxY())
+                << Harness::dump(part);
+        }
+        expectApart(parts);
+    }
     // Every two of the nodes lie apart (boxes that touch only along an edge are apart).
     static void expectApart(const std::vector<eng::Node*>& nodes) {
         for (size_t i = 0; i < nodes.size(); ++i)

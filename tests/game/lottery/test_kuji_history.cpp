@@ -57,12 +57,17 @@ TEST_P(KujiHistoryTest, MonthsAndDaysAreListedNewestFirst) {
 }
 
 TEST_P(KujiHistoryTest, TheBackButtonLeavesEveryViewsTitleAndListUncovered) {
-    addTickets(20151220, {1, 2, 3});
+    addTickets(20151220, {1, 2, 3}, 1);
     openHistory();
     auto check = [this](bool list) {
         std::vector<eng::Node*> nodes = {bg()->getChildByTag(KujiHistoryScene::kTagTitle),
                                          bg()->getChildByTag(KujiHistoryScene::kTagBackMenu)};
-        if (list) nodes.push_back(scroll());
+        if (list) {
+            nodes.push_back(scroll());
+        } else {
+            nodes.push_back(bg()->getChildByTag(KujiHistoryScene::kTagCount));
+            nodes.push_back(bg()->getChildByTag(KujiHistoryScene::kTagResult));
+        }
         expectApart(nodes);
         // and on the screen
         const eng::Rect button = worldBox(nodes[1]);

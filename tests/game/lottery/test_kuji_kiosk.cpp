@@ -140,10 +140,22 @@ TEST_P(KujiKioskTest, BothPanelsStandApartAndAboveTheNavigationBar) {
                 nodes.push_back(child);
         }
         expectApart(nodes);
+        // The balloon between the status bar, the return button and the panel.
+        expectApart({kiosk->getChildByTag(KujiScene::kTagHeader), kiosk->getChildByTag(KujiScene::kTagReturnMenu),
+                     bg()->getChildByTag(KujiScene::kTagBalloon), nodes[1]});
         return nodes.size();
     };
     openTicketPanel();
     EXPECT_EQ(check(), 1 + 7u);   // kinds, box, unit, today, total, buy, history
+    // The count sheet hangs below the return button, which stays above it.
+    ASSERT_TRUE(harness.tap(bg()->getChildByTag(KujiScene::kTagKujiCountBox)));
+    eng::Node* sheet = harness.find({-1, KujiScene::kTagBackground, KujiScene::kTagSheetOverlay, KujiScene::kTagPanel});
+    ASSERT_NE(sheet, nullptr);
+    expectApart({sheet, kiosk->getChildByTag(KujiScene::kTagReturnMenu)});
+    ASSERT_TRUE(tapItem({-1, KujiScene::kTagBackground, KujiScene::kTagSheetOverlay, KujiScene::kTagPanel,
+                         KujiScene::kTagPopupButtons},
+                        2));
+    harness.advance(0.6);
     const eng::Vec2 kinds = bg()->getChildByTag(KujiScene::kTagKindMenu)->getPosition();
     ASSERT_TRUE(tapItem({-1, KujiScene::kTagBackground, KujiScene::kTagKindMenu}, 1));
     EXPECT_EQ(bg()->getChildByTag(KujiScene::kTagKindMenu)->getPosition(), kinds);   // rebuilt in its place

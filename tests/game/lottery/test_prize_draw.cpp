@@ -92,6 +92,21 @@ TEST_P(PrizeDrawTest, TheOldestWaitingDayIsDrawnWithTheMusicAndAHiddenNavigation
     EXPECT_NEAR(frame()->getPositionX(), drawBg()->getContentSize().width / 2, 0.01f);
 }
 
+TEST_P(PrizeDrawTest, TheWheelsCaptionPlatesStopButtonAndTicketsStandApartOnTheScreen) {
+    addTickets(kYesterday, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    PrizeScene* draw = openDraw();
+    harness.advance(0.8);   // the wheel has arrived, the stop button shows
+    std::vector<eng::Node*> nodes = {draw->getChildByTag(PrizeScene::kTagHeader), frame()->getChildByTag(3),
+                                     frame()->getChildByTag(2), stopItem(),
+                                     drawBg()->getChildByTag(PrizeScene::kTagTicketPanel)};
+    for (int i = 0; i < 4; ++i) nodes.push_back(drawBg()->getChildByTag(PrizeScene::kTagPlate + i));
+    expectApart(nodes);
+    // The frame itself stays between the plates and the stop button, the ticket panel on the screen.
+    expectApart({frame(), drawBg()->getChildByTag(PrizeScene::kTagPlate), stopItem()});
+    EXPECT_GE(worldBox(nodes[4]).getMinY(), 0);
+    EXPECT_LE(worldBox(frame()->getChildByTag(3)).getMaxY(), worldBox(frame()).getMaxY());
+}
+
 TEST_P(PrizeDrawTest, StopsFixTheDigitsOnesFirstAndBlackenTheTicketsThatCanNoLongerWin) {
     addTickets(kYesterday, {1237, 237, 7, 1230, 5555});
     PrizeScene* draw = openDraw();
@@ -350,7 +365,7 @@ TEST_P(PrizeDrawTest, AFailedSettlementLeavesTheDayWaitingAndPaysNothing) {
     EXPECT_EQ(boardText(PrizeScene::kTagBoardTotal), "結果未能保存");
 }
 
-TEST_P(PrizeDrawTest, TheBoardsTextsStandApartAndClearOfTheNavigationBar) {
+TEST_P(PrizeDrawTest, TheBoardsTextsStandApartAndClearOfTheBars) {
     clock.setSeconds(game_test::utcSeconds(2024, 12, 21));   // the longest date line: two-digit month and day
     store()->setIntegerForKey("last_scratch_day", 20241221);
     addTickets(20241220, {1237, 237, 7, 1230, 5555, 1, 22, 333, 4444, 9999});
@@ -359,13 +374,14 @@ TEST_P(PrizeDrawTest, TheBoardsTextsStandApartAndClearOfTheNavigationBar) {
     EXPECT_EQ(boardText(PrizeScene::kTagBoardDate), "2024年12月20日出售的彩卷");
     eng::Node* board = draw->getChildByTag(PrizeScene::kTagBoard);
     ASSERT_NE(board, nullptr);
-    std::vector<eng::Node*> nodes = {draw->getChildByTag(PrizeScene::kTagFooter)};
+    std::vector<eng::Node*> nodes = {draw->getChildByTag(PrizeScene::kTagFooter),
+                                     draw->getChildByTag(PrizeScene::kTagHeader)};
     for (eng::Node* child : board->getChildren()) {
         if (dynamic_cast<eng::Label*>(child) || dynamic_cast<eng::Menu*>(child)) nodes.push_back(child);
     }
     eng::Node* panel = board->getChildByTag(PrizeScene::kTagBoardPanel);
     for (eng::Node* child : panel->getChildren()) nodes.push_back(child);   // its title and the tickets
-    ASSERT_EQ(nodes.size(), 1 + 1 + 4 * 3 + 3 + 1 + 1 + 1 + 10u);
+    ASSERT_EQ(nodes.size(), 2 + 1 + 4 * 3 + 3 + 1 + 1 + 1 + 10u);
     expectApart(nodes);
     // The title, the tickets and the total are on the panel.
     const eng::Rect box = worldBox(panel);

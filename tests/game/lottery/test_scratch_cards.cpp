@@ -135,6 +135,18 @@ TEST_P(PaidCardTest, APrizeThatCannotBeStoredIsNotPromised) {
               (std::vector<std::string>{"結果未能保存"}));
 }
 
+TEST_P(PaidCardTest, TheResultPopupHoldsItsTextMarkAndButtonApart) {
+    for (const std::vector<int>& kinds : {std::vector<int>{1, 1, 1, 2, 2, 2}, std::vector<int>{1, 2, 3, 4, 5, 5}}) {
+        KujiScratchCardLayer* card = cardOnKiosk(1);
+        setKinds(card, kinds);
+        for (int i = 0; i < 3; ++i) scratchFully(cell(card, i));
+        harness.advance(0.6);
+        eng::Node* popup = card->getChildByTag(KujiScratchCardLayer::kTagPopup);
+        ASSERT_NE(popup, nullptr);
+        expectTidyPanel(popup->getChildByTag(KujiScratchCardLayer::kTagPanel));
+    }
+}
+
 TEST_P(PaidCardTest, AThirdCellScratchedOnlyALittleShowsTheResultFiveSecondsLater) {
     KujiScratchCardLayer* card = cardOnKiosk(1);
     scratchFully(cell(card, 0));
@@ -237,6 +249,17 @@ TEST_P(DailyCardTest, EachWinningCellOfTheThreeEarnsAGoldWingAndTheOkLeadsHome) 
     EXPECT_FLOAT_EQ(fade->getDuration(), 2.5f);
     harness.advance(2.6);
     EXPECT_NE(runningLayer<RoomScene>(), nullptr);
+}
+
+TEST_P(DailyCardTest, ItsPopupsHoldTheirTextsAndButtonApart) {
+    ScratchCardLayer* card = openCard();
+    for (int i = 0; i < 3; ++i) scratchFully(cell(card, i));
+    harness.advance(0.6);
+    expectTidyPanel(card->getChildByTag(ScratchCardLayer::kTagPopup)->getChildByTag(ScratchCardLayer::kTagPanel));
+    // The card of a day already scratched.
+    ScratchCardLayer* again = openCard();
+    harness.advance(0.6);
+    expectTidyPanel(again->getChildByTag(ScratchCardLayer::kTagPopup)->getChildByTag(ScratchCardLayer::kTagPanel));
 }
 
 TEST_P(DailyCardTest, GoldWingsAreHeldAtTheLargestCount) {
