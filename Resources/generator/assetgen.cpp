@@ -17,7 +17,7 @@
 //   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background|
 //            wheel|pointer|dark|card|mark; the tag is a figure's name tag, a background's place name
 //            ("-": none), a symbol's or mark's glyph, a plain card's or a card's text (instead of its
-//            name), "$1"/"$2"
+//            name), "deep" for a button in a darker colour, "$1"/"$2"
 //            in it the first/second number of the picture's name. Names may hold "*" and "?"; the last
 //            matching line wins. Without a look line the name decides: "*button*" buttons, "*bg.png"
 //            backgrounds, "*popup*"/"*frame*"/"*fukidashi*"/"*bar*"/"*gauge*" panels, the rest plain.
@@ -572,8 +572,9 @@ void paintPlain(Canvas& c, const std::string& name, const std::string& text) {
     drawText(c, text.empty() ? stem(name) : text, c.w / 2.0, c.h / 2.0, c.w - 4, c.h - 2, {0, 0, 0, 255}, 1);
 }
 
-void paintButton(Canvas& c, const std::string& caption) {
-    const Rgba base = hsv(static_cast<int>(stableHash(caption) % 360), 0.55, 0.80);
+// deep: a darker colour of the caption's hue, on which the white caption reads whatever the hue.
+void paintButton(Canvas& c, const std::string& caption, bool deep = false) {
+    const Rgba base = hsv(static_cast<int>(stableHash(caption) % 360), deep ? 0.65 : 0.55, deep ? 0.55 : 0.80);
     const double radius = std::min(c.h / 3.0, c.w / 4.0);
     c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(base, 0.45));
     c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, base);
@@ -775,7 +776,7 @@ void paint(eng::Image& image, int x, int y, int w, int h, const std::string& nam
     Canvas canvas{image, x, y, w, h};
     const Resolved look = resolve(name);
     switch (look.look) {
-        case Look::Button: paintButton(canvas, look.caption); break;
+        case Look::Button: paintButton(canvas, look.caption, look.tag == "deep"); break;
         case Look::Panel: paintPanel(canvas, name); break;
         case Look::Figure: paintFigure(canvas, look.tag.empty() ? stem(name) : look.tag); break;
         case Look::Horse: paintHorse(canvas, look.tag.empty() ? stem(name) : look.tag); break;

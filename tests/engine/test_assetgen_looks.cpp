@@ -130,8 +130,12 @@ TEST_F(AssetgenLooks, NamesAndLinesGiveEachPictureItsLook) {
     EXPECT_EQ(plain.getPixel(2, 2), plain.getPixel(57, 3));   // the flat card again
 }
 
-TEST_F(AssetgenLooks, WheelsPointersDarkPanelsCardsAndMarks) {
+TEST_F(AssetgenLooks, WheelsPointersDarkPanelsCardsMarksAndDeepButtons) {
     ASSERT_EQ(0, generate("picture HD wheel.png 200 200\n"
+                          "picture HD light_button.png 200 80\n"
+                          "picture HD deep_button.png 200 80\n"
+                          "caption *_button.png 紀錄\n"
+                          "look deep_button.png button deep\n"
                           "picture HD arrow.png 40 40\n"
                           "picture HD frame_dark.png 120 160\n"
                           "picture HD ticket.png 300 200\n"
@@ -182,6 +186,10 @@ TEST_F(AssetgenLooks, WheelsPointersDarkPanelsCardsAndMarks) {
         for (int x = 10; x < 50; ++x) dark_text += (mark.getPixel(x, y) >> 24) < 80;
     EXPECT_GT(dark_text, 10);
     EXPECT_NE(grid(mark), grid(picture("prize2.png")));
+    // A deep button: the same caption on a darker face.
+    auto level = [](uint32_t p) { return (p >> 24) + ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF); };
+    EXPECT_LT(level(picture("deep_button.png").getPixel(20, 60)), level(picture("light_button.png").getPixel(20, 60)));
+    EXPECT_GT(whiteIn(picture("deep_button.png"), 40, 20, 160, 60), 60);
     // A background without a place: no name in its corner, each row one colour.
     const eng::Image bg = picture("place_bg.png");
     for (int y = 270; y < 300; ++y)
