@@ -15,12 +15,13 @@
 //   sound    <folder> <name>
 //   caption  <name>  <text>                       a button's caption (makes the picture a button)
 //   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background|
-//            card|banner|scenery|scale|sign (a card is a button with its caption along the top, a banner a
-//            strip with its text right of the middle, scenery a fence, "trees" or a "goal" post by its
-//            tag, a scale numbered steps from 1 at the bottom, a sign a signboard with its name along its
-//            top); the tag is a figure's name tag, a background's place name, a symbol's glyph, a plain
-//            card's or banner's text (instead of its name), a scale's number of steps or a signboard's
-//            name, "$1"/"$2"
+//            card|banner|scenery|scale|sign|wheel|pointer|dark|ticket|mark (a card is a button with its
+//            caption along the top, a banner a strip with its text right of the middle, scenery a fence,
+//            "trees" or a "goal" post by its tag, a scale numbered steps from 1 at the bottom, a sign a
+//            signboard with its name along its top, a ticket a light card with its text in a band along its
+//            top); the tag is a figure's name tag, a background's place name ("-": none), a symbol's or
+//            mark's glyph, a plain card's, banner's or ticket's text (instead of its name), a scale's number
+//            of steps, a signboard's name, "deep" for a button in a darker colour, "$1"/"$2"
 //            in it the first/second number of the picture's name. Names may hold "*" and "?"; the last
 //            matching line wins. Without a look line the name decides: "*button*" buttons, "*bg.png"
 //            backgrounds, "*popup*"/"*frame*"/"*fukidashi*"/"*bar*"/"*gauge*" panels, the rest plain.
@@ -95,7 +96,8 @@ struct Manifest {
 
 // ---- looks ----
 
-enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Card, Banner, Scenery, Scale, Sign };
+enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Card, Banner, Scenery, Scale, Sign,
+                  Wheel, Pointer, Dark, Ticket, Mark };
 
 struct LookRule {
     std::string pattern;
@@ -111,14 +113,17 @@ struct CaptionRule {
 std::vector<LookRule> lookRules;
 std::vector<CaptionRule> captionRules;
 
-const char* const kLookWords = "plain|button|panel|figure|horse|symbol|background|card|banner|scenery|scale|sign";
+const char* const kLookWords =
+    "plain|button|panel|figure|horse|symbol|background|card|banner|scenery|scale|sign|wheel|pointer|dark|ticket|mark";
 
 bool lookFromWord(const std::string& word, Look& look) {
     static const std::map<std::string, Look> kWords = {
         {"plain", Look::Plain},   {"button", Look::Button}, {"panel", Look::Panel},
         {"figure", Look::Figure}, {"horse", Look::Horse},   {"symbol", Look::Symbol},
         {"background", Look::Background}, {"card", Look::Card},     {"banner", Look::Banner},
-        {"scenery", Look::Scenery},       {"scale", Look::Scale},   {"sign", Look::Sign}};
+        {"scenery", Look::Scenery},       {"scale", Look::Scale},   {"sign", Look::Sign},
+        {"wheel", Look::Wheel},           {"pointer", Look::Pointer}, {"dark", Look::Dark},
+        {"ticket", Look::Ticket},         {"mark", Look::Mark}};
     auto it = kWords.find(word);
     if (it == kWords.end()) return false;
     look = it->second;
@@ -576,9 +581,10 @@ void paintPlain(Canvas& c, const std::string& name, const std::string& text) {
 }
 
 // A button; a card carries its caption along the top, so that a mark laid over its middle (a lock)
-// leaves the caption readable.
-void paintButton(Canvas& c, const std::string& caption, bool card = false) {
-    const Rgba base = hsv(static_cast<int>(stableHash(caption) % 360), 0.55, 0.80);
+// leaves the caption readable; deep: a darker colour of the caption's hue, on which the white caption
+// reads whatever the hue.
+void paintButton(Canvas& c, const std::string& caption, bool card = false, bool deep = false) {
+    const Rgba base = hsv(static_cast<int>(stableHash(caption) % 360), deep ? 0.65 : 0.55, deep ? 0.55 : 0.80);
     const double radius = std::min(c.h / 3.0, c.w / 4.0);
     c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(base, 0.45));
     c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, base);
@@ -725,7 +731,8 @@ const Rgba kPalette[] = {{230, 40, 40, 255},  {40, 120, 230, 255}, {40, 180, 60,
                          {160, 60, 200, 255}, {250, 120, 20, 255}, {20, 190, 190, 255}, {230, 80, 160, 255},
                          {120, 80, 40, 255},  {90, 90, 90, 255}};
 
-void paintSymbol(Canvas& c, const std::string& name, const std::string& tag) {
+// onLabel: the glyph dark on a white label across the middle (a mark), readable on every colour.
+void paintSymbol(Canvas& c, const std::string& name, const std::string& tag, bool onLabel = false) {
     const int n = lastNumber(stem(name));
     const int index = n >= 0 ? n : static_cast<int>(stableHash(name) % 9);
     const Rgba colour = kPalette[index % 10];
@@ -755,13 +762,66 @@ void paintSymbol(Canvas& c, const std::string& name, const std::string& tag) {
         default: c.ellipse(cx, cy, r, r, colour); c.ellipse(cx, cy, r * 0.55, r * 0.55, {255, 255, 250, 255}); break;
     }
     const std::string glyph = tag.empty() ? (n >= 0 ? std::to_string(n) : "") : tag;
+    if (onLabel) {
+        c.roundRect(cx - r * 0.95, cy - r * 0.4, r * 1.9, r * 0.8, r * 0.2, {40, 40, 40, 255});
+        c.roundRect(cx - r * 0.95 + 2, cy - r * 0.4 + 2, r * 1.9 - 4, r * 0.8 - 4, r * 0.2 - 2, {255, 255, 255, 255});
+        drawText(c, glyph, cx, cy, r * 1.7, r * 0.6, {20, 20, 20, 255});
+        return;
+    }
     drawText(c, glyph, cx + 1, cy + 1, r * 1.2, r * 0.9, {0, 0, 0, 200});
     drawText(c, glyph, cx, cy, r * 1.2, r * 0.9, {255, 255, 255, 255});
 }
 
+// A number wheel: ten sectors in two light colours (dark digits read on both), slot 0 at the top and
+// the others clockwise, a dark rim and hub; clear outside the disc.
+void paintWheel(Canvas& c, const std::string& name) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const Rgba rim = hsv(hue, 0.6, 0.35);
+    const Rgba sector[2] = {hsv(hue, 0.12, 1.0), hsv(hue + 40, 0.35, 0.95)};
+    const double cx = c.w / 2.0, cy = c.h / 2.0, r = std::min(c.w, c.h) / 2.0 - 1, inner = r * 0.94;
+    const double pi = 3.14159265358979;
+    c.ellipse(cx, cy, r, r, rim);
+    for (int i = 0; i < 10; ++i) {
+        std::vector<std::pair<double, double>> pts{{cx, cy}};
+        for (int k = 0; k <= 12; ++k) {
+            const double a = (90.0 - 36.0 * i - 18.0 + 3.0 * k) * pi / 180;   // counter-clockwise from the right
+            pts.push_back({cx + inner * std::cos(a), cy - inner * std::sin(a)});
+        }
+        c.polygon(pts, sector[i % 2]);
+    }
+    c.ellipse(cx, cy, r * 0.12, r * 0.12, rim);
+}
+
+// A pointer: a red triangle pointing down, its tip at the bottom edge; clear around it.
+void paintPointer(Canvas& c) {
+    c.polygon({{1, 1}, {c.w - 1.0, 1}, {c.w / 2.0, c.h - 1.0}}, {60, 20, 20, 255});
+    c.polygon({{4, 3}, {c.w - 4.0, 3}, {c.w / 2.0, c.h - 5.0}}, {220, 30, 30, 255});
+}
+
+// A panel in a deep colour with a light border, for white text (no text of its own).
+void paintDark(Canvas& c, const std::string& name) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const double radius = std::min({16.0, c.w / 4.0, c.h / 4.0});
+    const double border = std::max(1.0, std::min({4.0, c.w / 8.0, c.h / 8.0}));
+    c.roundRect(0, 0, c.w, c.h, radius, hsv(hue, 0.25, 0.85));
+    c.roundRect(border, border, c.w - 2 * border, c.h - 2 * border, radius - border, hsv(hue, 0.55, 0.32));
+}
+
+// A ticket: a light face with a border and, in a band along its top, its text in white (the tag, else
+// its name); the rest clean for what lies on it.
+void paintTicket(Canvas& c, const std::string& name, const std::string& text) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const double radius = std::min({16.0, c.w / 8.0, c.h / 8.0});
+    const double band = c.h * 0.28;
+    c.roundRect(0, 0, c.w, c.h, radius, hsv(hue, 0.6, 0.45));
+    c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 4, hsv(hue + 30, 0.15, 0.98));
+    c.roundRect(4, 4, c.w - 8, band - 4, radius - 4, hsv(hue, 0.6, 0.45));
+    drawText(c, text.empty() ? stem(name) : text, c.w / 2.0, band / 2 + 2, c.w - 24, band * 0.7, {255, 255, 255, 255});
+}
+
 // A calm vertical gradient per place, the place's name small in the bottom left corner.
 void paintBackground(Canvas& c, const std::string& name, const std::string& place) {
-    const uint32_t hv = stableHash(place.empty() ? name : place);
+    const uint32_t hv = stableHash(place.empty() || place == "-" ? name : place);
     const int hue = static_cast<int>(hv % 360);
     const Rgba top = hsv(hue, 0.25, 0.95), bottom = hsv(hue + 20, 0.45, 0.6);
     for (int y = 0; y < c.h; ++y) {
@@ -773,7 +833,7 @@ void paintBackground(Canvas& c, const std::string& name, const std::string& plac
     c.image.fillRect(c.x0, c.y0 + static_cast<int>(floor), c.w, 2, static_cast<uint8_t>(bottom.r * 0.8),
                      static_cast<uint8_t>(bottom.g * 0.8), static_cast<uint8_t>(bottom.b * 0.8), 255);
     const std::string label = place.empty() ? stem(name) : place;
-    if (!labelFont) return;
+    if (!labelFont || place == "-") return;   // "-": a background without a place
     const double size = std::clamp(c.h / 40.0, 12.0, 28.0);
     const std::vector<char32_t> cps = eng::decodeUtf8(label);
     const double width = textWidth(cps) * size / labelFont->getLineHeight();
@@ -798,7 +858,7 @@ void paint(eng::Image& image, int x, int y, int w, int h, const std::string& nam
     Canvas canvas{image, x, y, w, h};
     const Resolved look = resolve(name);
     switch (look.look) {
-        case Look::Button: paintButton(canvas, look.caption); break;
+        case Look::Button: paintButton(canvas, look.caption, false, look.tag == "deep"); break;
         case Look::Panel: paintPanel(canvas, name); break;
         case Look::Figure: paintFigure(canvas, look.tag.empty() ? stem(name) : look.tag); break;
         case Look::Horse: paintHorse(canvas, look.tag.empty() ? stem(name) : look.tag); break;
@@ -810,6 +870,11 @@ void paint(eng::Image& image, int x, int y, int w, int h, const std::string& nam
         case Look::Scenery: paintScenery(canvas, look.tag); break;
         case Look::Scale: paintScale(canvas, name, look.tag); break;
         case Look::Sign: paintSign(canvas, look.tag.empty() ? stem(name) : look.tag); break;
+        case Look::Wheel: paintWheel(canvas, name); break;
+        case Look::Pointer: paintPointer(canvas); break;
+        case Look::Dark: paintDark(canvas, name); break;
+        case Look::Ticket: paintTicket(canvas, name, look.tag); break;
+        case Look::Mark: paintSymbol(canvas, name, look.tag, true); break;
     }
 }
 
