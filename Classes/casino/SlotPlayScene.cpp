@@ -1217,8 +1217,13 @@ void SlotPlayScene::onGetJackpotResponse(eng::HttpResponse* response) {
     }
     eng::Node* panel = getChildByTag(kTagMachine);
     if (!panel || !panel->getChildByTag(kTagJackpotLabel)) return;
-    if (jackpotPool == 0) jackpotShown = value < 2000 ? 0 : value - 2000;
-    else jackpotShown = jackpotPool;
+    if (jackpotPool == 0) {
+        // The first pool of the visit: the counter starts 2000 below it and its tick counts toward it.
+        jackpotPool = value;
+        jackpotShown = value < 2000 ? 0 : value - 2000;
+    } else {
+        jackpotShown = jackpotPool;   // it jumps to the previous pool and counts on from there
+    }
     updateJackpotCounter(0);
     jackpotPool = value;
 }

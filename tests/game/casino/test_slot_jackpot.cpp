@@ -60,9 +60,9 @@ TEST_P(SlotJackpotTest, ThePoolCountsUpFromTwoThousandBelowAndJumpsToTheOldPoolO
     ASSERT_TRUE(harness.pumpHttp());
     EXPECT_EQ(requestsTo("/api/getJackpot.php").at(0).body, "uno=7&sno=500");
     EXPECT_EQ(slot->getJackpotPool(), 52000);
-    EXPECT_EQ(label(), "50,000元") << "one tick at once, before the pool is taken";
-    harness.advance(0.75);
-    EXPECT_EQ(label(), "50,010元");
+    EXPECT_EQ(label(), "50,010元") << "the reply's own tick already counts toward the new pool";
+    harness.advance(2.7);   // three ticks of the counter
+    EXPECT_EQ(label(), "50,040元");
     server.post("/api/getJackpot.php", "60000");
     slot->getJackpot();
     ASSERT_TRUE(harness.pumpHttp());
@@ -70,6 +70,20 @@ TEST_P(SlotJackpotTest, ThePoolCountsUpFromTwoThousandBelowAndJumpsToTheOldPoolO
     harness.advance(0.75);
     EXPECT_EQ(label(), "52,010元");
     EXPECT_EQ(slot->getJackpotPool(), 60000);
+}
+
+TEST_P(SlotJackpotTest, TheFirstPoolReplyTicksOnceTowardThePool) {
+    struct Case {
+        const char* body;
+        const char* shown;
+    };
+    const Case cases[] = {{"5000", "3,010元"}, {"1500", "10元"}, {"2000", "10元"}};
+    for (const Case& c : cases) {
+        server.post("/api/getJackpot.php", c.body);
+        openMachine(500);
+        ASSERT_TRUE(harness.pumpHttp());
+        EXPECT_EQ(label(), c.shown) << c.body;
+    }
 }
 
 TEST_P(SlotJackpotTest, ABadPoolReplyEmptiesThePool) {
