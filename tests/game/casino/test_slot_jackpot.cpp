@@ -122,6 +122,25 @@ TEST_P(SlotJackpotTest, TheLastWinnerShowsAsTextAndTheTimersComeBackFiveSecondsL
     EXPECT_EQ(panel->getChildByTag(SlotPlayScene::kTagJackpotUser), nullptr);
 }
 
+TEST_P(SlotJackpotTest, TheLastWinnerIsNotShownWhileChanceOrFeverSpinsRemain) {
+    struct Case {
+        int fever, chance;
+        bool shown;
+    };
+    const Case cases[] = {{0, 0, true}, {4, 0, false}, {0, 3, false}};
+    server.post("/api/getJackpotUser.php", "阿明");
+    for (const Case& c : cases) {
+        SlotPlayScene* slot = openMachine(500);
+        ASSERT_TRUE(harness.pumpHttp());
+        slot->setVisitForTesting(0, 0, c.fever, c.chance, slot->getJackpotPool());
+        slot->getJackpotUser(0);
+        ASSERT_TRUE(harness.pumpHttp());
+        eng::Node* panel = slot->getChildByTag(SlotPlayScene::kTagMachine);
+        EXPECT_EQ(panel->getChildByTag(SlotPlayScene::kTagJackpotUser) != nullptr, c.shown)
+            << c.fever << " fever, " << c.chance << " chance";
+    }
+}
+
 TEST_P(SlotJackpotTest, EveryFifthPaidSpinReportsFiveStakesSigned) {
     eng::LogCapture logs;
     SlotPlayScene* slot = openMachine(50);
