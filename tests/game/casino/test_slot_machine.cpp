@@ -21,6 +21,15 @@ protected:
         slot->onSpinButton();
         harness.step();
     }
+    // A spin whose reels 1 and 2 rest on Melon and Bell (no pair, so no reach of its own): a reach
+    // called now names reel 3.
+    void spinToAReachOnReelThree(SlotPlayScene* slot) {
+        spin(slot);
+        paintReel(slot, 1, SlotPlayScene::kMelon);
+        slot->onStopButton(1);
+        paintReel(slot, 2, SlotPlayScene::kBell);
+        slot->onStopButton(2);
+    }
 };
 INSTANTIATE_TEST_SUITE_P(BothHeights, SlotMachineTest, ::testing::Values(960.0f, 1136.0f));
 
@@ -281,11 +290,7 @@ TEST_P(SlotMachineTest, TheItemBarComesBackAfterASettledSpinOutsideTheModesAndBe
 
 TEST_P(SlotMachineTest, TheReachRigPaintsTheEvenCellsOfTheTurningReel) {
     SlotPlayScene* slot = openMachine(50);
-    spin(slot);
-    paintReel(slot, 1, SlotPlayScene::kMelon);
-    slot->onStopButton(1);
-    paintReel(slot, 2, SlotPlayScene::kBell);
-    slot->onStopButton(2);   // no pair: no reach yet
+    spinToAReachOnReelThree(slot);
     paintReel(slot, 3, SlotPlayScene::kBar);
     seedForDraws({{1, 10, 7}});
     slot->showReach(SlotPlayScene::kMelon);
@@ -307,11 +312,7 @@ TEST_P(SlotMachineTest, AChanceCutInArmsNoBangDuringAMode) {
     for (const Case& c : cases) {
         SlotPlayScene* slot = openMachine(50);
         slot->setVisitForTesting(1, 0, c.fever, c.chance, 100);
-        spin(slot);
-        paintReel(slot, 1, SlotPlayScene::kMelon);
-        slot->onStopButton(1);
-        paintReel(slot, 2, SlotPlayScene::kBell);
-        slot->onStopButton(2);
+        spinToAReachOnReelThree(slot);
         seedForDraws({{1, 10, 3}, {1, 3, 2}});   // no rig, then the chance cut-in
         slot->showReach(SlotPlayScene::kMelon);
         EXPECT_EQ(slot->isBangChance(), c.armed) << c.fever << " fever, " << c.chance << " chance";
