@@ -355,7 +355,9 @@ bool SlotPlayScene::init() {
         if (eng::Label* amount = CasinoParts::label("0", 17, eng::Color3B(255, 255, 0))) {
             amount->setAlignment(eng::TextHAlignment::CENTER);
             amount->setWidth(frame->getContentSize().width);
-            amount->setPosition(frame->getPositionX(), frame->getPositionY() - 13);
+            // In the frame's middle: on a 480-point screen the frame has only the room between the
+            // status bar and the pay table, and a counter 13 points lower would run into the table.
+            amount->setPosition(frame->getPositionX(), frame->getPositionY());
             panel->addChild(amount, 9, kTagJackpotLabel);
         }
     }

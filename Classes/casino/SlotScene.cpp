@@ -144,7 +144,8 @@ bool SlotScene::init() {
             })) {
             eng::Menu* menu = eng::Menu::create({back});
             menu->setPosition(back->getContentSize().width / 2 + 10, titleBar->getPositionY());
-            background->addChild(menu);
+            // On the title bar's left end, so drawn above it.
+            background->addChild(menu, titleBar->getLocalZOrder() + 1);
         }
     }
     return true;
