@@ -1259,8 +1259,13 @@ void SlotPlayScene::onJackpotUserResponse(eng::HttpResponse* response) {
     // The name is data: it goes into the text as it is, never through a format.
     eng::Label* winner = CasinoParts::label("上次的JACKPOT大獎得主 " + name + "！！", 14, eng::Color3B(255, 255, 0));
     if (!winner) return;
-    winner->setAlignment(eng::TextHAlignment::CENTER);
-    winner->setDimensions(amount->getContentSize().width, amount->getContentSize().height);
+    // The frame's box, two lines high, so that the line with a name of ten characters wraps once and
+    // stays whole (the counter's own box holds one line only).
+    eng::Node* frame = panel->getChildByTag(kTagJackpotFrame);
+    const eng::Size box = frame ? frame->getContentSize() : amount->getContentSize();
+    winner->setAlignment(eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
+    winner->setLineHeight(14);
+    winner->setDimensions(box.width, box.height);
     winner->setPosition(amount->getPosition());
     panel->addChild(winner, 9, kTagJackpotUser);
     amount->setVisible(false);

@@ -116,6 +116,16 @@ TEST_P(SlotJackpotTest, TheLastWinnerShowsAsTextAndTheTimersComeBackFiveSecondsL
     EXPECT_EQ(panel->getChildByTag(SlotPlayScene::kTagJackpotUser), nullptr);
     EXPECT_TRUE(panel->getChildByTag(SlotPlayScene::kTagJackpotLabel)->isVisible());
 
+    // A name of the game's ten characters wraps once and the line still fits its box.
+    server.post("/api/getJackpotUser.php", "阿明阿明阿明阿明阿明");
+    slot->getJackpotUser(0);
+    ASSERT_TRUE(harness.pumpHttp());
+    auto* winner = dynamic_cast<eng::Label*>(panel->getChildByTag(SlotPlayScene::kTagJackpotUser));
+    ASSERT_NE(winner, nullptr);
+    EXPECT_EQ(winner->getStringNumLines(), 2);
+    EXPECT_LE(winner->getStringNumLines() * winner->getLineHeight(), winner->getContentSize().height);
+    harness.advance(6.0);
+
     server.post("/api/getJackpotUser.php", "-1");
     slot->getJackpotUser(0);
     ASSERT_TRUE(harness.pumpHttp());
