@@ -15,13 +15,15 @@
 //   sound    <folder> <name>
 //   caption  <name>  <text>                       a button's caption (makes the picture a button)
 //   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background|
-//            card|banner|scenery|scale|sign|wheel|pointer|dark|ticket|mark (a card is a button with its
-//            caption along the top, a banner a strip with its text right of the middle, scenery a fence,
-//            "trees" or a "goal" post by its tag, a scale numbered steps from 1 at the bottom, a sign a
-//            signboard with its name along its top, a ticket a light card with its text in a band along its
-//            top); the tag is a figure's name tag, a background's place name ("-": none), a symbol's or
-//            mark's glyph, a plain card's, banner's or ticket's text (instead of its name), a scale's number
-//            of steps, a signboard's name, "deep" for a button in a darker colour, "$1"/"$2"
+//            card|banner|scenery|scale|sign|wheel|pointer|dark|ticket|mark|cabinet|lights|machine (a card
+//            is a button with its caption along the top, a banner a strip with its text right of the middle,
+//            scenery a fence, "trees" or a "goal" post by its tag, a scale numbered steps from 1 at the
+//            bottom, a sign a signboard with its name along its top, a ticket a light card with its text in
+//            a band along its top, a cabinet a slot machine round its windows, lights a plate of lamps, a
+//            machine a slot machine with a plate); the tag is a figure's name tag, a background's place
+//            name ("-": none), a symbol's or mark's glyph, a plain card's, banner's, ticket's or machine's
+//            text (instead of its name), a scale's number of steps, a signboard's name, "deep" for a button
+//            in a darker colour, "dark" for a panel, "pale" for a cabinet, "pale"/"low" for lights, "$1"/"$2"
 //            in it the first/second number of the picture's name. Names may hold "*" and "?"; the last
 //            matching line wins. Without a look line the name decides: "*button*" buttons, "*bg.png"
 //            backgrounds, "*popup*"/"*frame*"/"*fukidashi*"/"*bar*"/"*gauge*" panels, the rest plain.
@@ -97,7 +99,7 @@ struct Manifest {
 // ---- looks ----
 
 enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Card, Banner, Scenery, Scale, Sign,
-                  Wheel, Pointer, Dark, Ticket, Mark };
+                  Wheel, Pointer, Dark, Ticket, Mark, Cabinet, Lights, Machine };
 
 struct LookRule {
     std::string pattern;
@@ -114,7 +116,8 @@ std::vector<LookRule> lookRules;
 std::vector<CaptionRule> captionRules;
 
 const char* const kLookWords =
-    "plain|button|panel|figure|horse|symbol|background|card|banner|scenery|scale|sign|wheel|pointer|dark|ticket|mark";
+    "plain|button|panel|figure|horse|symbol|background|card|banner|scenery|scale|sign|wheel|pointer|dark|ticket|mark|"
+    "cabinet|lights|machine";
 
 bool lookFromWord(const std::string& word, Look& look) {
     static const std::map<std::string, Look> kWords = {
@@ -123,7 +126,8 @@ bool lookFromWord(const std::string& word, Look& look) {
         {"background", Look::Background}, {"card", Look::Card},     {"banner", Look::Banner},
         {"scenery", Look::Scenery},       {"scale", Look::Scale},   {"sign", Look::Sign},
         {"wheel", Look::Wheel},           {"pointer", Look::Pointer}, {"dark", Look::Dark},
-        {"ticket", Look::Ticket},         {"mark", Look::Mark}};
+        {"ticket", Look::Ticket},         {"mark", Look::Mark},     {"cabinet", Look::Cabinet},
+        {"lights", Look::Lights},         {"machine", Look::Machine}};
     auto it = kWords.find(word);
     if (it == kWords.end()) return false;
     look = it->second;
@@ -651,13 +655,87 @@ void paintSign(Canvas& c, const std::string& text) {
     drawText(c, text, c.w / 2.0, c.h * 0.14, c.w - 16, c.h * 0.2, {255, 255, 255, 255});
 }
 
-// No text, so a nine-slice stretch keeps it clean.
-void paintPanel(Canvas& c, const std::string& name) {
-    const Rgba base = hsv(static_cast<int>(stableHash(name) % 360), 0.18, 0.97);
+// No text, so a nine-slice stretch keeps it clean. Tag "dark": a dark inside with a light rim, for
+// light texts (a counter in yellow).
+void paintPanel(Canvas& c, const std::string& name, const std::string& tag) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const bool dark = tag == "dark";
+    const Rgba base = dark ? hsv(hue, 0.55, 0.2) : hsv(hue, 0.18, 0.97);
     const double radius = std::min({16.0, c.w / 4.0, c.h / 4.0});
     const double border = std::max(1.0, std::min({4.0, c.w / 8.0, c.h / 8.0}));
-    c.roundRect(0, 0, c.w, c.h, radius, shade(hsv(static_cast<int>(stableHash(name) % 360), 0.5, 0.6), 1));
+    c.roundRect(0, 0, c.w, c.h, radius, hsv(hue, 0.5, dark ? 0.8 : 0.6));
     c.roundRect(border, border, c.w - 2 * border, c.h - 2 * border, radius - border, base);
+}
+
+// ---- the slot machine's own looks ----
+
+// A machine's cabinet behind its transparent windows: a dark body (tag "pale": the upper 62 % pale,
+// for dark texts there), a gold rim round each window and a red marker on each side of the window's
+// middle row, the payline.
+void paintCabinet(Canvas& c, const std::string& name, const std::string& tag, const std::vector<Window>& windows) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const double paleTo = tag == "pale" ? c.h * 0.62 : 0;
+    for (int y = 0; y < c.h; ++y) {
+        const double t = c.h > 1 ? static_cast<double>(y) / (c.h - 1) : 0;
+        const Rgba row = y < paleTo ? mixColour(hsv(hue, 0.15, 0.97), hsv(hue, 0.25, 0.88), t)
+                                    : mixColour(hsv(hue, 0.55, 0.36), hsv(hue + 20, 0.6, 0.16), t);
+        c.image.fillRect(c.x0, c.y0 + y, c.w, 1, static_cast<uint8_t>(row.r), static_cast<uint8_t>(row.g),
+                         static_cast<uint8_t>(row.b), 255);
+    }
+    const Rgba gold{235, 190, 60, 255}, red{230, 40, 40, 255};
+    for (const Window& w : windows) {
+        c.roundRect(w.x - 6, w.y - 6, w.w + 12, w.h + 12, 8, gold);   // the window itself is cleared later
+        const double mid = w.y + w.h / 2.0, s = std::clamp(w.h / 8.0, 8.0, 20.0);
+        c.polygon({{w.x - 8 - s, mid - s / 2}, {w.x - 8.0, mid}, {w.x - 8 - s, mid + s / 2}}, red);
+        c.polygon({{w.x + w.w + 8 + s, mid - s / 2}, {w.x + w.w + 8.0, mid}, {w.x + w.w + 8 + s, mid + s / 2}}, red);
+    }
+}
+
+// A plate of lamps: a ring of round bulbs along its edges (in the band its windows leave), every
+// other one lit; the picture's last number picks which, so that two pictures shown in turn blink.
+// Tag words: "pale", a pale plate for dark texts on it; "low", no bulbs along the top edge (where
+// texts stand over the plate).
+void paintLights(Canvas& c, const std::string& name, const std::string& tag, const std::vector<Window>& windows) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const bool pale = contains(tag, "pale"), low = contains(tag, "low");
+    double band = std::min(c.w, c.h) / 3.0;
+    for (const Window& w : windows) {
+        for (int margin : {w.x, w.y, c.w - w.x - w.w, c.h - w.y - w.h})
+            if (margin > 0) band = std::min(band, static_cast<double>(margin));
+    }
+    c.roundRect(0, 0, c.w, c.h, std::min({12.0, c.w / 4.0, c.h / 4.0}), pale ? hsv(hue, 0.15, 0.96) : hsv(hue, 0.6, 0.28));
+    const double r = std::clamp(band / 2 - 1, 2.0, 9.0), inset = band / 2, step = r * 3.2;
+    const Rgba lit{255, 215, 60, 255}, unlit = pale ? Rgba{200, 170, 120, 255} : Rgba{110, 80, 35, 255};
+    const int phase = std::max(0, lastNumber(stem(name))) % 2;
+    const double left = inset, right = c.w - inset, top = inset, bottom = c.h - inset;
+    const double edges[4] = {right - left, bottom - top, right - left, bottom - top};
+    int k = 0;
+    for (int e = 0; e < 4; ++e) {
+        const int n = std::max(1, static_cast<int>(edges[e] / step));
+        for (int i = 0; i < n; ++i, ++k) {
+            const double t = edges[e] * i / n;
+            const double x = e == 0 ? left + t : e == 1 ? right : e == 2 ? right - t : left;
+            const double y = e == 0 ? top : e == 1 ? top + t : e == 2 ? bottom : bottom - t;
+            if (!(low && e == 0)) c.ellipse(x, y, r, r, (k + phase) % 2 ? lit : unlit);
+        }
+    }
+}
+
+// A slot machine seen from the front, for a choice of machines: a cabinet of its own colour, a plate
+// at the top with the tag (what one spin costs), a dark window with three reels and a coin tray.
+void paintMachine(Canvas& c, const std::string& name, const std::string& tag) {
+    const Rgba body = hsv(static_cast<int>(stableHash(name) % 360), 0.55, 0.72);
+    const double radius = std::min(c.w, c.h) / 8.0;
+    c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(body, 0.45));
+    c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, body);
+    const double plateH = c.h * 0.26;
+    c.roundRect(10, 10, c.w - 20, plateH, 8, {255, 250, 235, 255});
+    drawText(c, tag.empty() ? stem(name) : tag, c.w / 2.0, 10 + plateH / 2, c.w - 28, plateH * 0.75, {30, 30, 30, 255});
+    const double wy = c.h * 0.42, wh = c.h * 0.26, wx = 16, ww = c.w - 32;
+    c.roundRect(wx, wy, ww, wh, 6, {40, 40, 50, 255});
+    for (int i = 0; i < 3; ++i)
+        c.roundRect(wx + 6 + i * (ww - 12) / 3.0 + 2, wy + 6, (ww - 12) / 3.0 - 4, wh - 12, 4, {250, 250, 245, 255});
+    c.roundRect(20, c.h * 0.78, c.w - 40, c.h * 0.1, 6, shade(body, 0.6));
 }
 
 // A small white label with dark text along the bottom edge.
@@ -854,12 +932,15 @@ void paintScale(Canvas& c, const std::string& name, const std::string& steps) {
     }
 }
 
-void paint(eng::Image& image, int x, int y, int w, int h, const std::string& name) {
+void paint(eng::Image& image, int x, int y, int w, int h, const std::string& name, const std::vector<Window>& windows) {
     Canvas canvas{image, x, y, w, h};
     const Resolved look = resolve(name);
     switch (look.look) {
         case Look::Button: paintButton(canvas, look.caption, false, look.tag == "deep"); break;
-        case Look::Panel: paintPanel(canvas, name); break;
+        case Look::Panel: paintPanel(canvas, name, look.tag); break;
+        case Look::Cabinet: paintCabinet(canvas, name, look.tag, windows); break;
+        case Look::Lights: paintLights(canvas, name, look.tag, windows); break;
+        case Look::Machine: paintMachine(canvas, name, look.tag); break;
         case Look::Figure: paintFigure(canvas, look.tag.empty() ? stem(name) : look.tag); break;
         case Look::Horse: paintHorse(canvas, look.tag.empty() ? stem(name) : look.tag); break;
         case Look::Symbol: paintSymbol(canvas, name, look.tag); break;
@@ -926,7 +1007,7 @@ void writeSheet(const fs::path& out, SheetEntry& sheet) {
     std::ostringstream plist;
     plist << kPlistHead << "<dict>\n    <key>frames</key>\n    <dict>\n";
     for (const FrameEntry& f : sheet.frames) {
-        paint(texture, f.x, f.y, f.width, f.height, f.name);
+        paint(texture, f.x, f.y, f.width, f.height, f.name, f.windows);
         for (const Window& hole : f.windows) texture.fillRect(f.x + hole.x, f.y + hole.y, hole.w, hole.h, 0, 0, 0, 0);
         plist << "        <key>" << xmlEscape(f.name) << "</key>\n        <dict>\n"
               << "            <key>frame</key>\n            <string>{{" << f.x << "," << f.y << "},{" << f.width << ","
@@ -956,7 +1037,7 @@ void writePicture(const fs::path& out, const PictureEntry& p) {
         fail("bad size for " + p.name);
         return;
     }
-    paint(image, 0, 0, p.width, p.height, p.name);
+    paint(image, 0, 0, p.width, p.height, p.name, p.windows);
     for (const Window& hole : p.windows) image.fillRect(hole.x, hole.y, hole.w, hole.h, 0, 0, 0, 0);
     std::error_code ec;
     fs::create_directories(out / p.folder, ec);
