@@ -27,6 +27,7 @@
 #include "Transition.h"
 #include "UserDefault.h"
 #include "core/AppPlatform.h"
+#include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "core/VisitorData.h"
@@ -48,6 +49,15 @@ const eng::Color4B kBlue(0, 0, 255, 255);
 constexpr int kPrankVisitor = 4;
 constexpr int kMaxVisitorDraws = 20;
 const char* const kCollectorOpening = "喂！大叔！\n還記得今天\n是什麼日子嗎？";
+// Told instead of a visitor's gain or loss that the save did not take.
+const char* const kCashNotStored = "存檔失敗，\n現金沒有改變。";
+
+// The cash, written as one checked step: false when the save did not take it.
+bool storeCash(int cash) {
+    SaveTransaction save;
+    save.write("UPDATE user_status SET money=?", {cash});
+    return save.commit();
+}
 
 std::string format(const char* pattern, int value) {
     char text[96];
@@ -557,7 +567,9 @@ void RoomScene::onRoomTouchEnded(eng::Touch*, eng::Event*) {
             goHome();
         } else if (roomState == RoomState::VisitorResult) {
             delFukidashi();
-            if (visitorMoneyChange > 0) {
+            if (visitorCashUnsaved) {
+                showMessagePopup(kCashNotStored, eng::Color3B(255, 0, 0));
+            } else if (visitorMoneyChange > 0) {
                 showMessagePopup(formatText("獲得了\n%s元\n現金！", Util::formatNumber(visitorMoneyChange)),
                                  eng::Color3B(0, 0, 255));
             } else if (visitorMoneyChange < 0) {
@@ -790,10 +802,14 @@ void RoomScene::onVisitorButton() {
 
     const int cash = Util::getMoney();
     const int change = visitorCashChange(rate, cash, Util::getReturnMoneyOfMonth(level));
+    visitorCashUnsaved = false;
     if (change != 0) {
         const int64_t sum = static_cast<int64_t>(cash) + change;
         // A negative total (a rate below -100) is ignored by the save: the cash stays as it was.
-        Util::setMoney(static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, sum))));
+        if (sum >= 0 && !storeCash(static_cast<int>(std::min<int64_t>(INT_MAX, sum)))) {
+            eng::log("the visitor's cash change could not be stored");
+            visitorCashUnsaved = true;
+        }
     }
 
     if (number != kPrankVisitor && room) {
