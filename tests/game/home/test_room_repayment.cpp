@@ -313,7 +313,8 @@ TEST_P(RepaymentTest, GoldWingPaysTheInstalmentAndWithoutWingsOnlyTheOfferOpens)
 
 TEST_P(RepaymentTest, GiveUpLowersTheLevelAndLeadsToTheResultAfterOneAndAHalfSeconds) {
     setPlayer(1, 100, 100000);
-    Util::setRenzokuHensai(4);
+    Util::setRenzokuHensai(12);
+    Util::setRenzokuHensaiBonusCount(2);
     Util::setTotalReturnMoney(7000);
     openRepaymentDialog();
     logWrites();
@@ -321,6 +322,7 @@ TEST_P(RepaymentTest, GiveUpLowersTheLevelAndLeadsToTheResultAfterOneAndAHalfSec
     EXPECT_EQ(Util::getLevel(), 0);
     EXPECT_EQ(Util::getActionCount(), 0);
     EXPECT_EQ(Util::getRenzokuHensai(), 0);
+    EXPECT_EQ(Util::getRenzokuHensaiBonusCount(), 0);   // the bonuses paid belong to the streak that ended
     EXPECT_EQ(Util::getMoney(), 100);
     EXPECT_EQ(Util::getSyakin(), 100000);
     EXPECT_EQ(Util::getTotalReturnMoney(), 7000);
