@@ -207,7 +207,9 @@ TEST_P(ResultTest, TheWifeAsksToMoveAndADeclineGetsHerReply) {
         tapOn();
         auto* offer = harness.findAs<UpgradeLayer>({-1, HensaiResultScene::kTagUpgrade});
         ASSERT_NE(offer, nullptr);
-        tapOn();   // the offer takes the taps
+        harness.advance(0.8);
+        harness.tap(eng::Vec2(20, 40));   // a tap on the offer's dimmed ground moves nothing on
+        EXPECT_EQ(line(), "為了孩子\n想住到好一點的房子裡呢。");
         ASSERT_TRUE(harness.tap(findButton(offer, "button12.png")));
         EXPECT_EQ(harness.find({-1, HensaiResultScene::kTagUpgrade}), nullptr);
         EXPECT_EQ(line(), c.reply);
@@ -216,6 +218,21 @@ TEST_P(ResultTest, TheWifeAsksToMoveAndADeclineGetsHerReply) {
         harness.advance(0.6);
         EXPECT_TRUE(shows<RoomScene>());
     }
+}
+
+TEST_P(ResultTest, TheMoveOfferCoversTheWindowInEitherFrame) {
+    Util::setLevel(5);
+    Util::setUserDefaultInt(keys::kTutorial21, 1);
+    openResult(1, 25000);
+    for (int i = 0; i < 5; ++i) tapOn();
+    auto* offer = harness.findAs<UpgradeLayer>({-1, HensaiResultScene::kTagUpgrade});
+    ASSERT_NE(offer, nullptr);
+    const eng::Size window = eng::Director::getInstance()->getWinSize();
+    const eng::Rect box = offer->getBoundingBox();
+    EXPECT_FLOAT_EQ(box.getMinX(), 0);
+    EXPECT_FLOAT_EQ(box.getMinY(), 0);
+    EXPECT_FLOAT_EQ(box.getMaxX(), window.width);
+    EXPECT_FLOAT_EQ(box.getMaxY(), window.height);
 }
 
 TEST_P(ResultTest, AMoveOfferThatCannotBeBuiltCountsAsClosed) {
