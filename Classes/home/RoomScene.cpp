@@ -73,6 +73,18 @@ std::string formatText(const char* pattern, const std::string& value) {
 
 eng::ActionInterval* slideTo(const eng::Vec2& to) { return eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, to)); }
 
+// The amount dialog's error line 15 under the edit box, unless its lines would then reach into the pay
+// button: it is then centred between the box and the button.
+void placeAmountError(eng::Node* error, const eng::Node* edit, const eng::Node* pay) {
+    if (!error || !edit || !pay || !pay->getParent()) return;
+    const float boxBottom = edit->getPositionY() - edit->getContentSize().height / 2;
+    const float buttonTop = pay->getParent()->getPositionY() + pay->getPositionY() + pay->getContentSize().height / 2;
+    const float h = error->getContentSize().height;
+    float y = boxBottom - 15 - h / 2;
+    if (y - h / 2 < buttonTop + 2) y = (boxBottom + buttonTop) / 2;
+    error->setPositionY(y);
+}
+
 // A frame animation of the listed frames (missing ones left out), each shown `delay` seconds, back to
 // the first picture at its end. Null when no frame was found.
 eng::Animate* frameAnimation(const std::vector<std::string>& frames, float delay) {
@@ -940,6 +952,7 @@ void RoomScene::showHensaiOK_Confirm() {
     menu->alignItemsVerticallyWithPadding(10);
     menu->setPosition(p.width / 2, 30);
     panel->addChild(menu);
+    placeAmountError(error, panel->getChildByTag(kTagEditBox), pay);
 }
 
 void RoomScene::onPayTypedAmount(eng::Node* button) {
@@ -956,6 +969,7 @@ void RoomScene::onPayTypedAmount(eng::Node* button) {
     const std::string problem = checkTypedAmount(edit->getText(), amountDue, Util::getMoney(), &amount);
     if (!problem.empty()) {
         error->setString(problem);
+        placeAmountError(error, edit, button);
         return;
     }
     auto* item = dynamic_cast<eng::MenuItem*>(button);
@@ -984,7 +998,8 @@ void RoomScene::showAllHensaiComfirm() {
     panel->addChild(debt);
 
     eng::Menu* menu = eng::Menu::create();
-    eng::MenuItemSprite* pay = Util::createFrameButton("button4.png", [this, menu](eng::Ref*) {
+    // Captioned as a confirmation (button4.png reads "close" in the stand-in art).
+    eng::MenuItemSprite* pay = Util::createFrameButton("button3.png", [this, menu](eng::Ref*) {
         Util::playSE("infl.mp3");
         menu->setEnabled(false);
         if (!hensaiSuccess(HensaiRecord::kCash)) menu->setEnabled(true);

@@ -162,6 +162,13 @@ TEST_P(RepaymentTest, AmountDialogShowsTheErrorAndStaysOpenUntilAnAmountIsAccept
     EXPECT_EQ(amountBox()->getInputMode(), eng::EditBox::InputMode::NUMERIC);
     typeAndPay("24999");
     EXPECT_EQ(errorText(), "至少需要還款\n25,000元。");
+    // Its two lines stay between the edit box and the pay button.
+    const eng::Rect error = popupPanel()->getChildByTag(RoomScene::kTagError)->getBoundingBox();
+    const eng::Rect box = amountBox()->getBoundingBox();
+    eng::MenuItemSprite* pay = findButton(popupPanel(), "button3.png");
+    const float payTop = pay->getParent()->getPositionY() + pay->getBoundingBox().getMaxY();
+    EXPECT_LE(error.getMaxY(), box.getMinY());
+    EXPECT_GE(error.getMinY(), payTop);
     typeAndPay("30001");
     EXPECT_EQ(errorText(), "現金不夠。");
     EXPECT_EQ(Util::getMoney(), 30000);
@@ -204,7 +211,7 @@ TEST_P(RepaymentTest, WholeDebtDialogShowsTheDebtAndPaysItOff) {
     openRepaymentDialog();
     ASSERT_EQ(openDialog(), Dialog::WholeDebt);
     EXPECT_TRUE(hasText(popupPanel(), "21,500元"));
-    ASSERT_TRUE(harness.tap(findButton(popupPanel(), "button4.png")));
+    ASSERT_TRUE(harness.tap(findButton(popupPanel(), "button3.png")));
     EXPECT_EQ(Util::getSyakin(), 0);
     EXPECT_EQ(Util::getMoney(), 18500);
     EXPECT_EQ(store()->getIntegerForKey(keys::kHensaiResult, 0), 1);
