@@ -498,19 +498,9 @@ void KyabaFloorScene::presentGoods(int goodsNo) {
     }
     const bool satisfied = result.times > 0;
 
-    for (const char* key :
-         {keys::kTutorial10, keys::kTutorial11, keys::kTutorial12, keys::kTutorial14, keys::kTutorial26}) {
-        if (Util::getUserDefaultInt(key) == 0) Util::setUserDefaultInt(key, 1);
-    }
     Util::setOnlyButton(button_id::kAll);
     unschedule(&KyabaFloorScene::talkKayabaTimer);
-    if (satisfied) {
-        const std::string flag = KyabaKit::format(keys::kItemObtainedFormat, hostess->getItemNo());
-        if (Util::getUserDefaultInt(flag) == 0) Util::setUserDefaultInt(flag, 1);
-    }
     updateMitsugiLabel();
-    Util::setLastMistugiDate(Util::getDateInteger(0));
-    Util::setLastMistugiGirlNo(no);
     sendMitsuguScore(hostess->getLevel(), no, price);
 
     bg->removeChildByTag(kTagPopup);
@@ -533,6 +523,10 @@ bool KyabaFloorScene::payGift(int kyabaNo, int itemNo, int price, int added, Sat
     if (!save.ok() || price < 0 || money < price) return false;
     const Satisfaction result = addPoints(points, added);
     save.write("UPDATE user_status SET money=?", {money - price});
+    for (const char* key :
+         {keys::kTutorial10, keys::kTutorial11, keys::kTutorial12, keys::kTutorial14, keys::kTutorial26}) {
+        if (save.readKey(key) == 0) save.writeKey(key, 1);
+    }
     if (result.times > 0) {
         save.write("UPDATE user_kyaba_manzoku_rate SET level=? WHERE kyaba_no=?",
                    {Util::heldSum(times, result.times), kyabaNo});
@@ -541,8 +535,12 @@ bool KyabaFloorScene::payGift(int kyabaNo, int itemNo, int price, int added, Sat
             save.write("UPDATE user_item SET num=? WHERE item_no=?", {Util::heldSum(stock, result.times), itemNo});
         else
             save.write("INSERT INTO user_item (item_no, num) VALUES(?,?)", {itemNo, result.times});
+        const std::string flag = KyabaKit::format(keys::kItemObtainedFormat, itemNo);
+        if (save.readKey(flag) == 0) save.writeKey(flag, 1);
     }
     save.write("UPDATE user_kyaba_manzoku_rate SET rate=? WHERE kyaba_no=?", {result.points, kyabaNo});
+    save.writeKey(keys::kLastMitsugiDate, Util::getDateInteger(0));
+    save.writeKey(keys::kLastMitsugiGirlNo, kyabaNo);
     if (!save.commit()) return false;
     *out = result;
     return true;

@@ -91,8 +91,10 @@ public:
     // The favourites count in the order first, second, third; any other gift adds 5 with thanks 1 or 2.
     static GiftEffect giftEffect(const KyabaData& hostess, int goodsNo);
     static Satisfaction addPoints(int points, int added);
-    // Pays the price and adds the points (with the full satisfactions and reward items they reach) in one
-    // save transaction; false, with nothing changed, when the cash is short or the save fails.
+    // The gift's one save transaction, in this order: the price paid, the gift's tutorial steps done, the
+    // points added (with the full satisfactions, the reward items they reach and the items' "obtained"
+    // flags), the day and the hostess of the last gift. False, with nothing changed, when the cash is
+    // short or the save fails.
     static bool payGift(int kyabaNo, int itemNo, int price, int added, Satisfaction* out);
 
     // Thanks, reward and sharing.

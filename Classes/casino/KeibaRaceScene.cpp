@@ -30,6 +30,8 @@
 #include "casino/KeibaParts.h"
 #include "core/AppPlatform.h"
 #include "core/HorseData.h"
+#include "core/OpenStake.h"
+#include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "kit/MessageLayer.h"
@@ -95,6 +97,43 @@ float frameHeight(const std::string& name) {
 Size frameSize(const std::string& name) {
     Sprite* probe = picture(name);
     return probe ? probe->getContentSize() : Size();
+}
+
+// ---- the race's save steps ----
+// The tickets were paid with the race's stake left open (KeibaScene): the race takes its item and
+// settles in one save step each, so that a race cut short by a kill gives back its stake and its item
+// at the next start (OpenStake), and a settled race is never paid twice.
+
+// The armed item taken for the race: disarmed, and one fewer in the stock when one is left. True when
+// the item is used.
+bool takeArmedItem(int item) {
+    SaveTransaction save;
+    const int stock = save.readInt("SELECT num FROM user_item WHERE item_no=?", {item});
+    save.settingInt(keys::kUseItemNo, 0);
+    if (stock > 0) {
+        save.write("UPDATE user_item SET num=? WHERE item_no=?", {stock - 1, item});
+        OpenStake::useItem(save, item);
+    }
+    const bool saved = save.commit();
+    if (!saved) eng::log("keiba race: item %d could not be taken; the race runs without it", item);
+    return saved && stock > 0;
+}
+
+const char* const kTutorialsOfTheFirstRace[] = {keys::kTutorial1, keys::kTutorial2, keys::kTutorial3, keys::kTutorial4,
+                                               keys::kTutorial5, keys::kTutorial6, keys::kTutorial7};
+
+// The race settled: the new cash after a won prize, each tutorial step of the first race marked done,
+// the race's stake closed. False when the save did not take it.
+bool settleRace(bool won, int prize) {
+    SaveTransaction save;
+    if (won)
+        save.write("UPDATE user_status SET money=?",
+                   {KeibaRaceScene::cashAfterPrize(save.readInt("SELECT money FROM user_status"), prize)});
+    for (const char* key : kTutorialsOfTheFirstRace) {
+        if (save.readKey(key) == 0) save.writeKey(key, 1);
+    }
+    OpenStake::close(save);
+    return save.commit();
 }
 
 } // namespace
@@ -172,14 +211,8 @@ bool KeibaRaceScene::init(int race, int waku, int tickets, std::vector<HorseData
                 eng::JumpTo::create(2.0f, icon->getPosition(), 10, 5), eng::DelayTime::create(1.0f))));
         }
         if (armed == KeibaParts::kDoubleOddsItem) {
-            Util::setCurrentUseItemNo(0);
-            const int stock = Util::getUserItemNum(KeibaParts::kDoubleOddsItem);
-            if (stock > 0) {
-                doubleOdds = true;
-                Util::setUserItem(KeibaParts::kDoubleOddsItem, stock - 1);
-            } else {
-                eng::log("keiba race: item 4 is armed but none is left; the odds stay as they are");
-            }
+            doubleOdds = takeArmedItem(KeibaParts::kDoubleOddsItem);
+            if (!doubleOdds) eng::log("keiba race: item 4 is armed but none is left; the odds stay as they are");
         }
     }
 
@@ -455,14 +488,10 @@ void KeibaRaceScene::createResult() {
         }
         const int armed = Util::getCurrentUseItemNo();
         if (armed != 0) {
-            const int stock = Util::getUserItemNum(armed);
-            if (stock > 0) {
+            if (takeArmedItem(armed))
                 itemInUse = armed;
-                Util::setUserItem(armed, stock - 1);
-            } else {
+            else
                 eng::log("keiba race: item %d is armed but none is left", armed);
-            }
-            Util::setCurrentUseItemNo(0);
         }
     }
     eng::log("最終結果------>");
@@ -1150,14 +1179,19 @@ void KeibaRaceScene::showResult() {
     holder->addChild(tickets);
 
     const bool won = !finishOrder.empty() && finishOrder.front()->getWaku() == selectedWaku;
+    // Read before the settlement marks the first race's steps done.
+    const bool firstRace = Util::getUserDefaultInt(keys::kTutorial7) == 0;
     Label* prizeLine = nullptr;
-    if (won) {
-        const float rate = doubleOdds ? finishOrder.front()->getRate() * 2 : finishOrder.front()->getRate();
-        const int prize = prizeOf(ticketCount, ticketPrice, rate);
+    const float rate = !won ? 0.0f : doubleOdds ? finishOrder.front()->getRate() * 2 : finishOrder.front()->getRate();
+    const int prize = won ? prizeOf(ticketCount, ticketPrice, rate) : 0;
+    const bool settled = settleRace(won, prize);
+    if (!settled) eng::log("keiba race: the result could not be saved");
+    if (won && !settled) {
+        prizeLine = textLabel("存檔失敗，沒有獎金", 15, KeibaParts::kBlack);
+    } else if (won) {
         char text[256];
         std::snprintf(text, sizeof text, "獎金(%.1f倍)  %s元", rate, Util::formatNumber(prize).c_str());
         prizeLine = textLabel(text, 15, KeibaParts::kBlue);
-        Util::setMoney(cashAfterPrize(Util::getMoney(), prize));
     } else {
         prizeLine = textLabel("沒有獎金", 15, KeibaParts::kBlack);
     }
@@ -1183,7 +1217,7 @@ void KeibaRaceScene::showResult() {
         runAction(eng::Sequence::create(eng::DelayTime::create(5.0f), eng::CallFunc::create([this]() { leaveRace(); })));
     }
 
-    if (Util::getUserDefaultInt(keys::kTutorial7) == 0) {
+    if (firstRace) {
         if (MessageLayer* window = MessageLayer::create()) {
             window->setTutorial(keys::kTutorial7);
             const Size b = bg->getContentSize();
@@ -1191,10 +1225,6 @@ void KeibaRaceScene::showResult() {
             bg->addChild(window, 31);
             window->runAction(eng::Sequence::create(eng::DelayTime::create(1.0f), easedMove(0.5f, Vec2(b.width / 2, H / 2))));
         }
-    }
-    for (const char* key : {keys::kTutorial1, keys::kTutorial2, keys::kTutorial3, keys::kTutorial4, keys::kTutorial5,
-                            keys::kTutorial6, keys::kTutorial7}) {
-        if (Util::getUserDefaultInt(key) == 0) Util::setUserDefaultInt(key, 1);
     }
     Util::setOnlyButton(button_id::kAll);
 }

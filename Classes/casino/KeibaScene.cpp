@@ -26,6 +26,8 @@
 #include "casino/KeibaRaceScene.h"
 #include "core/HorseData.h"
 #include "core/ItemData.h"
+#include "core/OpenStake.h"
+#include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "kit/EventListenerGesture.h"
@@ -1107,6 +1109,24 @@ void KeibaScene::toggleRaceItem(int item) {
     if (data) data->release();
 }
 
+namespace {
+
+// The purchase: the tickets paid from the cash, the week's outing, the race's stored line-up gone, as one
+// save step; the stake stays open until the race has settled, so that a race a kill cuts short gives
+// it back at the next start (OpenStake). False when the save did not take it or the cash is short.
+bool saveTicketPurchase(int raceNo, int total) {
+    SaveTransaction save;
+    const int cash = save.readInt("SELECT money FROM user_status");
+    if (!save.ok() || cash < total) return false;
+    save.write("UPDATE user_status SET money=?", {cash - total});
+    Util::doAction(save);
+    save.write("DELETE FROM run_horse WHERE race_no=?", {raceNo});
+    OpenStake::open(save, total, true);
+    return save.commit();
+}
+
+} // namespace
+
 void KeibaScene::purchaseTickets() {
     Util::playSE("infl.mp3");
     Node* popup = getChildByTag(kTagBlocker);
@@ -1122,12 +1142,18 @@ void KeibaScene::purchaseTickets() {
         return;
     }
     panel->removeAllChildrenWithCleanup(true);
-    Util::setMoney(static_cast<int>(cash - total));
+    if (!saveTicketPurchase(raceNo, static_cast<int>(total))) {
+        eng::log("keiba: the ticket purchase could not be saved; nothing was paid");
+        Util::setCurrentUseItemNo(0);
+        Label* message = textLabel("存檔失敗，\n沒有購買馬卷。", 14, KeibaParts::kBlack);
+        message->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height / 2);
+        panel->addChild(message);
+        popup->runAction(eng::Sequence::create(eng::DelayTime::create(2.0f), eng::RemoveSelf::create()));
+        return;
+    }
     Label* message = textLabel("下場比賽馬上開始。", 14, KeibaParts::kBlue);
     message->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height / 2);
     panel->addChild(message);
-    Util::doAction();
-    Util::clearRunHorse(raceNo);
     unscheduleUpdate();
     runAction(eng::Sequence::create(eng::DelayTime::create(3.0f), eng::CallFunc::create([this]() { startRace(); })));
 }

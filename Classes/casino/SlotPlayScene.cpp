@@ -13,6 +13,7 @@
 #include "casino/CasinoScene.h"
 #include "casino/Reel.h"
 #include "core/AppPlatform.h"
+#include "core/OpenStake.h"
 #include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
@@ -49,6 +50,8 @@ namespace {
 const eng::Color3B kWhite(255, 255, 255);
 const eng::Color3B kBlack(0, 0, 0);
 const int kSlotItems[] = {201, 202, 203};
+// Told instead of a win the save did not take.
+const char* const kWinNotSaved = "存檔失敗，\n獎金沒有入帳。";
 
 
 // Removes the first child with the tag, when there is one (no log line for a missing one).
@@ -769,17 +772,26 @@ void SlotPlayScene::onSpinButton() {
 }
 
 bool SlotPlayScene::chargeSpin(bool firstOfVisit) {
-    // The charge and, on the visit's first spin, its outing are one save transaction.
+    // The charge and, on the visit's first spin, its outing are one save transaction; the stake stays
+    // open until the spin has settled (settleSpin), so that a spin a kill cuts short gives it back at
+    // the next start (OpenStake).
     SaveTransaction save;
     const int cash = save.readInt("SELECT money FROM user_status");
     if (!save.ok() || cash < stake) return false;
     save.write("UPDATE user_status SET money=?", {cash - stake});
-    if (firstOfVisit) {
-        auto oneMore = [](int n) { return n < INT32_MAX ? n + 1 : n; };
-        save.write("UPDATE user_status SET action_count=?", {oneMore(save.readInt("SELECT action_count FROM user_status"))});
-        save.write("UPDATE user_status SET hensai_days=?", {oneMore(save.readInt("SELECT hensai_days FROM user_status"))});
-    }
+    if (firstOfVisit) Util::doAction(save);
+    OpenStake::open(save, stake, firstOfVisit);
     return save.commit();
+}
+
+bool SlotPlayScene::settleSpin(int64_t win) {
+    // The win credited (by the line rule) and the spin's stake closed, as one save transaction.
+    SaveTransaction save;
+    if (win > 0) save.write("UPDATE user_status SET money=?", {cashAfterWin(save.readInt("SELECT money FROM user_status"), win)});
+    OpenStake::close(save);
+    if (save.commit()) return true;
+    eng::log("slot machine: the spin's result could not be saved");
+    return false;
 }
 
 void SlotPlayScene::onStopButton(int reel) { reelStop(reel); }
@@ -1039,6 +1051,10 @@ void SlotPlayScene::reelCheck(float) {
     }
     const int k1 = getReelCenterKind(1), k2 = getReelCenterKind(2), k3 = getReelCenterKind(3);
     const bool allEqual = k1 == k2 && k2 == k3;
+    // A spin that pays settles with its payout (payRow, checkJackpot); every other one settles here.
+    const bool pays = allEqual ? k1 == kJackpot || (k1 != kReplay && k1 != kChance && lineWin(k1, k2, k3).multiplier > 0)
+                               : lineWin(k1, k2, k3).multiplier > 0;
+    if (!pays) settleSpin(0);
     if (!allEqual) {
         const LineWin win = lineWin(k1, k2, k3);
         if (win.multiplier > 0) {
@@ -1081,9 +1097,12 @@ void SlotPlayScene::payRow(int rowTag, int multiplier, const char* sound) {
         burst("slot_atari.plist", Vec2(visible.width / 2, visible.height / 2), 0.5f);
     }
     const int64_t win = static_cast<int64_t>(multiplier) * machineNo;
-    const int cash = cashAfterWin(Util::getMoney(), win);
+    // Only a win the save has taken is counted and shown.
+    if (!settleSpin(win)) {
+        showMessagePoupu(kWinNotSaved);
+        return;
+    }
     visitWinnings = addHeld(visitWinnings, win);
-    Util::setMoney(cash);
     if (auto* header = getChildByTag<HeaderMenuLayer>(kTagHeader))
         header->setMoneyEffect(static_cast<int>(std::min<int64_t>(win, INT32_MAX)));
     flashWin();
@@ -1292,9 +1311,19 @@ void SlotPlayScene::updateJackpotCounter(float) {
 void SlotPlayScene::checkJackpot() {
     jackpotShown = 0;
     const int amount = jackpotPool;
-    const int64_t sum = static_cast<int64_t>(Util::getMoney()) + amount;
-    // A sum past the 32-bit range leaves the cash as it was.
-    if (sum <= INT32_MAX) Util::setMoney(static_cast<int>(sum));
+    {
+        // The pool credited and the spin's stake closed as one save step; a sum past the 32-bit range
+        // leaves the cash as it was.
+        SaveTransaction save;
+        const int64_t sum = static_cast<int64_t>(save.readInt("SELECT money FROM user_status")) + amount;
+        if (sum <= INT32_MAX) save.write("UPDATE user_status SET money=?", {static_cast<int>(sum)});
+        OpenStake::close(save);
+        if (!save.commit()) {
+            eng::log("slot machine: the jackpot could not be saved");
+            showMessagePoupu(kWinNotSaved);
+            return;
+        }
+    }
     showJackpot(amount);
     jackpotPool = 0;
     updateJackpotCounter(0);

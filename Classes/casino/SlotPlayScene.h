@@ -237,6 +237,9 @@ private:
     bool chargeSpin(bool firstOfVisit);
     bool canUseAnotherItem() const;
     void payRow(int rowTag, int multiplier, const char* sound);
+    // The spin's settlement: `win` credited and its stake closed in one save step. False (logged) when
+    // the save did not take it.
+    bool settleSpin(int64_t win);
     void showSevensPicture();
     void flashWin();
     void burst(const std::string& file, const eng::Vec2& at, float delay);

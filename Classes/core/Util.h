@@ -34,6 +34,7 @@ class OtoshimonoData;
 class StoryData;
 class HorseData;
 class VisitorData;
+class SaveTransaction;
 
 namespace eng {
 class ActionInterval;
@@ -84,7 +85,9 @@ public:
     static void setUserName(std::string name);
     static int getActionCount();
     static void setActionCount(int count);
-    static void doAction();
+    static void doAction();                    // the two counts below in one save transaction
+    // The same inside the caller's transaction, for a step that counts its outing with its other values.
+    static void doAction(SaveTransaction& save);
     static void resetAction();
     static int getHensaiDays();
     static void setHensaiDays(int days);
@@ -242,6 +245,9 @@ public:
     static bool isForceWork();
     static void setForceWorkEndTime(int secondsFromNow);
     static int getForceWorkTimeRemainSec();    // -1 = none stored
+    // Forced labour begins, in one write of the settings file: a running job ends `seconds` later than
+    // it would have, the flag is set and forced labour ends `seconds` from now.
+    static void startForceWork(int seconds);
 
     static void initKyabaData(int kyabaNo);    // her satisfaction row, once
     static void setKyabaManzokuRate(int kyabaNo, int rate);

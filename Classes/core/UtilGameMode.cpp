@@ -73,6 +73,18 @@ int Util::getForceWorkTimeRemainSec() {
     return cappedDifference(end, getSystemCurrentTimeSec());
 }
 
+void Util::startForceWork(int seconds) {
+    eng::UserDefault* store = settings();
+    const int now = getSystemCurrentTimeSec();
+    if (getCurrentWorkNo() != 0) {
+        const int remain = getCurrentWorkRemainSec();
+        store->setIntegerForKey(keys::kWorkEndTime, cappedAdd(now, cappedAdd(remain, seconds)));
+    }
+    store->setBoolForKey(keys::kIsWifeForceWork, true);
+    store->setIntegerForKey(keys::kWifeForceWorkEndTime, cappedAdd(now, seconds));
+    store->flush();
+}
+
 void Util::initKyabaData(int kyabaNo) {
     if (getKyabaManzokuLevel(kyabaNo) != -1) return;
     write("INSERT INTO user_kyaba_manzoku_rate (kyaba_no,rate,level) VALUES(?,0,0)", {kyabaNo});

@@ -7,7 +7,9 @@
 #include "FileUtils.h"
 #include "Log.h"
 #include "core/AppPlatform.h"
+#include "core/OpenStake.h"
 #include "core/SaveCheck.h"
+#include "core/SaveTransaction.h"
 
 #include "core/UtilInternal.h"
 
@@ -51,6 +53,9 @@ void Util::init_db() {
     // A save another program holds is left alone: the loading screen says so and goes no further.
     if (SaveCheck::saveBusy()) return;
     create_user_tables();
+    // A step a kill cut short: its settings keys are written now, a game's open stake is given back.
+    SaveTransaction::replaySettings();
+    OpenStake::refundAtStart();
     app_resume();
 }
 

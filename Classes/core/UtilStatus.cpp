@@ -3,8 +3,11 @@
 
 #include <algorithm>
 
+#include <sqlite3.h>
+
 #include "Log.h"
 #include "UserDefault.h"
+#include "core/SaveTransaction.h"
 #include "core/UtilKeys.h"
 
 #include "core/UtilInternal.h"
@@ -49,12 +52,20 @@ int Util::getActionCount() { return readInt("SELECT action_count FROM user_statu
 void Util::setActionCount(int count) { write("UPDATE user_status SET action_count = ?", {count}); }
 
 void Util::doAction() {
-    withDatabase(DbFile::User, [](sqlite3* db) {
-        int count = 0;
-        readRows(db, "SELECT action_count FROM user_status", {}, [&](sqlite3_stmt* s) { count = columnInt(s, 0); });
-        writeOnce(db, "UPDATE user_status SET action_count = ?", {cappedAdd(count, 1)});
-    });
-    setHensaiDays(cappedAdd(getHensaiDays(), 1));
+    // Like every accessor, silent when the save cannot be opened at all.
+    sqlite3* probe = nullptr;
+    const bool opens = open_user_db(&probe) == SQLITE_OK;
+    sqlite3_close(probe);
+    if (!opens) return;
+    SaveTransaction save;
+    doAction(save);
+    save.commit();
+}
+
+void Util::doAction(SaveTransaction& save) {
+    save.write("UPDATE user_status SET action_count = ?",
+               {cappedAdd(save.readInt("SELECT action_count FROM user_status"), 1)});
+    save.write("UPDATE user_status SET hensai_days=?", {cappedAdd(save.readInt("SELECT hensai_days FROM user_status"), 1)});
 }
 
 void Util::resetAction() { write("UPDATE user_status SET action_count = ?", {0}, "reset action count"); }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -46,8 +47,17 @@ int Util::heldSum(int64_t a, int64_t b) {
 
 namespace util_internal {
 
-// One 32-bit value from the device's random source.
+// One 32-bit value from the device's random source. A test seam: with DEBTGAME_RANDOM_SEED=N in the
+// environment (read once) the values come from a generator seeded with N instead, so that two runs of
+// a scripted session draw the same numbers; only the crash tests' program runs set it.
 uint32_t deviceRandom32() {
+    static std::optional<std::mt19937> fixed = []() -> std::optional<std::mt19937> {
+        const char* seed = std::getenv("DEBTGAME_RANDOM_SEED");
+        if (!seed || !*seed) return std::nullopt;
+        eng::log("random numbers from the fixed seed %s (test runs)", seed);
+        return std::mt19937(static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)));
+    }();
+    if (fixed) return (*fixed)();
     uint32_t value = 0;
     FILE* source = std::fopen("/dev/urandom", "rb");
     bool ok = source && std::fread(&value, sizeof value, 1, source) == 1;

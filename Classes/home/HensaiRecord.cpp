@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "core/SaveTransaction.h"
 #include "core/Util.h"
+#include "core/UtilKeys.h"
 
 namespace {
 
@@ -60,12 +61,17 @@ bool HensaiRecord::giveUp() {
     return true;
 }
 
-bool HensaiRecord::startNewCycle(int debt) {
+bool HensaiRecord::startNewCycle(int debt, int carry) {
     SaveTransaction save;
+    save.settingBool(keys::kGoRoomFromClear, true);
+    save.settingInt(keys::kKurikoshiMoney, carry);
     save.write("UPDATE user_status SET level=?", {5});
     const int clears = save.readInt("SELECT clear_count FROM user_status");
     save.write("UPDATE user_status SET money=?", {clears > 2 ? 35000 : 15000});
     save.write("UPDATE user_status SET clear_count=?", {std::max(0, clampToInt(int64_t(clears) + 1))});
     save.write("UPDATE user_status SET syakin=?", {debt});
+    save.settingInt(keys::kCurrentWork, 0);
+    save.settingBool(keys::kIsWifeForceWork, false);
+    save.write("UPDATE user_status SET action_count = ?", {0});
     return save.commit();
 }

@@ -21,8 +21,11 @@ public:
     // written.
     static bool giveUp();
 
-    // A new debt cycle after the roulette: house level 5, fresh cash of 15000 (35000 after more than two
-    // cleared debts), one more cleared debt, the new debt. False, with nothing written, when the save
-    // cannot be written.
-    static bool startNewCycle(int debt);
+    // A new debt cycle after the roulette: the carry-over for the next home screen ("goRoomFromClear"
+    // and "kurikoshi_money" in the settings file), house level 5, fresh cash of 15000 (35000 after more
+    // than two cleared debts), one more cleared debt, the new debt, no job, no forced labour and a new
+    // repayment week. One save step with the settings keys in it (SaveTransaction), so that a kill
+    // cannot start the cycle without its carry-over or its week. False, with nothing written, when the
+    // save cannot be written.
+    static bool startNewCycle(int debt, int carry);
 };

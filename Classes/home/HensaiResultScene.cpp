@@ -203,9 +203,8 @@ void HensaiResultScene::showNextMessage() {
                 wife->runAction(eng::Sequence::create(eng::DelayTime::create(2.0f), eng::FadeOut::create(1.5f),
                                                       eng::RemoveSelf::create()));
             }
-            if (Util::getCurrentWorkNo() != 0) Util::setWorkEndTime(Util::getCurrentWorkRemainSec() + 300);
-            Util::setForceWork(true);
-            Util::setForceWorkEndTime(300);
+            // A running job's later end, the flag and the end of forced labour: one write.
+            Util::startForceWork(300);
         }
     }
 

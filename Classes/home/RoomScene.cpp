@@ -52,10 +52,15 @@ const char* const kCollectorOpening = "喂！大叔！\n還記得今天\n是什�
 // Told instead of a visitor's gain or loss that the save did not take.
 const char* const kCashNotStored = "存檔失敗，\n現金沒有改變。";
 
-// The cash, written as one checked step: false when the save did not take it.
-bool storeCash(int cash) {
+// A visit, written as one checked step: the lucky visitor spent (when `lucky` was 1 or more), the first
+// visitor's tutorial step done, then the cash changed by `change`. False when the save did not take it.
+bool storeVisit(int lucky, bool firstVisitor, int cash, int change) {
     SaveTransaction save;
-    save.write("UPDATE user_status SET money=?", {cash});
+    if (lucky >= 1) save.writeKey(keys::kLuckyVisitorCount, lucky - 1);
+    if (firstVisitor) save.writeKey(keys::kTutorial16, 1);
+    const int64_t sum = static_cast<int64_t>(cash) + change;
+    // A negative total (a rate below -100) is ignored by the save: the cash stays as it was.
+    if (change != 0 && sum >= 0) save.write("UPDATE user_status SET money=?", {static_cast<int>(std::min<int64_t>(INT_MAX, sum))});
     return save.commit();
 }
 
@@ -794,11 +799,7 @@ void RoomScene::onVisitorButton() {
         visitor->release();
         visitor = draws < kMaxVisitorDraws ? Util::getVisitorData(level) : nullptr;
     }
-    if (lucky >= 1) {
-        eng::log("lucky count %d", lucky - 1);
-        Util::setUserDefaultInt(keys::kLuckyVisitorCount, lucky - 1);
-    }
-    if (firstVisitor) Util::setUserDefaultInt(keys::kTutorial16, 1);
+    if (lucky >= 1) eng::log("lucky count %d", lucky - 1);
 
     int number = kPrankVisitor;
     float rate = 0;
@@ -814,15 +815,8 @@ void RoomScene::onVisitorButton() {
 
     const int cash = Util::getMoney();
     const int change = visitorCashChange(rate, cash, Util::getReturnMoneyOfMonth(level));
-    visitorCashUnsaved = false;
-    if (change != 0) {
-        const int64_t sum = static_cast<int64_t>(cash) + change;
-        // A negative total (a rate below -100) is ignored by the save: the cash stays as it was.
-        if (sum >= 0 && !storeCash(static_cast<int>(std::min<int64_t>(INT_MAX, sum)))) {
-            eng::log("the visitor's cash change could not be stored");
-            visitorCashUnsaved = true;
-        }
-    }
+    visitorCashUnsaved = !storeVisit(lucky, firstVisitor, cash, change);
+    if (visitorCashUnsaved) eng::log("the visitor's cash change could not be stored");
 
     if (number != kPrankVisitor && room) {
         const std::string first = format("raihousya%d_1.png", number);

@@ -17,6 +17,7 @@
 #include "Transition.h"
 #include "UserDefault.h"
 #include "core/StoryData.h"
+#include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "home/RoomScene.h"
@@ -106,9 +107,12 @@ bool StoryScene::init() {
         backgroundFile = "level5_bg.png";
     } else if (m_is_game_over && !m_is_album) {
         backgroundFile = formatted("level%d_bg.png", 1);
-        // The restart after a game over holds even when the story is left unfinished.
-        Util::setLevel(5);
-        Util::setMoney(Util::getClearCount() > 4 ? 35000 : 15000);
+        // The restart after a game over holds even when the story is left unfinished: level and cash
+        // as one save step (cut before it, the level stays at 0 and the home screen plays the story again).
+        SaveTransaction save;
+        save.write("UPDATE user_status SET level=?", {5});
+        save.write("UPDATE user_status SET money=?", {save.readInt("SELECT clear_count FROM user_status") > 4 ? 35000 : 15000});
+        if (!save.commit()) eng::log("the restart after the game over could not be saved");
     }
 
     eng::log("set background");

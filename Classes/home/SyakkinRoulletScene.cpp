@@ -136,22 +136,13 @@ void SyakkinRoulletScene::stopRoulette() {
     eng::log("roulette no => %d", value);
     const int carry = Util::getMoney() / 10;
 
-    // The new cycle: the carry-over keys, then level, cash, clear count and debt as one save transaction,
-    // then no job and no forced labour; the keys reach the settings file only with the transaction done.
-    eng::UserDefault* store = eng::UserDefault::getInstance();
-    store->setBoolForKey(keys::kGoRoomFromClear, true);
-    store->setIntegerForKey(keys::kKurikoshiMoney, carry);
-    if (!HensaiRecord::startNewCycle(value * 10000)) {
+    // The new cycle, its carry-over, no job, no forced labour and the new week, as one save step.
+    if (!HensaiRecord::startNewCycle(value * 10000, carry)) {
         eng::log("the new debt cycle could not be recorded");
-        store->setBoolForKey(keys::kGoRoomFromClear, false);
-        store->setIntegerForKey(keys::kKurikoshiMoney, 0);
         m_roulette_stopped = false;
         routate_roulette();
         return;
     }
-    store->flush();
-    Util::setCurrentWorkNo(0);
-    Util::setForceWork(false);
     runAction(eng::Sequence::create(eng::DelayTime::create(1.0f), eng::CallFunc::create([this] { showEndMessage(); })));
 }
 
@@ -206,8 +197,8 @@ void SyakkinRoulletScene::showStartMessage() {
 }
 
 void SyakkinRoulletScene::showEndMessage() {
+    // The new week began with the cycle itself (saved by STOP).
     const int debt = Util::getSyakin();
-    Util::resetAction();
     char text[160];
     std::snprintf(text, sizeof(text), "恭喜你這次的負債是\n%d萬元。\n\n還不錯。\n就等你慢慢還了。", debt / 10000);
     showMessage(text, [this] {

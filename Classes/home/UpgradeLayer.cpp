@@ -16,6 +16,7 @@
 #include "MenuItem.h"
 #include "Scale9Sprite.h"
 #include "Sprite.h"
+#include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "home/HensaiResultScene.h"
@@ -46,6 +47,16 @@ void tintLevelName(eng::Label* label, const std::string& text) {
 }
 
 bool g_initFails = false;
+
+// The move: the new level, then the cash less the fee, as one save step (a kill never moves house
+// without the fee paid, nor takes the fee without the move). False when the save did not take it.
+bool saveMove(int level, int fee) {
+    SaveTransaction save;
+    save.write("UPDATE user_status SET level=?", {level});
+    save.write("UPDATE user_status SET money=?",
+               {Util::heldSum(save.readInt("SELECT money FROM user_status"), -static_cast<int64_t>(fee))});
+    return save.commit();
+}
 
 } // namespace
 
@@ -244,9 +255,11 @@ void UpgradeLayer::showAskPoup(int level) {
                 note->setString("現金不夠");
                 return;
             }
+            if (!saveMove(level, fee)) {
+                note->setString("存檔失敗，沒有搬家");
+                return;
+            }
             menu->setEnabled(false);
-            Util::setLevel(level);
-            Util::setMoney(Util::heldSum(Util::getMoney(), -static_cast<int64_t>(fee)));
             yes->runAction(eng::Sequence::create(Util::buttonScaleAction(), eng::CallFunc::create([this, shown] {
                 closePopup(shown, [this] { report(true); });
             })));

@@ -25,6 +25,7 @@
 #include "Transition.h"
 #include "UserDefault.h"
 #include "core/ItemData.h"
+#include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "core/WorkData.h"
@@ -72,6 +73,56 @@ eng::Label* fixedLabel(const std::string& text, float size, const eng::Color3B& 
     label->setDimensions(label->getContentSize().width, 0);
     return label;
 }
+
+// ---- the job's save steps ----
+// The job's keys live in the settings file, the cash, the gold wings and the week's outings in the save:
+// each step writes both as one save transaction (the settings keys recorded in it), so that a kill
+// leaves the step done or not done, and a job once paid is never paid again.
+
+int secondsFromNow(int now, int64_t seconds) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t(now) + seconds, INT_MIN, INT_MAX));
+}
+
+// The start: the week's outing, then the job and its start and end times.
+bool saveJobStart(int jobNo, int minutes) {
+    SaveTransaction save;
+    Util::doAction(save);
+    const int now = Util::getSystemCurrentTimeSec();
+    save.settingInt(keys::kCurrentWork, jobNo);
+    save.settingInt(keys::kWorkStartTime, now);
+    save.settingInt(keys::kWorkEndTime, secondsFromNow(now, int64_t(minutes) * 60));
+    return save.commit();
+}
+
+// The quick end: the gold wings, then the job's end moved to now. False when the wings no longer cover
+// the price or the save did not take it.
+bool saveQuickEnd(int price) {
+    SaveTransaction save;
+    const int wings = save.readInt("SELECT gold_wing FROM user_status");
+    if (!save.ok() || wings < price) return false;
+    save.write("UPDATE user_status SET gold_wing=?", {wings - price});
+    save.settingInt(keys::kWorkEndTime, Util::getSystemCurrentTimeSec());
+    return save.commit();
+}
+
+// The pay-out of a job paying `pay`: one item 5 when it doubles the pay (and is still there), the cash,
+// then no job. The pay credited; -1 when the save did not take it.
+int savePayOut(int pay, bool doubled) {
+    SaveTransaction save;
+    if (doubled) {
+        const int stock = save.readInt("SELECT num FROM user_item WHERE item_no=?", {kItemDoublePay});
+        doubled = stock > 0;
+        if (doubled) save.write("UPDATE user_item SET num=? WHERE item_no=?", {stock - 1, kItemDoublePay});
+    }
+    const int paid = doubled ? pay * 2 : pay;
+    save.write("UPDATE user_status SET money=?", {Util::heldSum(save.readInt("SELECT money FROM user_status"), paid)});
+    save.settingInt(keys::kCurrentWork, 0);
+    return save.commit() ? paid : -1;
+}
+
+const char* const kStartNotSaved = "存檔失敗，\n沒有開始打工。";
+const char* const kQuickEndNotSaved = "存檔失敗，\n金羽毛沒有使用。";
+const char* const kPayNotSaved = "存檔失敗，\n沒有領到打工報酬。";
 
 void addAt(eng::Node* parent, eng::Node* child, const Vec2& at, int z = 0, int tag = eng::Node::INVALID_TAG) {
     if (!parent || !child) return;
@@ -628,12 +679,17 @@ void WorkScene::onStart() {
     // The offer's tutorial gated the navigation bar; should the rebuilt screen's check fail, the player
     // must still be able to leave.
     Util::setOnlyButton(button_id::kAll);
-    Util::setCurrentWorkNo(job->getNo());
-    Util::setWorkEndTime(job->getMin() * 60);
+    const int jobNo = job->getNo();
+    const int minutes = job->getMin();
     job->release();
-    if (eng::Scene* next = WorkScene::createScene())
-        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(kLeaveFadeSeconds, next));
-    Util::doAction();
+    // The new screen is built before the outing is counted: its status bar sees the week as it was.
+    eng::Scene* next = WorkScene::createScene();
+    if (!saveJobStart(jobNo, minutes)) {
+        eng::log("work: the start of job %d could not be saved", jobNo);
+        showPopup("出錯了", kStartNotSaved);
+        return;
+    }
+    if (next) eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(kLeaveFadeSeconds, next));
 }
 
 // =================================================================================================
@@ -669,13 +725,16 @@ void WorkScene::showConfirmQuickEnd() {
         10,
         [this, window, price](eng::Ref*) {
             Util::playSE("infl.mp3");
-            const int wings = Util::getGoldWing();
-            if (wings < price) {
+            if (Util::getGoldWing() < price) {
                 showBuyWing();
                 return;
             }
-            Util::setGoldWing(wings - price);
-            Util::setWorkEndTime(0);
+            if (!saveQuickEnd(price)) {
+                eng::log("work: the quick end could not be saved");
+                if (auto* text = dynamic_cast<eng::Label*>(window->getChildByTag(kTagPopupText)))
+                    text->setString(kQuickEndNotSaved);
+                return;
+            }
             closePopup(window, false);
         },
         [this, window](eng::Ref*) {
@@ -746,12 +805,12 @@ void WorkScene::showConfirmItemUse() {
         20,
         [this, window](eng::Ref*) {
             Util::playSE("infl.mp3");
-            // The item is used only for a pay-out that can take place.
+            // The item is used only for a pay-out that can take place: it is taken from the stock with
+            // the pay itself, so that no kill in between takes it without doubling the pay.
             WorkData* job = Util::getWorkData(Util::getCurrentWorkNo());
             const bool payable = job && getChildByTag(kTagBackground);
             if (job) job->release();
             if (payable) {
-                Util::setUserItem(kItemDoublePay, Util::getUserItemNum(kItemDoublePay) - 1);
                 doublePay = true;
             } else {
                 eng::log("work: no job to pay out: item %d is kept", kItemDoublePay);
@@ -780,13 +839,10 @@ void WorkScene::showWorkEnd() {
     if (!window) return;
     const eng::Size w = window->getContentSize();
 
-    // The pay is saved as the popup opens.
-    const int pay = getWorkPay(level) * (doublePay ? 2 : 1);
-    const long long cash = static_cast<long long>(Util::getMoney()) + pay;
-    Util::setMoney(static_cast<int>(std::min<long long>(cash, INT_MAX)));
-    Util::setCurrentWorkNo(0);
-
-    const std::string text = "獲得打工報酬\n " + Util::formatNumber(pay) + "元";
+    // The pay is saved as the popup opens, the job cleared with it.
+    const int pay = savePayOut(getWorkPay(level), doublePay);
+    if (pay < 0) eng::log("work: the pay-out of job %d could not be saved; the job stays", no);
+    const std::string text = pay < 0 ? std::string(kPayNotSaved) : "獲得打工報酬\n " + Util::formatNumber(pay) + "元";
     addAt(window, fixedLabel(text, 16, kBlue, eng::TextHAlignment::CENTER), Vec2(w.width / 2, w.height / 2), 0,
           kTagPopupText);
     eng::MenuItemSprite* ok = Util::createFrameButton("button4.png", [window](eng::Ref*) {

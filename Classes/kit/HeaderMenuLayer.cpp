@@ -30,6 +30,7 @@
 #include "Sprite.h"
 #include "Transition.h"
 #include "UserDefault.h"
+#include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "kit/ScreenKit.h"
 #include "core/UtilKeys.h"
@@ -499,11 +500,15 @@ void HeaderMenuLayer::eventCheck() {
     eng::UserDefault* store = eng::UserDefault::getInstance();
 
     if (store->getBoolForKey(keys::kGoRoomFromClear, false)) {
-        store->setBoolForKey(keys::kGoRoomFromClear, false);
-        int amount = store->getIntegerForKey(keys::kKurikoshiMoney, 0);
-        store->setIntegerForKey(keys::kKurikoshiMoney, 0);
-        store->flush();
-        if (amount > 0) Util::setMoney(addCapped(Util::getMoney(), amount));
+        const int amount = store->getIntegerForKey(keys::kKurikoshiMoney, 0);
+        // The carry-over credited and its keys cleared as one save step: a kill neither loses it nor
+        // credits it twice.
+        SaveTransaction save;
+        if (amount > 0)
+            save.write("UPDATE user_status SET money=?", {addCapped(save.readInt("SELECT money FROM user_status"), amount)});
+        save.settingBool(keys::kGoRoomFromClear, false);
+        save.settingInt(keys::kKurikoshiMoney, 0);
+        if (!save.commit()) eng::log("the carry-over of %d could not be saved; it is credited next time", amount);
         showConfirmShare(amount);
         return;
     }

@@ -100,7 +100,7 @@ TEST_P(RouletteTest, StopSavesTheNewCycleOnceAndTheEndMessageTellsTheDebt) {
     eng::UserDefault::getInstance()->reload();   // flushed
     EXPECT_TRUE(store()->getBoolForKey("goRoomFromClear", false));
     EXPECT_EQ(store()->getIntegerForKey("kurikoshi_money", 0), 12345);
-    EXPECT_EQ(Util::getActionCount(), 7);   // reset with the end message
+    EXPECT_EQ(Util::getActionCount(), 0);   // the new week is saved with the new cycle
 
     // A second STOP changes nothing; the wheel comes to rest on the applied entry.
     Util::setSyakin(1);

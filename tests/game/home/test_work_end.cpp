@@ -135,12 +135,13 @@ TEST_P(WorkEndTest, ItemFiveDoublesThePayAndNoKeepsIt) {
         EXPECT_EQ(Util::getMoney(), 1000);   // nothing paid while the question is open
         harness.advance(0.6);
         ASSERT_TRUE(tapPopupButton(screenWindow(), c.answer));
-        EXPECT_EQ(Util::getUserItemNum(5), c.stockAfter);
         harness.advance(0.6);
         EXPECT_EQ(screenWindow(), nullptr);
         EXPECT_EQ(work->isDoublePay(), c.answer == WorkScene::kTagYes);
         EXPECT_EQ(popupText(), c.text);
         EXPECT_EQ(Util::getMoney(), 1000 + c.pay);
+        // The item leaves the stock with the pay it doubles, in the pay-out's one save step.
+        EXPECT_EQ(Util::getUserItemNum(5), c.stockAfter);
         // The job label shows the single pay all the same.
         EXPECT_EQ(labelOn(WorkScene::kTagJobLabel), "工廠作業員(3,100元/30分鐘)");
     }
