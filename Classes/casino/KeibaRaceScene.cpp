@@ -122,10 +122,15 @@ bool takeArmedItem(int item) {
 const char* const kTutorialsOfTheFirstRace[] = {keys::kTutorial1, keys::kTutorial2, keys::kTutorial3, keys::kTutorial4,
                                                keys::kTutorial5, keys::kTutorial6, keys::kTutorial7};
 
-// The race settled: the new cash after a won prize, each tutorial step of the first race marked done,
-// the race's stake closed. False when the save did not take it.
-bool settleRace(bool won, int prize) {
+// The race settled: a lost race counted (when it was not offered a replay), the new cash after a won
+// prize, each tutorial step of the first race marked done, the race's stake closed. False when the save
+// did not take it.
+bool settleRace(bool countLoss, bool won, int prize) {
     SaveTransaction save;
+    if (countLoss) {
+        const int count = save.readKey(keys::kKeibaPlayCount);
+        save.writeKey(keys::kKeibaPlayCount, count < INT_MAX ? count + 1 : count);
+    }
     if (won)
         save.write("UPDATE user_status SET money=?",
                    {KeibaRaceScene::cashAfterPrize(save.readInt("SELECT money FROM user_status"), prize)});
@@ -1082,7 +1087,8 @@ void KeibaRaceScene::finishRace() {
     if (count == 0 || count % 3 == 0) {
         showRetryChance();
     } else {
-        Util::setKeibaPlayCount(count < INT_MAX ? count + 1 : count);
+        // Counted with the result, in its save step: a race cut short before it counts nothing.
+        countsAsLost = true;
         showResult();
     }
 }
@@ -1184,7 +1190,7 @@ void KeibaRaceScene::showResult() {
     Label* prizeLine = nullptr;
     const float rate = !won ? 0.0f : doubleOdds ? finishOrder.front()->getRate() * 2 : finishOrder.front()->getRate();
     const int prize = won ? prizeOf(ticketCount, ticketPrice, rate) : 0;
-    const bool settled = settleRace(won, prize);
+    const bool settled = settleRace(countsAsLost, won, prize);
     if (!settled) eng::log("keiba race: the result could not be saved");
     if (won && !settled) {
         prizeLine = textLabel("存檔失敗，沒有獎金", 15, KeibaParts::kBlack);

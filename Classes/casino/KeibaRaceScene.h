@@ -158,4 +158,5 @@ private:
     std::vector<eng::Vec2> lastStraightPositions;
     std::vector<int> lastStraightDepths;
     bool retryOfferOpen = false;   // the replay offer is up and not yet answered
+    bool countsAsLost = false;     // a lost race not offered a replay: counted with the result
 };
