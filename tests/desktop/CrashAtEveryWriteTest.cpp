@@ -157,8 +157,9 @@ const std::vector<Stage> kSession = {
     // The running job's quick-end button and the confirmation's yes: twelve gold wings for the hour left.
     ready("quick end", "", {kToWork + "tap-node -1/1/17/1\nwait 0.6\ntap-node -1/1/7/8/30/1\nwait 1.6\ndump\n"},
           "WorkScene", kJobStart),
-    // The finished job's button, the pay-out's OK: home.
-    ready("pay-out", "", {kToWork + "tap-node -1/1/10/1\nwait 0.6\ntap-node -1/1/7/8/30/1\nwait 3.5\ndump\n"},
+    // The finished job's button, the pay-out's OK: home. (A run's clock starts at the wall clock's time and
+    // runs faster: the wait makes sure it has passed the moment of the quick end, an earlier run's.)
+    ready("pay-out", "", {kToWork + "wait 10\ntap-node -1/1/10/1\nwait 0.6\ntap-node -1/1/7/8/30/1\nwait 3.5\ndump\n"},
           "RoomScene", kQuickEnd),
     // The hub's slot entry, the 50 machine, four spins (the fourth wins).
     ready("slot spins", "",
@@ -629,7 +630,7 @@ TEST_P(CrashAtEveryWriteTest, TheSaveHoldsAndTheGameReachesHomeAfterAKillAtAnyWr
     // Nearly every cut run was really cut (the rest wrote less than the counted run).
     EXPECT_GE(killedRuns * 10, static_cast<int>(cuts.size()) * 9) << killedRuns << " of " << cuts.size();
     RecordProperty("cuts", static_cast<int>(cuts.size()));
-    std::printf("%s: %zu parts, %d writes, %zu cuts\n", stage.name, stage.parts.size(), writes, cuts.size());
+    std::printf("%s: %d writes (%zu part(s)), %zu cut\n", stage.name, writes, stage.parts.size(), cuts.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, CrashAtEveryWriteTest, ::testing::Range<size_t>(0, kSession.size()),
