@@ -88,7 +88,7 @@ void KujiScratchCardLayer::onScratchMoved() {
     const size_t before = countedTags.size();
     ScratchCardParts::countScratched(card, cellTags, countedTags);
     if (before == 0 && !countedTags.empty()) {
-        Util::setScratchRemainNum(std::max(0, Util::getScratchRmainNum() - 1));
+        KujiStore::useScratchCard();
     }
     ScratchCardParts::lockAndLabel(this, card, cellTags, countedTags);
 }
@@ -111,7 +111,8 @@ void KujiScratchCardLayer::showResult() {
     const int mark = win ? kinds[0] : 0;
     const int cash = Util::getMoney();
     const int paid = win ? KujiRules::addCapped(cash, prizeFor(mark)) : cash;
-    if (win && KujiStore::setMoney(paid)) {
+    const bool stored = KujiStore::settleScratchCard(win, paid);
+    if (win && stored) {
         eng::log("scratch card: mark %d pays %d, cash %d => %d", mark, prizeFor(mark), cash, paid);
         eng::Label* text = KujiParts::label(resultTextFor(mark), 18, KujiParts::kRed);
         text->setHorizontalAlignment(eng::TextHAlignment::CENTER);

@@ -1,8 +1,10 @@
 #include "lottery/KujiStore.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Log.h"
+#include "core/OpenStake.h"
 #include "core/SaveTransaction.h"
 #include "core/UtilKeys.h"
 
@@ -35,10 +37,18 @@ bool KujiStore::buyScratchCards(int date, int dayCount, int stock, int newCash) 
     return finish(save, "scratch-card purchase");
 }
 
-bool KujiStore::setMoney(int cash) {
+bool KujiStore::useScratchCard() {
     SaveTransaction save;
-    save.write("UPDATE user_status SET money=?", {cash});
-    return finish(save, "a card's prize");
+    save.write("UPDATE scratch SET num=?", {std::max(0, save.readInt("SELECT num FROM scratch") - 1)});
+    OpenStake::useScratchCard(save);
+    return finish(save, "a card taken from the stock");
+}
+
+bool KujiStore::settleScratchCard(bool won, int cash) {
+    SaveTransaction save;
+    if (won) save.write("UPDATE user_status SET money=?", {cash});
+    OpenStake::close(save);
+    return finish(save, "a card's result");
 }
 
 bool KujiStore::setGoldWing(int wings) {

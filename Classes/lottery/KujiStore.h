@@ -16,8 +16,13 @@ public:
     // Scratch cards: the day's count, then the stock, then (unless negative) the new cash.
     static bool buyScratchCards(int date, int dayCount, int stock, int newCash);
 
-    // The cards' prizes: the new cash, the new gold wings; false (logged) when it could not be stored.
-    static bool setMoney(int cash);
+    // A paid card scratched: taken from the stock at its first cell (the card's game left open, so that a
+    // card cut short by a kill goes back to the stock at the next start), then settled with its result
+    // (the new cash of a prize, or none for a card that won nothing). False (logged) when it could not
+    // be stored.
+    static bool useScratchCard();
+    static bool settleScratchCard(bool won, int cash);
+    // The daily card's gold wings; false (logged) when they could not be stored.
     static bool setGoldWing(int wings);
 
     // Settles a drawn day in this order: "start_roulette" 0, every ticket of the day 999, each ticket

@@ -6,14 +6,15 @@
 //
 // The session is a list of stages, each one program run from the save another stage left (or from no
 // save at all): first start, home, a casino visit, a repayment, then one stage for every step of the game
-// that writes what the player owns: a visitor, a job's start, its quick end and its pay-out, a slot spin,
-// a race, a lottery ticket, scratch cards bought and won by a video, an item and gold wings bought, a
-// cabaret gift, a move, the roulette of a new cycle and a game over. A stage is its script in parts: each
-// part ends where the player's state is whole (a step done). Cut anywhere, and started again, the
-// player's state is the one before the stage or the one after one of its parts: nothing paid twice, no
-// stake taken without its game, no purchase lost, nothing below 0. A new stage is one more entry in
-// kSession: the stage it follows, the SQL and settings that make the test player ready for it, its
-// script (a returning start, then its own steps) and the scene its last dump must show.
+// that writes what the player owns: a visitor, a job's start, its quick end and its pay-out, forced
+// labour, slot spins, a race, a lottery ticket, a scratch card bought and scratched, one won by a video,
+// an item and gold wings bought, a cabaret gift, a move, the roulette of a new cycle and a game over. A
+// stage is its script in parts: each part ends where the player's state is whole (a step done). Cut
+// anywhere, and started again, the player's state is the one before the stage or the one after one of its
+// parts: nothing paid twice, no stake taken without its game, no purchase lost, nothing below 0. A new
+// stage is one more entry in kSession: the stage it follows, the SQL and settings that make the test
+// player ready for it, its script (a returning start, then its own steps) and the scene its last dump
+// must show.
 //
 // The runs draw their random numbers from a fixed seed (DEBTGAME_RANDOM_SEED), so that a cut run
 // follows the uncut one write for write up to its cut.
@@ -178,10 +179,13 @@ const std::vector<Stage> kSession = {
           {kToCasino + "tap-node -1/1/13/13\nwait 1\ntap-node -1/1/30/1\ntap-node -1/1/31/1\nwait 0.6\n"
                        "tap-node -1/16/17/20/1\nwait 0.6\ndump\n"},
           "KujiScene"),
-    // The scratch panel, one card bought (the card comes up to be scratched).
-    ready("scratch purchase", "",
+    // The scratch panel, one card bought; the card comes up: three cells of the same mark scratched by
+    // drags (the card the seed draws wins), the result's OK.
+    ready("scratch card", "",
           {kToCasino + "tap-node -1/1/13/13\nwait 1\ntap-node -1/1/30/2\nwait 0.6\ntap-node -1/1/31/1\nwait 0.6\n"
-                       "tap-node -1/16/17/20/1\nwait 1.5\ndump\n"},
+                       "tap-node -1/16/17/20/1\nwait 2.5\n",
+           "drag 0.3 160 284 135 259 185 309\ndrag 0.3 240 284 215 259 265 309\ndrag 0.3 240 219 215 194 265 244\n"
+           "wait 2\ntap 160 219\nwait 1\ndump\n"},
           "KujiScene"),
     // The scratch panel's free card: the video counts as watched after three seconds.
     ready("free card", "",
@@ -432,7 +436,7 @@ State stateOf(const std::string& folder) {
         state.settings += std::string(key) + "=" + value + " ";
     }
     state.settings += jobTimes(settings);
-    state.stakeOpen = !intKey(folder, "open_stake").empty() || !intKey(folder, "open_stake_item").empty();
+    state.stakeOpen = firstRow(folder, "SELECT count(*) FROM user_default_int WHERE keyname LIKE 'open_stake%'") != "0";
     state.recorded = std::stoi("0" + firstRow(folder, "SELECT count(*) FROM user_default_int WHERE keyname LIKE 'settings.%'"));
     return state;
 }
@@ -630,7 +634,7 @@ TEST_P(CrashAtEveryWriteTest, TheSaveHoldsAndTheGameReachesHomeAfterAKillAtAnyWr
     // Nearly every cut run was really cut (the rest wrote less than the counted run).
     EXPECT_GE(killedRuns * 10, static_cast<int>(cuts.size()) * 9) << killedRuns << " of " << cuts.size();
     RecordProperty("cuts", static_cast<int>(cuts.size()));
-    std::printf("%s: %d writes (%zu part(s)), %zu cut\n", stage.name, writes, stage.parts.size(), cuts.size());
+    std::printf("%s: %d writes (%zu part(s)), %zu cuts\n", stage.name, writes, stage.parts.size(), cuts.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, CrashAtEveryWriteTest, ::testing::Range<size_t>(0, kSession.size()),
