@@ -152,6 +152,21 @@ INSTANTIATE_TEST_SUITE_P(
                       StakeCase{"spinSettled", 50, false, 0, true, "950|3|3", 1}),
     [](const ::testing::TestParamInfo<StakeCase>& info) { return std::string(info.param.name); });
 
+TEST_F(SaveStepTest, AScratchCardCutShortGoesBackToTheStockOnce) {
+    Util::setScratchRemainNum(2);
+    {
+        SaveTransaction save;
+        save.write("UPDATE scratch SET num=num-1");
+        OpenStake::useScratchCard(save);
+        ASSERT_TRUE(save.commit());
+    }
+    EXPECT_TRUE(OpenStake::refundAtStart());
+    EXPECT_EQ(Util::getScratchRmainNum(), 2);
+    EXPECT_EQ(status("money, action_count, hensai_days"), "1000|3|3");
+    EXPECT_FALSE(OpenStake::refundAtStart());
+    EXPECT_EQ(Util::getScratchRmainNum(), 2);
+}
+
 TEST_F(SaveStepTest, AStartWithoutAnOpenStakeWritesNothing) {
     EXPECT_FALSE(OpenStake::refundAtStart());
     EXPECT_EQ(status("money, action_count, hensai_days"), "1000|3|3");
