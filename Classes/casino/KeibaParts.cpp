@@ -38,12 +38,22 @@ std::string KeibaParts::oddsText(float rate) {
     return text;
 }
 
+void KeibaParts::coverScreen(eng::Node* layer) {
+    eng::Node* parent = layer ? layer->getParent() : nullptr;
+    if (!parent) return;
+    eng::Director* director = eng::Director::getInstance();
+    const eng::Size visible = director->getVisibleSize();
+    const eng::Vec2 middle = director->getVisibleOrigin() + eng::Vec2(visible.width / 2, visible.height / 2);
+    layer->setPosition(parent->convertToNodeSpace(middle));
+}
+
 eng::Scale9Sprite* KeibaParts::popup(eng::Node* parent, int z, int tag, float widthFactor, float heightFactor, bool drop) {
     if (!parent) return nullptr;
     eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("popup.png");
     if (!panel) return nullptr;
     ModalLayer* layer = ModalLayer::create();
     parent->addChild(layer, z, tag);
+    coverScreen(layer);
     const eng::Size frame = panel->getOriginalSize();
     panel->setContentSize(eng::Size(frame.width * widthFactor, frame.height * heightFactor));
     layer->addChild(panel, 1, 9);

@@ -33,8 +33,12 @@ public:
     static void removeTagged(eng::Node* parent, int tag);
     // "%.1f倍" of the odds.
     static std::string oddsText(float rate);
+    // Places a layer of the window's size, already added to its parent, over the visible screen: a
+    // parent larger than the screen (a background cut at the top and bottom) would leave a strip of it
+    // uncovered and the layer's middle off the screen's.
+    static void coverScreen(eng::Node* layer);
     // A popup on parent (at z, with tag): a dimmed ModalLayer holding the "popup.png" panel (tag 9)
-    // scaled by the factors. With `drop` the panel starts above the window and drops to its middle in
+    // scaled by the factors, over the visible screen. With `drop` the panel starts above the window and drops to its middle in
     // 0.5 s; otherwise it is left where the caller puts it. Null (and no popup) when the panel picture
     // is missing.
     static eng::Scale9Sprite* popup(eng::Node* parent, int z, int tag, float widthFactor, float heightFactor, bool drop);

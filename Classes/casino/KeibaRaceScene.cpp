@@ -949,6 +949,7 @@ void KeibaRaceScene::showGoal(int zone) {
     if (zone >= kZoneBlack1 && zone <= kZoneBlack4) kind = 4;
     ModalLayer* overlay = ModalLayer::create();
     bg->addChild(overlay, 31, kTagPopup);
+    KeibaParts::coverScreen(overlay);
     Sprite* cut = picture(withInt("keiba_cutin%d.png", kind));
     Sprite* figure = picture(withInt("keiba_cutinoyaji%d.png", kind));
     float cutHeight = 0;

@@ -577,6 +577,7 @@ bool KeibaScene::showSelectView() {
         Sprite* card = createSelectHorse(posts[i]);
         card->setScale(0.9f);
         card->setPosition(bw / 2 + (bw / 3) * (i - 2), frameY + frameH / 2 - card->getContentSize().height * 0.9f / 2);
+        card->setVisible(!isOutsidePlace(i));
         bg->addChild(card, 6, kTagCard0 + i);
     }
 
@@ -697,6 +698,10 @@ void KeibaScene::onLineUpReturnButton(Node* button) {
 
 // ---- carousel --------------------------------------------------------------------------------------
 
+// The outer two places of the carousel lie beyond the screen's edges: their cards wait there unseen,
+// and show only while a turn slides them in.
+bool KeibaScene::isOutsidePlace(int place) { return place == 0 || place == 4; }
+
 int KeibaScene::wrapPost(int post) { return ((post - 1) % kRunners + kRunners) % kRunners + 1; }
 
 Sprite* KeibaScene::createSelectHorse(int post) {
@@ -759,14 +764,20 @@ void KeibaScene::turnCarousel(int direction) {
             continue;
         }
         const int newTag = card->getTag() + direction;
+        const bool waitsOutside = isOutsidePlace(newTag - kTagCard0);
+        card->setVisible(true);   // a card coming in from outside the screen is seen as it slides
         card->runAction(eng::Sequence::create(eng::MoveTo::create(0.25f, Vec2(card->getPositionX() + direction * bw / 3, y)),
-                                              eng::CallFuncN::create([newTag](Node* moved) { moved->setTag(newTag); })));
+                                              eng::CallFuncN::create([newTag, waitsOutside](Node* moved) {
+                                                  moved->setTag(newTag);
+                                                  moved->setVisible(!waitsOutside);
+                                              })));
     }
     // Left: the cards move left and post + 3 comes in on the right; right: the mirror image.
     const int incoming = wrapPost(direction < 0 ? selectedWaku + 3 : selectedWaku - 3);
     Sprite* card = createSelectHorse(incoming);
     card->setScale(0.9f);
     card->setPosition(bw / 2 - direction * 2 * bw / 3, y);
+    card->setVisible(false);
     bg->addChild(card, 6, direction < 0 ? kTagCard0 + 4 : kTagCard0);
     selectedWaku = wrapPost(direction < 0 ? selectedWaku + 1 : selectedWaku - 1);
     checkTutorialFive();
