@@ -38,6 +38,32 @@ std::string KeibaParts::oddsText(float rate) {
     return text;
 }
 
+bool KeibaParts::crowds(const eng::Node* upper, const eng::Node* lower, float gap) {
+    if (!upper || !lower) return false;
+    const float upperBottom = upper->getBoundingBox().getMinY();
+    const float lowerTop = lower->getBoundingBox().getMaxY();
+    return upperBottom - lowerTop < gap;
+}
+
+void KeibaParts::spreadBetween(float top, float bottom, const std::vector<eng::Node*>& nodes) {
+    float used = 0;
+    for (const eng::Node* node : nodes) used += node->getBoundingBox().size.height;
+    const float gap = (top - bottom - used) / static_cast<float>(nodes.size() + 1);
+    float y = top;
+    for (eng::Node* node : nodes) {
+        const eng::Rect box = node->getBoundingBox();
+        y -= gap;
+        node->setPositionY(node->getPositionY() + (y - box.getMaxY()));
+        y -= box.size.height;
+    }
+}
+
+float KeibaParts::screenMiddleY(const eng::Node* node) {
+    eng::Director* director = eng::Director::getInstance();
+    const eng::Vec2 middle = director->getVisibleOrigin() + eng::Vec2(0, director->getVisibleSize().height / 2);
+    return node ? node->convertToNodeSpace(middle).y : middle.y;
+}
+
 void KeibaParts::coverScreen(eng::Node* layer) {
     eng::Node* parent = layer ? layer->getParent() : nullptr;
     if (!parent) return;
