@@ -17,9 +17,15 @@
 //   sound    <folder> <name>
 //   caption  <name>  <text>                       a button's caption (makes the picture a button)
 //   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background|
-//            wheel|pointer|dark|card|mark; the tag is a figure's name tag, a background's place name,
-//            a symbol's or mark's glyph, a plain card's or a card's text, "deep" for a button in a darker
-//            colour, "$1"/"$2"
+//            card|banner|scenery|scale|sign|wheel|pointer|dark|ticket|mark|cabinet|lights|machine (a card
+//            is a button with its caption along the top, a banner a strip with its text right of the middle,
+//            scenery a fence, "trees" or a "goal" post by its tag, a scale numbered steps from 1 at the
+//            bottom, a sign a signboard with its name along its top, a ticket a light card with its text in
+//            a band along its top, a cabinet a slot machine round its windows, lights a plate of lamps, a
+//            machine a slot machine with a plate); the tag is a figure's name tag, a background's place
+//            name, a symbol's or mark's glyph, a plain card's, banner's, ticket's or machine's
+//            text, a scale's number of steps, a signboard's name, "deep" for a button
+//            in a darker colour, "dark" for a panel, "pale" for a cabinet, "pale"/"low" for lights, "$1"/"$2"
 //            in it the first/second number of the picture's name (without a tag none is drawn). Names may hold "*" and "?"; the last
 //            matching line wins. Without a look line the name decides: "*button*" buttons, "*bg.png"
 //            backgrounds, "*popup*"/"*frame*"/"*fukidashi*"/"*bar*"/"*gauge*" panels, the rest plain.
@@ -95,7 +101,8 @@ struct Manifest {
 
 // ---- looks ----
 
-enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Wheel, Pointer, Dark, Card, Mark };
+enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Card, Banner, Scenery, Scale, Sign,
+                  Wheel, Pointer, Dark, Ticket, Mark, Cabinet, Lights, Machine };
 
 struct LookRule {
     std::string pattern;
@@ -111,14 +118,19 @@ struct CaptionRule {
 std::vector<LookRule> lookRules;
 std::vector<CaptionRule> captionRules;
 
-const char* const kLookWords = "plain|button|panel|figure|horse|symbol|background|wheel|pointer|dark|card|mark";
+const char* const kLookWords =
+    "plain|button|panel|figure|horse|symbol|background|card|banner|scenery|scale|sign|wheel|pointer|dark|ticket|mark|"
+    "cabinet|lights|machine";
 
 bool lookFromWord(const std::string& word, Look& look) {
     static const std::map<std::string, Look> kWords = {
         {"plain", Look::Plain},   {"button", Look::Button}, {"panel", Look::Panel},
         {"figure", Look::Figure}, {"horse", Look::Horse},   {"symbol", Look::Symbol},
-        {"background", Look::Background}, {"wheel", Look::Wheel}, {"pointer", Look::Pointer},
-        {"dark", Look::Dark},             {"card", Look::Card},   {"mark", Look::Mark}};
+        {"background", Look::Background}, {"card", Look::Card},     {"banner", Look::Banner},
+        {"scenery", Look::Scenery},       {"scale", Look::Scale},   {"sign", Look::Sign},
+        {"wheel", Look::Wheel},           {"pointer", Look::Pointer}, {"dark", Look::Dark},
+        {"ticket", Look::Ticket},         {"mark", Look::Mark},     {"cabinet", Look::Cabinet},
+        {"lights", Look::Lights},         {"machine", Look::Machine}};
     auto it = kWords.find(word);
     if (it == kWords.end()) return false;
     look = it->second;
@@ -196,7 +208,7 @@ Resolved resolve(const std::string& name) {
         captioned = true;
     }
     if (!looked) r.look = captioned ? Look::Button : defaultLook(name);
-    if (r.look == Look::Button && !captioned) r.caption = "\u25B6";   // a neutral "go" sign
+    if ((r.look == Look::Button || r.look == Look::Card) && !captioned) r.caption = "\u25B6";   // a neutral "go" sign
     return r;
 }
 
@@ -589,24 +601,158 @@ void paintPlain(Canvas& c, const std::string& name, const std::string& text) {
     drawText(c, text, c.w / 2.0, c.h / 2.0, c.w - 4, c.h - 2, {0, 0, 0, 255}, 1);
 }
 
-// deep: a darker colour of the caption's hue, on which the white caption reads whatever the hue.
-void paintButton(Canvas& c, const std::string& caption, bool deep = false) {
+// A button; a card carries its caption along the top, so that a mark laid over its middle (a lock)
+// leaves the caption readable; deep: a darker colour of the caption's hue, on which the white caption
+// reads whatever the hue.
+void paintButton(Canvas& c, const std::string& caption, bool card = false, bool deep = false) {
     const Rgba base = hsv(static_cast<int>(stableHash(caption) % 360), deep ? 0.65 : 0.55, deep ? 0.55 : 0.80);
     const double radius = std::min(c.h / 3.0, c.w / 4.0);
     c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(base, 0.45));
     c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, base);
     c.roundRect(6, 6, c.w - 12, (c.h - 12) / 2.0, radius - 5, mixColour(base, {255, 255, 255, 255}, 0.35));
-    drawText(c, caption, c.w / 2.0 + 1, c.h / 2.0 + 1, c.w - 16, c.h * 0.6, {0, 0, 0, 160});
-    drawText(c, caption, c.w / 2.0, c.h / 2.0, c.w - 16, c.h * 0.6, {255, 255, 255, 255});
+    const double cy = card ? c.h * 0.17 : c.h / 2.0, maxH = card ? c.h * 0.26 : c.h * 0.6;
+    drawText(c, caption, c.w / 2.0 + 1, cy + 1, c.w - 16, maxH, {0, 0, 0, 160});
+    drawText(c, caption, c.w / 2.0, cy, c.w - 16, maxH, {255, 255, 255, 255});
 }
 
-// No text, so a nine-slice stretch keeps it clean.
-void paintPanel(Canvas& c, const std::string& name) {
-    const Rgba base = hsv(static_cast<int>(stableHash(name) % 360), 0.18, 0.97);
+// A strip of colour with its text right of the middle: the left third stays free for a figure that
+// slides in over it.
+void paintBanner(Canvas& c, const std::string& name, const std::string& text) {
+    const Rgba base = hsv(static_cast<int>(stableHash(name) % 360), 0.6, 0.85);
+    c.roundRect(0, 0, c.w, c.h, 0, shade(base, 0.5));
+    c.roundRect(0, 4, c.w, c.h - 8, 0, base);
+    const std::string shown = text.empty() ? stem(name) : text;
+    drawText(c, shown, c.w * 0.68 + 2, c.h / 2.0 + 2, c.w * 0.56, c.h * 0.4, {0, 0, 0, 160});
+    drawText(c, shown, c.w * 0.68, c.h / 2.0, c.w * 0.56, c.h * 0.4, {255, 255, 255, 255});
+}
+
+// Course scenery on clear ground, without text: "trees" a row of round trees, "goal" a chequered
+// post, anything else a white fence (rails along the longer side, posts across it).
+void paintScenery(Canvas& c, const std::string& motif) {
+    if (motif == "trees") {
+        const double r = std::min(c.h * 0.32, c.w / 2.0);
+        const int n = std::max(1, static_cast<int>(std::lround(c.w / (r * 2.2))));
+        const double step = c.w / static_cast<double>(n);
+        for (int i = 0; i < n; ++i) {
+            const double cx = step * (i + 0.5);
+            c.roundRect(cx - r * 0.15, c.h - r * 1.1, r * 0.3, r * 1.1, 2, {110, 70, 35, 255});
+            c.ellipse(cx, c.h - r * 1.6, r, r * 0.95, hsv(100 + (i % 3) * 15, 0.6, 0.55 + (i % 2) * 0.1));
+        }
+        return;
+    }
+    if (motif == "goal") {
+        const double cell = std::max(4.0, c.w / 2.0);
+        for (int row = 0; row * cell < c.h; ++row)
+            for (int col = 0; col * cell < c.w; ++col)
+                c.roundRect(col * cell, row * cell, cell, cell, 0, (row + col) % 2 ? Rgba{20, 20, 20, 255} : Rgba{255, 255, 255, 255});
+        return;
+    }
+    const bool across = c.w >= c.h;
+    const double length = across ? c.w : c.h, thick = across ? c.h : c.w;
+    const double post = std::max(2.0, thick * 0.14), gap = std::max(thick * 1.6, 8.0);
+    auto bar = [&](double along, double side, double alongSize, double sideSize, Rgba colour) {
+        if (across) c.roundRect(along, side, alongSize, sideSize, 1, colour);
+        else c.roundRect(side, along, sideSize, alongSize, 1, colour);
+    };
+    for (double at = gap / 2; at < length; at += gap) bar(at - post / 2, 0, post, thick, {235, 235, 235, 255});
+    for (double rail : {0.18, 0.55}) {
+        bar(0, thick * rail + thick * 0.16, length, thick * 0.06, {120, 120, 120, 200});
+        bar(0, thick * rail, length, thick * 0.16, {250, 250, 250, 255});
+    }
+}
+
+// A signboard: a button's body with its tag in a band along the top, so that a mark laid on its middle
+// (a lock) leaves the name readable.
+void paintSign(Canvas& c, const std::string& text) {
+    const Rgba base = hsv(static_cast<int>(stableHash(text) % 360), 0.55, 0.80);
+    const double radius = std::min(c.h / 4.0, c.w / 4.0);
+    c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(base, 0.45));
+    c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, base);
+    drawText(c, text, c.w / 2.0 + 1, c.h * 0.14 + 1, c.w - 16, c.h * 0.2, {0, 0, 0, 160});
+    drawText(c, text, c.w / 2.0, c.h * 0.14, c.w - 16, c.h * 0.2, {255, 255, 255, 255});
+}
+
+// No text, so a nine-slice stretch keeps it clean. Tag "dark": a dark inside with a light rim, for
+// light texts (a counter in yellow).
+void paintPanel(Canvas& c, const std::string& name, const std::string& tag) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const bool dark = tag == "dark";
+    const Rgba base = dark ? hsv(hue, 0.55, 0.2) : hsv(hue, 0.18, 0.97);
     const double radius = std::min({16.0, c.w / 4.0, c.h / 4.0});
     const double border = std::max(1.0, std::min({4.0, c.w / 8.0, c.h / 8.0}));
-    c.roundRect(0, 0, c.w, c.h, radius, shade(hsv(static_cast<int>(stableHash(name) % 360), 0.5, 0.6), 1));
+    c.roundRect(0, 0, c.w, c.h, radius, hsv(hue, 0.5, dark ? 0.8 : 0.6));
     c.roundRect(border, border, c.w - 2 * border, c.h - 2 * border, radius - border, base);
+}
+
+// ---- the slot machine's own looks ----
+
+// A machine's cabinet behind its transparent windows: a dark body (tag "pale": the upper 62 % pale,
+// for dark texts there), a gold rim round each window and a red marker on each side of the window's
+// middle row, the payline.
+void paintCabinet(Canvas& c, const std::string& name, const std::string& tag, const std::vector<Window>& windows) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const double paleTo = tag == "pale" ? c.h * 0.62 : 0;
+    for (int y = 0; y < c.h; ++y) {
+        const double t = c.h > 1 ? static_cast<double>(y) / (c.h - 1) : 0;
+        const Rgba row = y < paleTo ? mixColour(hsv(hue, 0.15, 0.97), hsv(hue, 0.25, 0.88), t)
+                                    : mixColour(hsv(hue, 0.55, 0.36), hsv(hue + 20, 0.6, 0.16), t);
+        c.image.fillRect(c.x0, c.y0 + y, c.w, 1, static_cast<uint8_t>(row.r), static_cast<uint8_t>(row.g),
+                         static_cast<uint8_t>(row.b), 255);
+    }
+    const Rgba gold{235, 190, 60, 255}, red{230, 40, 40, 255};
+    for (const Window& w : windows) {
+        c.roundRect(w.x - 6, w.y - 6, w.w + 12, w.h + 12, 8, gold);   // the window itself is cleared later
+        const double mid = w.y + w.h / 2.0, s = std::clamp(w.h / 8.0, 8.0, 20.0);
+        c.polygon({{w.x - 8 - s, mid - s / 2}, {w.x - 8.0, mid}, {w.x - 8 - s, mid + s / 2}}, red);
+        c.polygon({{w.x + w.w + 8 + s, mid - s / 2}, {w.x + w.w + 8.0, mid}, {w.x + w.w + 8 + s, mid + s / 2}}, red);
+    }
+}
+
+// A plate of lamps: a ring of round bulbs along its edges (in the band its windows leave), every
+// other one lit; the picture's last number picks which, so that two pictures shown in turn blink.
+// Tag words: "pale", a pale plate for dark texts on it; "low", no bulbs along the top edge (where
+// texts stand over the plate).
+void paintLights(Canvas& c, const std::string& name, const std::string& tag, const std::vector<Window>& windows) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const bool pale = contains(tag, "pale"), low = contains(tag, "low");
+    double band = std::min(c.w, c.h) / 3.0;
+    for (const Window& w : windows) {
+        for (int margin : {w.x, w.y, c.w - w.x - w.w, c.h - w.y - w.h})
+            if (margin > 0) band = std::min(band, static_cast<double>(margin));
+    }
+    c.roundRect(0, 0, c.w, c.h, std::min({12.0, c.w / 4.0, c.h / 4.0}), pale ? hsv(hue, 0.15, 0.96) : hsv(hue, 0.6, 0.28));
+    const double r = std::clamp(band / 2 - 1, 2.0, 9.0), inset = band / 2, step = r * 3.2;
+    const Rgba lit{255, 215, 60, 255}, unlit = pale ? Rgba{200, 170, 120, 255} : Rgba{110, 80, 35, 255};
+    const int phase = std::max(0, lastNumber(stem(name))) % 2;
+    const double left = inset, right = c.w - inset, top = inset, bottom = c.h - inset;
+    const double edges[4] = {right - left, bottom - top, right - left, bottom - top};
+    int k = 0;
+    for (int e = 0; e < 4; ++e) {
+        const int n = std::max(1, static_cast<int>(edges[e] / step));
+        for (int i = 0; i < n; ++i, ++k) {
+            const double t = edges[e] * i / n;
+            const double x = e == 0 ? left + t : e == 1 ? right : e == 2 ? right - t : left;
+            const double y = e == 0 ? top : e == 1 ? top + t : e == 2 ? bottom : bottom - t;
+            if (!(low && e == 0)) c.ellipse(x, y, r, r, (k + phase) % 2 ? lit : unlit);
+        }
+    }
+}
+
+// A slot machine seen from the front, for a choice of machines: a cabinet of its own colour, a plate
+// at the top with the tag (what one spin costs), a dark window with three reels and a coin tray.
+void paintMachine(Canvas& c, const std::string& name, const std::string& tag) {
+    const Rgba body = hsv(static_cast<int>(stableHash(name) % 360), 0.55, 0.72);
+    const double radius = std::min(c.w, c.h) / 8.0;
+    c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(body, 0.45));
+    c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, body);
+    const double plateH = c.h * 0.26;
+    c.roundRect(10, 10, c.w - 20, plateH, 8, {255, 250, 235, 255});
+    drawText(c, tag.empty() ? stem(name) : tag, c.w / 2.0, 10 + plateH / 2, c.w - 28, plateH * 0.75, {30, 30, 30, 255});
+    const double wy = c.h * 0.42, wh = c.h * 0.26, wx = 16, ww = c.w - 32;
+    c.roundRect(wx, wy, ww, wh, 6, {40, 40, 50, 255});
+    for (int i = 0; i < 3; ++i)
+        c.roundRect(wx + 6 + i * (ww - 12) / 3.0 + 2, wy + 6, (ww - 12) / 3.0 - 4, wh - 12, 4, {250, 250, 245, 255});
+    c.roundRect(20, c.h * 0.78, c.w - 40, c.h * 0.1, 6, shade(body, 0.6));
 }
 
 // A small white label with dark text along the bottom edge.
@@ -757,9 +903,9 @@ void paintDark(Canvas& c, const std::string& name) {
     c.roundRect(border, border, c.w - 2 * border, c.h - 2 * border, radius - border, hsv(hue, 0.55, 0.32));
 }
 
-// A card: a light face with a border and, in a band along its top, its text in white; the rest clean
+// A ticket: a light face with a border and, in a band along its top, its text in white; the rest clean
 // for what lies on it.
-void paintCard(Canvas& c, const std::string& name, const std::string& text) {
+void paintTicket(Canvas& c, const std::string& name, const std::string& text) {
     const int hue = static_cast<int>(stableHash(name) % 360);
     const double radius = std::min({16.0, c.w / 8.0, c.h / 8.0});
     const double band = c.h * 0.28;
@@ -790,23 +936,45 @@ void paintBackground(Canvas& c, const std::string& name, const std::string& plac
     drawText(c, label, 10 + width / 2, c.h - 10 - size / 2, c.w / 2.0, size, {255, 255, 255, 200});
 }
 
-void paint(eng::Image& image, int x, int y, int w, int h, const std::string& name) {
+// A vertical scale of equal steps, numbered from 1 at the bottom; the numbers stand in the left part
+// of each step, so that a marker centred on a step leaves its number readable.
+void paintScale(Canvas& c, const std::string& name, const std::string& steps) {
+    const int n = std::clamp(std::atoi(steps.c_str()), 1, 100);
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const double step = static_cast<double>(c.h) / n;
+    c.roundRect(0, 0, c.w, c.h, std::min(8.0, c.w / 8.0), shade(hsv(hue, 0.5, 0.6), 1));
+    for (int i = 0; i < n; ++i) {
+        const double top = c.h - (i + 1) * step;
+        c.roundRect(2, top + 1, c.w - 4, step - 2, std::min(4.0, step / 4), hsv(hue + 15 * i, 0.25 + 0.05 * (i % 2), 0.97));
+        drawText(c, std::to_string(i + 1), c.w * 0.18, top + step / 2, c.w * 0.3, step * 0.7, {40, 40, 40, 255}, 1);
+    }
+}
+
+void paint(eng::Image& image, int x, int y, int w, int h, const std::string& name, const std::vector<Window>& windows) {
     Canvas canvas{image, x, y, w, h};
     const Resolved look = resolve(name);
     paintedName = name;
     // Figures and horses without a tag line get a look of their own from the picture's name, and no tag.
     switch (look.look) {
-        case Look::Button: paintButton(canvas, look.caption, look.tag == "deep"); break;
-        case Look::Panel: paintPanel(canvas, name); break;
+        case Look::Button: paintButton(canvas, look.caption, false, look.tag == "deep"); break;
+        case Look::Panel: paintPanel(canvas, name, look.tag); break;
+        case Look::Cabinet: paintCabinet(canvas, name, look.tag, windows); break;
+        case Look::Lights: paintLights(canvas, name, look.tag, windows); break;
+        case Look::Machine: paintMachine(canvas, name, look.tag); break;
         case Look::Figure: paintFigure(canvas, look.tag.empty() ? name : look.tag, look.tag); break;
         case Look::Horse: paintHorse(canvas, look.tag.empty() ? name : look.tag, look.tag); break;
         case Look::Symbol: paintSymbol(canvas, name, look.tag); break;
         case Look::Background: paintBackground(canvas, name, look.tag); break;
         case Look::Plain: paintPlain(canvas, name, look.tag); break;
+        case Look::Card: paintButton(canvas, look.caption, true); break;
+        case Look::Banner: paintBanner(canvas, name, look.tag); break;
+        case Look::Scenery: paintScenery(canvas, look.tag); break;
+        case Look::Scale: paintScale(canvas, name, look.tag); break;
+        case Look::Sign: paintSign(canvas, look.tag.empty() ? stem(name) : look.tag); break;
         case Look::Wheel: paintWheel(canvas, name); break;
         case Look::Pointer: paintPointer(canvas); break;
         case Look::Dark: paintDark(canvas, name); break;
-        case Look::Card: paintCard(canvas, name, look.tag); break;
+        case Look::Ticket: paintTicket(canvas, name, look.tag); break;
         case Look::Mark: paintSymbol(canvas, name, look.tag, true); break;
     }
 }
@@ -859,7 +1027,7 @@ void writeSheet(const fs::path& out, SheetEntry& sheet) {
     std::ostringstream plist;
     plist << kPlistHead << "<dict>\n    <key>frames</key>\n    <dict>\n";
     for (const FrameEntry& f : sheet.frames) {
-        paint(texture, f.x, f.y, f.width, f.height, f.name);
+        paint(texture, f.x, f.y, f.width, f.height, f.name, f.windows);
         for (const Window& hole : f.windows) texture.fillRect(f.x + hole.x, f.y + hole.y, hole.w, hole.h, 0, 0, 0, 0);
         plist << "        <key>" << xmlEscape(f.name) << "</key>\n        <dict>\n"
               << "            <key>frame</key>\n            <string>{{" << f.x << "," << f.y << "},{" << f.width << ","
@@ -889,7 +1057,7 @@ void writePicture(const fs::path& out, const PictureEntry& p) {
         fail("bad size for " + p.name);
         return;
     }
-    paint(image, 0, 0, p.width, p.height, p.name);
+    paint(image, 0, 0, p.width, p.height, p.name, p.windows);
     for (const Window& hole : p.windows) image.fillRect(hole.x, hole.y, hole.w, hole.h, 0, 0, 0, 0);
     std::error_code ec;
     fs::create_directories(out / p.folder, ec);

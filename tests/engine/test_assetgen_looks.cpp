@@ -148,7 +148,7 @@ TEST_F(AssetgenLooks, WheelsPointersDarkPanelsCardsMarksAndDeepButtons) {
                           "look wheel.png wheel\n"
                           "look arrow.png pointer\n"
                           "look frame_dark.png dark\n"
-                          "look ticket.png card 刮刮樂\n"
+                          "look ticket.png ticket 刮刮樂\n"
                           "look prize?.png mark 5000\n"))
         << err;
     // A wheel: a disc, clear around it; neighbouring slots (slot 0 at the top, clockwise) alternate.
@@ -173,7 +173,7 @@ TEST_F(AssetgenLooks, WheelsPointersDarkPanelsCardsMarksAndDeepButtons) {
     const uint32_t inside = dark.getPixel(60, 80);
     EXPECT_LT((inside >> 24) + ((inside >> 16) & 0xFF) + ((inside >> 8) & 0xFF), 300u);
     EXPECT_NE(dark.getPixel(60, 1), inside);
-    // A card: its text in white in the band along its top, the rest of its face clean.
+    // A ticket: its text in white in the band along its top, the rest of its face clean.
     const eng::Image ticket = picture("ticket.png");
     EXPECT_GT(whiteIn(ticket, 20, 5, 280, 55), 100);
     std::set<uint32_t> face;
@@ -231,6 +231,49 @@ TEST_F(AssetgenLooks, AWindowStaysClearWhateverTheLook) {
         EXPECT_EQ(0, alpha(image, 100, 140)) << name;
         EXPECT_EQ(255, alpha(image, 100, 60)) << name;
     }
+}
+
+TEST_F(AssetgenLooks, SlotMachineLooks) {
+    ASSERT_EQ(0, generate("picture HD dai_{1..2}.png 180 240\n"
+                          "picture HD lamp_{1..2}.png 200 60\n"
+                          "picture HD low_1.png 200 60\n"
+                          "picture HD case.png 200 300 window 50 100 100 80\n"
+                          "picture HD palecase.png 200 300 window 50 100 100 80\n"
+                          "picture HD counter.png 200 60\n"
+                          "look dai_1.png machine 50元\n"
+                          "look dai_2.png machine 500元\n"
+                          "look lamp_?.png lights\n"
+                          "look low_1.png lights low\n"
+                          "look case.png cabinet\n"
+                          "look palecase.png cabinet pale\n"
+                          "look counter.png panel dark\n"))
+        << err;
+    auto luma = [](uint32_t p) { return ((p >> 24) * 2 + ((p >> 16) & 0xFF) * 7 + ((p >> 8) & 0xFF)) / 10; };
+    // A machine carries its text on a plate at the top: another text, another picture.
+    const eng::Image fifty = picture("dai_1.png"), fiveHundred = picture("dai_2.png");
+    int inked = 0;
+    for (int y = 14; y < 70; ++y)
+        for (int x = 14; x < 166; ++x) inked += luma(fifty.getPixel(x, y)) < 100;
+    EXPECT_GT(inked, 100) << "no text on the plate";
+    EXPECT_NE(grid(fifty), grid(fiveHundred));
+    // Lamps: the two pictures of a pair light other bulbs, so that they blink; "low" leaves the top edge dark.
+    EXPECT_NE(grid(picture("lamp_1.png")), grid(picture("lamp_2.png")));
+    const eng::Image lamp = picture("lamp_1.png"), low = picture("low_1.png");
+    std::set<uint32_t> lampTop, lowTop;
+    for (int x = 25; x < 175; ++x) lampTop.insert(lamp.getPixel(x, 10)), lowTop.insert(low.getPixel(x, 10));
+    EXPECT_GT(lampTop.size(), 3u);
+    EXPECT_EQ(lowTop.size(), 1u);
+    // Cabinets: dark round their window (the window itself clear), pale above when asked; a gold rim
+    // round the window and a marker at its middle row.
+    const eng::Image cabinet = picture("case.png"), pale = picture("palecase.png");
+    EXPECT_EQ(0, alpha(cabinet, 100, 140));
+    EXPECT_LT(luma(cabinet.getPixel(100, 40)), 100);
+    EXPECT_GT(luma(pale.getPixel(100, 40)), 200);
+    EXPECT_LT(luma(pale.getPixel(100, 280)), 100);
+    EXPECT_NE(cabinet.getPixel(100, 96), cabinet.getPixel(100, 60));
+    EXPECT_NE(cabinet.getPixel(38, 140), cabinet.getPixel(20, 140));
+    // A dark panel, for light texts.
+    EXPECT_LT(luma(picture("counter.png").getPixel(100, 30)), 80);
 }
 
 TEST_F(AssetgenLooks, MalformedLinesAreRefusedByTheirLineNumber) {
