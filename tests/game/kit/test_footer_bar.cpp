@@ -200,7 +200,7 @@ TEST_P(FooterTest, WorkButtonStoresTheIdDisarmsBlocksAndMovesAfterTheDoubleBounc
 
     // A second tap during the effect does nothing.
     harness.advance(0.1);
-    harness.tap(button(3));
+    harness.tapWhere(button(3));
     EXPECT_EQ(Util::getCurrentScene(), 8);
     EXPECT_EQ(sounds(), 1);
     EXPECT_GT(button(2)->getScale(), 1.0f);

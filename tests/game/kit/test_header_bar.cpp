@@ -251,7 +251,7 @@ TEST_P(HeaderTest, SeventhActionStartsTheCollectorsAndFadesHome) {
     EXPECT_FLOAT_EQ(second->getPositionX(), 160);
 
     // Taps are swallowed while the collectors arrive.
-    harness.tap(bars_test::findButton(bar, "button_other2_02.png"));
+    harness.tapWhere(bars_test::findButton(bar, "button_other2_02.png"));
     harness.advance(2.8);   // 4.35 s
     EXPECT_FALSE(store()->getBoolForKey("isHensai", false));
     EXPECT_FALSE(eng::Director::getInstance()->isInTransition());
@@ -540,6 +540,7 @@ TEST_P(HeaderTest, OnePressOpensOneExitPopupWithTheShopsBarOverTheHosts) {
     harness.pressBack();
     auto popups = bars_test::childrenTagged(harness.scene(), 13);
     ASSERT_EQ(popups.size(), 1u);
+    harness.advance(0.55);
 
     // Once the shop has closed, the host's bar answers again.
     ASSERT_TRUE(harness.tap(bars_test::findButton(popups[0], "button2.png")));
