@@ -17,15 +17,19 @@
 //   sound    <folder> <name>
 //   caption  <name>  <text>                       a button's caption (makes the picture a button)
 //   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background|
-//            card|banner|scenery|scale|sign|wheel|pointer|dark|ticket|mark|cabinet|lights|machine (a card
-//            is a button with its caption along the top, a banner a strip with its text right of the middle,
-//            scenery a fence, "trees" or a "goal" post by its tag, a scale numbered steps from 1 at the
-//            bottom, a sign a signboard with its name along its top, a ticket a light card with its text in
-//            a band along its top, a cabinet a slot machine round its windows, lights a plate of lamps, a
-//            machine a slot machine with a plate); the tag is a figure's name tag, a background's place
-//            name ("-": none), a symbol's or mark's glyph, a plain card's, banner's, ticket's or machine's
-//            text (instead of its name), a scale's number of steps, a signboard's name, "deep" for a button
-//            in a darker colour, "dark" for a panel, "pale" for a cabinet, "pale"/"low" for lights, "$1"/"$2"
+//            card|banner|scenery|scale|sign|wheel|pointer|dark|ticket|mark|cabinet|lights|machine|roulette|
+//            stage|house (a card is a button with its caption along the top, a banner a strip with its text
+//            right of the middle, scenery a fence, "trees" or a "goal" post by its tag, a scale numbered
+//            steps from 1 at the bottom, a sign a signboard with its name along its top, a ticket a light
+//            card with its text in a band along its top, a cabinet a slot machine round its windows, lights a
+//            plate of lamps, a machine a slot machine with a plate, a roulette a wheel of fortune with its
+//            labels, a stage a background with an upward pointer, a house a house button); the tag is a
+//            figure's name tag, a background's place name ("-": none), a symbol's or mark's glyph, a plain
+//            card's, banner's, ticket's or machine's text (instead of its name), a scale's number of steps, a
+//            signboard's name, "deep" for a button in a darker colour, "dark" for a panel, "pale" for a
+//            cabinet, "pale"/"low" for lights, a roulette's labels (clockwise from the top, one word each),
+//            "X Y place" for a stage whose pointer's tip is at pixel (X, Y), a house button's name tag;
+//            "$1"/"$2"
 //            in it the first/second number of the picture's name (without a tag none is drawn on a plain
 //            card, a figure, a horse or a background). Names may hold "*" and "?"; the last
 //            matching line wins. Without a look line the name decides: "*button*" buttons, "*bg.png"
@@ -103,7 +107,7 @@ struct Manifest {
 // ---- looks ----
 
 enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Card, Banner, Scenery, Scale, Sign,
-                  Wheel, Pointer, Dark, Ticket, Mark, Cabinet, Lights, Machine };
+                  Wheel, Pointer, Dark, Ticket, Mark, Cabinet, Lights, Machine, Roulette, Stage, House };
 
 struct LookRule {
     std::string pattern;
@@ -121,7 +125,7 @@ std::vector<CaptionRule> captionRules;
 
 const char* const kLookWords =
     "plain|button|panel|figure|horse|symbol|background|card|banner|scenery|scale|sign|wheel|pointer|dark|ticket|mark|"
-    "cabinet|lights|machine";
+    "cabinet|lights|machine|roulette|stage|house";
 
 bool lookFromWord(const std::string& word, Look& look) {
     static const std::map<std::string, Look> kWords = {
@@ -131,7 +135,8 @@ bool lookFromWord(const std::string& word, Look& look) {
         {"scenery", Look::Scenery},       {"scale", Look::Scale},   {"sign", Look::Sign},
         {"wheel", Look::Wheel},           {"pointer", Look::Pointer}, {"dark", Look::Dark},
         {"ticket", Look::Ticket},         {"mark", Look::Mark},     {"cabinet", Look::Cabinet},
-        {"lights", Look::Lights},         {"machine", Look::Machine}};
+        {"lights", Look::Lights},         {"machine", Look::Machine}, {"roulette", Look::Roulette},
+        {"stage", Look::Stage},           {"house", Look::House}};
     auto it = kWords.find(word);
     if (it == kWords.end()) return false;
     look = it->second;
@@ -756,10 +761,11 @@ void paintMachine(Canvas& c, const std::string& name, const std::string& tag) {
     c.roundRect(20, c.h * 0.78, c.w - 40, c.h * 0.1, 6, shade(body, 0.6));
 }
 
-// A small white label with dark text along the bottom edge.
-void paintTag(Canvas& c, const std::string& tag) {
+// A small white label with dark text along the bottom edge, th pixels high (by default a sixth of the
+// picture, 16 to 32).
+void paintTag(Canvas& c, const std::string& tag, double th = 0) {
     if (tag.empty()) return;
-    const double th = std::clamp(c.h / 6.0, 16.0, 32.0);
+    if (th <= 0) th = std::clamp(c.h / 6.0, 16.0, 32.0);
     const double tw = std::min(c.w - 4.0, std::max(th * 2.5, c.w * 0.8));
     c.roundRect((c.w - tw) / 2, c.h - th - 2, tw, th, th / 3, {255, 255, 255, 255});
     drawText(c, tag, c.w / 2.0, c.h - th / 2 - 2, tw - 6, th * 0.85, {20, 20, 20, 255});
@@ -951,6 +957,97 @@ void paintScale(Canvas& c, const std::string& name, const std::string& steps) {
     }
 }
 
+// Text centred on (cx, cy) and turned by `degrees` clockwise, as large as fits in maxW x maxH.
+void drawTurnedText(Canvas& c, const std::string& text, double cx, double cy, double maxW, double maxH, Rgba colour,
+                    double degrees) {
+    const int tw = static_cast<int>(std::ceil(maxW)), th = static_cast<int>(std::ceil(maxH));
+    eng::Image flat;
+    if (tw < 1 || th < 1 || !flat.initWithSize(tw, th)) return;
+    Canvas f{flat, 0, 0, tw, th};
+    drawText(f, text, tw / 2.0, th / 2.0, tw, th, {0, 0, 0, 255});
+    const double a = degrees * 3.14159265358979 / 180, cs = std::cos(a), sn = std::sin(a);
+    const double reach = std::hypot(tw, th) / 2 + 1;
+    auto alphaAt = [&](int x, int y) {
+        return (x < 0 || y < 0 || x >= tw || y >= th) ? 0.0 : (flat.getPixel(x, y) & 0xFF) / 255.0;
+    };
+    for (int y = static_cast<int>(cy - reach); y <= static_cast<int>(cy + reach); ++y)
+        for (int x = static_cast<int>(cx - reach); x <= static_cast<int>(cx + reach); ++x) {
+            // Back into the flat text: turned by -degrees around its centre.
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double u = dx * cs + dy * sn + tw / 2.0 - 0.5, v = -dx * sn + dy * cs + th / 2.0 - 0.5;
+            const int u0 = static_cast<int>(std::floor(u)), v0 = static_cast<int>(std::floor(v));
+            const double fu = u - u0, fv = v - v0;
+            const double cover = alphaAt(u0, v0) * (1 - fu) * (1 - fv) + alphaAt(u0 + 1, v0) * fu * (1 - fv) +
+                                 alphaAt(u0, v0 + 1) * (1 - fu) * fv + alphaAt(u0 + 1, v0 + 1) * fu * fv;
+            c.blend(x, y, colour, cover);
+        }
+}
+
+// A wheel of fortune: one sector per label (clockwise from the top, the first centred on the top), a
+// label's top towards the hub, so that the one at the bottom reads upright. Equal labels share a colour.
+void paintRoulette(Canvas& c, const std::string& tag) {
+    std::vector<std::string> labels;
+    std::istringstream words(tag);
+    for (std::string word; words >> word;) labels.push_back(word);
+    if (labels.empty()) labels.push_back("");
+    const double pi = 3.14159265358979, cx = c.w / 2.0, cy = c.h / 2.0, r = std::min(c.w, c.h) / 2.0 - 1;
+    const double half = pi / labels.size();
+    c.ellipse(cx, cy, r, r, {70, 45, 25, 255});
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const double mid = 2 * half * i;
+        std::vector<std::pair<double, double>> wedge = {{cx, cy}};
+        for (int k = 0; k <= 24; ++k) {
+            const double t = mid - half + 2 * half * k / 24;
+            wedge.push_back({cx + (r - 6) * std::sin(t), cy - (r - 6) * std::cos(t)});
+        }
+        c.polygon(wedge, hsv(static_cast<int>(stableHash(labels[i]) % 360), 0.45, 0.97));
+    }
+    for (size_t i = 0; i < labels.size(); ++i) {   // thin spokes between the sectors
+        const double t = 2 * half * i - half;
+        c.polygon({{cx, cy}, {cx + (r - 6) * std::sin(t - 0.006), cy - (r - 6) * std::cos(t - 0.006)},
+                   {cx + (r - 6) * std::sin(t + 0.006), cy - (r - 6) * std::cos(t + 0.006)}},
+                  {70, 45, 25, 255});
+    }
+    c.ellipse(cx, cy, r * 0.13, r * 0.13, {70, 45, 25, 255});
+    c.ellipse(cx, cy, r * 0.08, r * 0.08, {240, 200, 60, 255});
+    const double at = r * 0.66, chord = 2 * at * std::sin(half) * 0.92;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const double mid = 2 * half * i;
+        drawTurnedText(c, labels[i], cx + at * std::sin(mid), cy - at * std::cos(mid), chord, r * 0.24, {20, 20, 20, 255},
+                       mid * 180 / pi + 180);
+    }
+}
+
+// A background (as paintBackground) with a pointer pointing up, its tip at pixel (X, Y): "X Y place".
+void paintPointerBackground(Canvas& c, const std::string& name, const std::string& tag) {
+    std::istringstream words(tag);
+    double x = c.w / 2.0, y = c.h / 2.0;
+    words >> x >> y;
+    std::string place;
+    std::getline(words >> std::ws, place);
+    paintBackground(c, name, place);
+    const double w = std::max(20.0, c.w / 9.0), h = w;
+    c.polygon({{x, y - 4}, {x + w / 2 + 5, y + h + 3}, {x - w / 2 - 5, y + h + 3}}, {40, 20, 10, 255});
+    c.polygon({{x, y + 3}, {x + w / 2, y + h}, {x - w / 2, y + h}}, {255, 215, 40, 255});
+}
+
+// A button for moving house: a little house over a soft face (wider for a higher number in the name),
+// the name tag along the bottom.
+void paintHouse(Canvas& c, const std::string& name, const std::string& tag) {
+    const Rgba face = hsv(static_cast<int>(stableHash(name) % 360), 0.35, 0.92);
+    const double radius = std::min(c.h / 5.0, c.w / 5.0);
+    c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(face, 0.5));
+    c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, face);
+    const double tagH = c.h * 0.24;
+    const int n = std::clamp(lastNumber(stem(name)), 1, 10);
+    const double cx = c.w / 2.0, hw = c.w * (0.22 + 0.02 * n), top = c.h * 0.12, eaves = c.h * 0.38;
+    const double floor = c.h - tagH - 8;
+    c.polygon({{cx, top}, {cx + hw * 0.62, eaves}, {cx - hw * 0.62, eaves}}, {190, 60, 50, 255});
+    c.roundRect(cx - hw / 2, eaves, hw, floor - eaves, 2, {250, 240, 220, 255});
+    c.roundRect(cx - hw * 0.12, floor - (floor - eaves) * 0.6, hw * 0.24, (floor - eaves) * 0.6, 2, {120, 80, 50, 255});
+    paintTag(c, tag, tagH);
+}
+
 void paint(eng::Image& image, int x, int y, int w, int h, const std::string& name, const std::vector<Window>& windows) {
     Canvas canvas{image, x, y, w, h};
     const Resolved look = resolve(name);
@@ -977,6 +1074,9 @@ void paint(eng::Image& image, int x, int y, int w, int h, const std::string& nam
         case Look::Dark: paintDark(canvas, name); break;
         case Look::Ticket: paintTicket(canvas, name, look.tag); break;
         case Look::Mark: paintSymbol(canvas, name, look.tag, true); break;
+        case Look::Roulette: paintRoulette(canvas, look.tag); break;
+        case Look::Stage: paintPointerBackground(canvas, name, look.tag); break;
+        case Look::House: paintHouse(canvas, name, look.tag); break;
     }
 }
 

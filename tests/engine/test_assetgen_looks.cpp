@@ -176,7 +176,7 @@ TEST_F(AssetgenLooks, WheelsPointersDarkPanelsCardsMarksAndDeepButtons) {
                           "look wheel.png wheel\n"
                           "look arrow.png pointer\n"
                           "look frame_dark.png dark\n"
-                          "look ticket.png card 刮刮樂\n"
+                          "look ticket.png ticket 刮刮樂\n"
                           "look prize?.png mark 5000\n"
                           "look place_bg.png background -\n"))
         << err;
@@ -202,7 +202,7 @@ TEST_F(AssetgenLooks, WheelsPointersDarkPanelsCardsMarksAndDeepButtons) {
     const uint32_t inside = dark.getPixel(60, 80);
     EXPECT_LT((inside >> 24) + ((inside >> 16) & 0xFF) + ((inside >> 8) & 0xFF), 300u);
     EXPECT_NE(dark.getPixel(60, 1), inside);
-    // A card: its text in white in the band along its top, the rest of its face clean.
+    // A ticket: its text in white in the band along its top, the rest of its face clean.
     const eng::Image ticket = picture("ticket.png");
     EXPECT_GT(whiteIn(ticket, 20, 5, 280, 55), 100);
     std::set<uint32_t> face;
