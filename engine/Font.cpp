@@ -86,11 +86,41 @@ Font::~Font() {
     if (_face) FT_Done_Face(face(_face));
 }
 
-bool Font::open(const std::string& file, float size) {
+namespace {
+
+// "file.ttc:Family Name" -> the file and the family; a plain file has no family.
+void splitFace(const std::string& spec, std::string& file, std::string& family) {
+    const size_t slash = spec.rfind('/');
+    const size_t colon = spec.find(':', slash == std::string::npos ? 0 : slash);
+    file = spec.substr(0, colon);
+    family = colon == std::string::npos ? "" : trim(spec.substr(colon + 1));
+}
+
+// The face of a font file (a collection holds several) whose family is the one asked for; the first
+// face when none is asked for. Null when there is none.
+FT_Face openFace(FT_Library library, const std::string& file, const std::string& family) {
     FT_Face f = nullptr;
+    if (FT_New_Face(library, file.c_str(), 0, &f) != 0) return nullptr;
+    if (family.empty() || (f->family_name && family == f->family_name)) return f;
+    const FT_Long faces = f->num_faces;
+    FT_Done_Face(f);
+    for (FT_Long i = 1; i < faces; ++i) {
+        if (FT_New_Face(library, file.c_str(), i, &f) != 0) continue;
+        if (f->family_name && family == f->family_name) return f;
+        FT_Done_Face(f);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool Font::open(const std::string& spec, float size) {
     auto* library = static_cast<FT_Library>(FontLibrary::getInstance()._library);
-    if (!library || FT_New_Face(library, file.c_str(), 0, &f) != 0) {
-        log("Font: cannot open \"%s\"", file.c_str());
+    std::string file, family;
+    splitFace(spec, file, family);
+    FT_Face f = library ? openFace(library, file, family) : nullptr;
+    if (!f) {
+        log("Font: cannot open \"%s\"", spec.c_str());
         return false;
     }
     if (!FT_IS_SCALABLE(f) || FT_Set_Char_Size(f, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72) != 0) {
@@ -99,7 +129,7 @@ bool Font::open(const std::string& file, float size) {
         return false;
     }
     _face = f;
-    _file = file;
+    _file = spec;
     _size = size;
     const float perUnit = size / static_cast<float>(f->units_per_EM);
     _ascender = f->ascender * perUnit;
@@ -253,12 +283,15 @@ std::string FontLibrary::findInFolders(const std::string& fileName) {
     return found;
 }
 
-std::string FontLibrary::resolveFontFile(const std::string& file) {
-    if (file.empty()) return "";
+std::string FontLibrary::resolveFontFile(const std::string& spec) {
+    if (spec.empty()) return "";
+    std::string file, family;
+    splitFace(spec, file, family);
+    const std::string face = family.empty() ? "" : ":" + family;
     std::error_code ec;
-    if (file.find('/') != std::string::npos && std::filesystem::is_regular_file(file, ec)) return file;
-    const std::string bare = std::filesystem::path(file).filename().string();
-    return findInFolders(bare);
+    if (file.find('/') != std::string::npos && std::filesystem::is_regular_file(file, ec)) return file + face;
+    const std::string found = findInFolders(std::filesystem::path(file).filename().string());
+    return found.empty() ? "" : found + face;
 }
 
 std::vector<std::string> FontLibrary::resolveFallbackFiles() {

@@ -6,8 +6,11 @@
 // The map file has one entry a line ("#" starts a comment):
 //   folder /usr/share/fonts              a folder searched (with its sub-folders) for bare file names
 //   Helvetica = LiberationSans-Regular.ttf
+//   HiraKakuProN-W6 = NotoSansCJK-Bold.ttc:Noto Sans CJK TC
+//                                        a face of a collection, by its family name after a colon
 //   * = wqy-microhei.ttc, Symbola.ttf    the font for names not listed (the first one found), and the
 //                                        fonts, in this order, for glyphs a font lacks
+// A font "file" below may carry such a ":Family" part; a face that the file does not hold cannot be opened.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -84,7 +87,8 @@ public:
     // The font file for a system-font name: the mapped file, else the default font. "" (logged once
     // per name) when neither can be found.
     std::string resolveSystemFont(const std::string& name);
-    // A font file given by path: as it is when it exists, else a bare name searched in the folders.
+    // A font file given by path: as it is when it exists, else a bare name searched in the folders
+    // (a ":Family" part is kept); "" when it cannot be found.
     std::string resolveFontFile(const std::string& file);
     // The fallback font files of the map's "*" entry that can be found, in order.
     std::vector<std::string> resolveFallbackFiles();
