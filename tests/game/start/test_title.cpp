@@ -1,10 +1,8 @@
 // The title screen: the apology-gift query and its replies, crediting each gift number once, the
 // gift popup, the tap message and the first tap ever against later ones.
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
+#include "Gate.h"
 #include "SpriteFrameCache.h"
 #include "home/RoomScene.h"
 #include "home/StoryScene.h"
@@ -22,28 +20,6 @@ namespace {
 
 const char* const kGift7 = R"([{"owabi_no":"7","title":"維護補償","message":"感謝您的耐心","addpoint":"3"}])";
 
-// A reply the server holds back until the test lets it go: what a screen does before its reply
-// arrives does not depend on how fast the loopback answers.
-class HeldReply {
-public:
-    void release() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            released = true;
-        }
-        cv.notify_all();
-    }
-    void wait() {
-        std::unique_lock<std::mutex> lock(mutex);
-        cv.wait_for(lock, std::chrono::seconds(10), [this] { return released; });
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool released = false;
-};
-
 class TitleTest : public AppScreenTest {
 protected:
     void SetUp() override {
@@ -55,18 +31,18 @@ protected:
         if (held) held->release();
         AppScreenTest::TearDown();
     }
-    // The gift query answers the body once release() is called.
-    HeldReply& holdGiftReply(const std::string& body) {
-        held = std::make_shared<HeldReply>();
-        std::shared_ptr<HeldReply> reply = held;
-        server.post("/api/getowabi.php", [reply, body](const testing_support::LoopbackRequest&,
-                                                       testing_support::LoopbackReply& out) {
-            reply->wait();
+    // The gift query answers the body once the gate is released.
+    testing_support::Gate& holdGiftReply(const std::string& body) {
+        held = std::make_shared<testing_support::Gate>();
+        std::shared_ptr<testing_support::Gate> gate = held;
+        server.post("/api/getowabi.php", [gate, body](const testing_support::LoopbackRequest&,
+                                                      testing_support::LoopbackReply& out) {
+            gate->pass();
             out.body = body;
         });
         return *held;
     }
-    std::shared_ptr<HeldReply> held;
+    std::shared_ptr<testing_support::Gate> held;
     TitleScene* open() {
         harness().run(TitleScene::createScene());
         return screenOf<TitleScene>(harness().scene());
@@ -215,7 +191,7 @@ TEST_F(TitleTest, AGiftWhoseAcknowledgementFailedIsCreditedOnceOnly) {
 TEST_F(TitleTest, ReplyAfterTheTitleHasGoneCreditsNothing) {
     makePlayer(42);
     Util::setGoldWing(10);
-    HeldReply& reply = holdGiftReply(kGift7);
+    testing_support::Gate& reply = holdGiftReply(kGift7);
     open();
     harness().run(eng::Scene::create());
     reply.release();
@@ -226,7 +202,7 @@ TEST_F(TitleTest, ReplyAfterTheTitleHasGoneCreditsNothing) {
 
 TEST_F(TitleTest, TapsDuringTheCheckAreIgnoredAndTheFirstAfterItStarts) {
     makePlayer(42);
-    HeldReply& reply = holdGiftReply("[]");
+    testing_support::Gate& reply = holdGiftReply("[]");
     TitleScene* title = open();
     tapScreen();
     EXPECT_FALSE(leftTitle());
