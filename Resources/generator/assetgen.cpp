@@ -911,7 +911,7 @@ void paintDark(Canvas& c, const std::string& name) {
 }
 
 // A ticket: a light face with a border and, in a band along its top, its text in white (the tag, else
-// its name); the rest clean for what lies on it.
+// its name; "-": none); the rest clean for what lies on it.
 void paintTicket(Canvas& c, const std::string& name, const std::string& text) {
     const int hue = static_cast<int>(stableHash(name) % 360);
     const double radius = std::min({16.0, c.w / 8.0, c.h / 8.0});
@@ -919,6 +919,7 @@ void paintTicket(Canvas& c, const std::string& name, const std::string& text) {
     c.roundRect(0, 0, c.w, c.h, radius, hsv(hue, 0.6, 0.45));
     c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 4, hsv(hue + 30, 0.15, 0.98));
     c.roundRect(4, 4, c.w - 8, band - 4, radius - 4, hsv(hue, 0.6, 0.45));
+    if (text == "-") return;   // a band for texts the screen writes itself
     drawText(c, text.empty() ? stem(name) : text, c.w / 2.0, band / 2 + 2, c.w - 24, band * 0.7, {255, 255, 255, 255});
 }
 
