@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,7 @@ std::string encodeUtf8(char32_t c) {
 // ---- Font ----
 
 Font::~Font() {
-    if (_face) FT_Done_Face(face(_face));
+    if (_sizeObject) FT_Done_Size(static_cast<FT_Size>(_sizeObject));
 }
 
 namespace {
@@ -114,21 +115,45 @@ FT_Face openFace(FT_Library library, const std::string& file, const std::string&
 
 } // namespace
 
-bool Font::open(const std::string& spec, float size) {
-    auto* library = static_cast<FT_Library>(FontLibrary::getInstance()._library);
+void* FontLibrary::sharedFace(const std::string& spec) {
+    auto it = _faces.find(spec);
+    if (it != _faces.end()) return it->second;
     std::string file, family;
     splitFace(spec, file, family);
-    FT_Face f = library ? openFace(library, file, family) : nullptr;
+    FT_Face f = _library ? openFace(static_cast<FT_Library>(_library), file, family) : nullptr;
+    if (f && !FT_IS_SCALABLE(f)) {
+        FT_Done_Face(f);
+        f = nullptr;
+    }
+    _faces[spec] = f;   // a face that cannot be opened is not tried again
+    return f;
+}
+
+void FontLibrary::closeFaces() {
+    _fonts.clear();   // their sizes first
+    for (auto& entry : _faces)
+        if (entry.second) FT_Done_Face(static_cast<FT_Face>(entry.second));
+    _faces.clear();
+}
+
+void Font::activate() const { FT_Activate_Size(static_cast<FT_Size>(_sizeObject)); }
+
+bool Font::open(const std::string& spec, float size) {
+    FT_Face f = static_cast<FT_Face>(FontLibrary::getInstance().sharedFace(spec));
     if (!f) {
         log("Font: cannot open \"%s\"", spec.c_str());
         return false;
     }
-    if (!FT_IS_SCALABLE(f) || FT_Set_Char_Size(f, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72) != 0) {
-        log("Font: \"%s\" cannot be used at size %.1f", file.c_str(), size);
-        FT_Done_Face(f);
+    // One face serves every size: each font has a size object of its own, activated before use.
+    FT_Size sized = nullptr;
+    if (FT_New_Size(f, &sized) != 0 || FT_Activate_Size(sized) != 0 ||
+        FT_Set_Char_Size(f, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72) != 0) {
+        log("Font: \"%s\" cannot be used at size %.1f", spec.c_str(), size);
+        if (sized) FT_Done_Size(sized);
         return false;
     }
     _face = f;
+    _sizeObject = sized;
     _file = spec;
     _size = size;
     const float perUnit = size / static_cast<float>(f->units_per_EM);
@@ -146,6 +171,7 @@ float Font::getAdvance(char32_t c) const {
     if (it != _advances.end()) return it->second;
     float advance = 0;
     const FT_UInt index = FT_Get_Char_Index(face(_face), c);
+    if (index != 0) activate();
     if (index != 0 && FT_Load_Glyph(face(_face), index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
         advance = static_cast<float>(face(_face)->glyph->linearHoriAdvance) / 65536.0f;
     _advances[c] = advance;
@@ -168,6 +194,7 @@ bool Font::renderGlyph(char32_t c, float scale, GlyphBitmap& out) const {
     if (index == 0 || scale <= 0) return false;
     const auto scaled = static_cast<FT_F26Dot6>(std::lround(_size * scale * 64));
     const auto normal = static_cast<FT_F26Dot6>(std::lround(_size * 64));
+    activate();
     bool ok = FT_Set_Char_Size(f, 0, scaled, 72, 72) == 0 &&
               FT_Load_Glyph(f, index, FT_LOAD_NO_BITMAP) == 0 &&
               FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) == 0;
@@ -210,12 +237,12 @@ FontLibrary::FontLibrary() {
 }
 
 FontLibrary::~FontLibrary() {
-    _fonts.clear();
+    closeFaces();
     if (_library) FT_Done_FreeType(static_cast<FT_Library>(_library));
 }
 
 void FontLibrary::reset() {
-    _fonts.clear();
+    closeFaces();
     _mapLoaded = false;
     _folders.clear();
     _names.clear();

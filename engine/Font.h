@@ -69,7 +69,9 @@ private:
     float _ascender = 0;
     float _descender = 0;
     float _lineHeight = 0;
-    void* _face = nullptr;   // FT_Face
+    void activate() const;   // makes this font's size the face's current one
+    void* _face = nullptr;   // FT_Face, the library's (shared by the sizes of one file)
+    void* _sizeObject = nullptr;   // FT_Size, this font's own
     std::vector<const Font*> _fallbacks;
     mutable std::map<char32_t, float> _advances;
 };
@@ -105,6 +107,8 @@ private:
     FontLibrary();
     ~FontLibrary();
     std::string findInFolders(const std::string& fileName);
+    void* sharedFace(const std::string& spec);   // opened once; null when it cannot be
+    void closeFaces();
 
     void* _library = nullptr;   // FT_Library
     bool _mapLoaded = false;
@@ -113,6 +117,7 @@ private:
     std::map<std::string, std::string> _foundFiles;
     std::map<std::string, bool> _reportedMissing;
     std::map<std::pair<std::string, int>, std::unique_ptr<Font>> _fonts;   // size in 1/64 points
+    std::map<std::string, void*> _faces;   // FT_Face by "file[:Family]", shared by every size; null: unusable
 };
 
 // One laid-out glyph: its pen position on the baseline, in the text box's space (origin at the
