@@ -354,12 +354,13 @@ TEST_F(TitleTest, TheGiftPopupShowsCleanTextsOfASaneLength) {
 TEST_F(TitleTest, AGiftTheSaveCannotTakeIsNeitherAcknowledgedNorShown) {
     makePlayer(42);
     Util::setGoldWing(10);
-    server.post("/api/getowabi.php", kGift7);
+    testing_support::Gate& reply = holdGiftReply(kGift7);
     TitleScene* title = open();
     // When the reply comes, another program holds the save for longer than the game waits.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(savePath().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    reply.release();
     pump();
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
@@ -372,6 +373,7 @@ TEST_F(TitleTest, AGiftTheSaveCannotTakeIsNeitherAcknowledgedNorShown) {
     EXPECT_EQ(requestsTo("/api/retowabi.php"), 0u);
 
     // The next visit credits it.
+    server.post("/api/getowabi.php", kGift7);
     visit();
     pump();
     EXPECT_EQ(Util::getGoldWing(), 13);
