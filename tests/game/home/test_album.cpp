@@ -83,8 +83,8 @@ TEST_P(AlbumTest, ALockedEndingTellsTheLevelRequiredWithItsNameInBlue) {
     // It drops to the middle of the screen; meanwhile the album's buttons do nothing.
     harness.advance(0.6);
     EXPECT_NEAR(Harness::centreOf(panel()).y, winHeight() / 2, 0.5);
-    harness.tap(endingButton(5));
-    tapBack();
+    harness.tapWhere(endingButton(5));
+    harness.tapWhere(harness.find({-1, AlbumScene::kTagBackground, AlbumScene::kTagBackMenu, AlbumScene::kTagButton}));
     harness.advance(0.4);
     EXPECT_NE(runningLayer<AlbumScene>(), nullptr);
     EXPECT_FALSE(store()->getBoolForKey("isAlbum", false));
@@ -144,7 +144,7 @@ TEST_P(AlbumTest, TheBackButtonBouncesThenPopsTheAlbum) {
     open();
     ASSERT_TRUE(tapBack());
     EXPECT_EQ(sounds(), 1);
-    harness.tap(endingButton(3));   // the blocker takes it
+    harness.tapWhere(endingButton(3));   // the blocker takes it
     EXPECT_EQ(harness.find({-1, AlbumScene::kTagBackground, AlbumScene::kTagPopup}), nullptr);
     harness.advance(0.25);
     EXPECT_NE(runningLayer<AlbumScene>(), nullptr);
