@@ -340,6 +340,7 @@ TEST_P(RepaymentTest, GiveUpLowersTheLevelAndLeadsToTheResultAfterOneAndAHalfSec
 
     harness.advance(0.55);
     EXPECT_TRUE(hasText(inRoom(RoomScene::kTagPopup)->getChildByTag(RoomScene::kTagCollectorBalloon), "你說什麼…"));
+    EXPECT_FALSE(popupPanel()->isVisible());   // out of sight above the screen
     harness.advance(0.85);
     EXPECT_FALSE(harness.scene()->isTransition());
     EXPECT_EQ(store()->getIntegerForKey(keys::kHensaiResult, 0), 0);

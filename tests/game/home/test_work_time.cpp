@@ -129,7 +129,18 @@ TEST_P(WorkTimeTest, ThePopupDropsInAndItsButtonOnlyTakesItAway) {
     EXPECT_EQ(resourceOf(window), "popup.png");
     EXPECT_EQ(window->getParent()->getLocalZOrder(), 11);
     harness.advance(0.6);
-    EXPECT_NEAR(window->getPositionY(), eng::Director::getInstance()->getVisibleSize().height / 2, 0.5);
+    // Half the visible height in the background's coordinates, its modal layer over the whole window.
+    const eng::Vec2 inBackground =
+        background()->convertToNodeSpace(window->getParent()->convertToWorldSpace(window->getPosition()));
+    EXPECT_NEAR(inBackground.y, eng::Director::getInstance()->getVisibleSize().height / 2, 0.5);
+    const eng::Node* modal = window->getParent();
+    const eng::Vec2 low = modal->convertToWorldSpace(eng::Vec2(0, 0));
+    const eng::Vec2 high = modal->convertToWorldSpace(eng::Vec2(modal->getContentSize().width, modal->getContentSize().height));
+    const eng::Size screen = eng::Director::getInstance()->getWinSize();
+    EXPECT_NEAR(low.x, 0, 0.01);
+    EXPECT_NEAR(low.y, 0, 0.01);
+    EXPECT_NEAR(high.x, screen.width, 0.01);
+    EXPECT_NEAR(high.y, screen.height, 0.01);
     ASSERT_TRUE(tapItem({-1, WorkScene::kTagBackground, WorkScene::kTagModal, WorkScene::kTagWindow,
                          WorkScene::kTagPopupMenu}));
     EXPECT_EQ(sounds(), 1);
