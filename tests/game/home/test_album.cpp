@@ -1,5 +1,6 @@
 // The ending album: the locks of its ten buttons, the locked-ending popup, the replay of a reached
 // ending, the back button and the tutorial window.
+#include "HomeTestKit.h"
 #include "test_story_work_fixture.h"
 
 namespace {
@@ -66,6 +67,7 @@ TEST_P(AlbumTest, ALockedEndingTellsTheLevelRequiredWithItsNameInBlue) {
     ASSERT_TRUE(harness.tap(endingButton(7)));
     EXPECT_EQ(sounds(), 1);
     ASSERT_NE(panel(), nullptr);
+    EXPECT_TRUE(home_test::coversWindow(panel()->getParent()));
     auto* text = dynamic_cast<eng::Label*>(panel()->getChildByTag(AlbumScene::kTagPopupText));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getString(), "要求等級：7\n[富裕級]\n達到要求等級後\n才可以查看。");

@@ -1,6 +1,7 @@
 // The work screen's frame and its own time check: the tolerance, the replies that refuse, the silent
 // ones, the current-scene id, a reply after the screen has gone, the error popup, the remaining-time
 // text and the first visit's tutorial flag.
+#include "HomeTestKit.h"
 #include "test_story_work_fixture.h"
 
 namespace {
@@ -133,14 +134,7 @@ TEST_P(WorkTimeTest, ThePopupDropsInAndItsButtonOnlyTakesItAway) {
     const eng::Vec2 inBackground =
         background()->convertToNodeSpace(window->getParent()->convertToWorldSpace(window->getPosition()));
     EXPECT_NEAR(inBackground.y, eng::Director::getInstance()->getVisibleSize().height / 2, 0.5);
-    const eng::Node* modal = window->getParent();
-    const eng::Vec2 low = modal->convertToWorldSpace(eng::Vec2(0, 0));
-    const eng::Vec2 high = modal->convertToWorldSpace(eng::Vec2(modal->getContentSize().width, modal->getContentSize().height));
-    const eng::Size screen = eng::Director::getInstance()->getWinSize();
-    EXPECT_NEAR(low.x, 0, 0.01);
-    EXPECT_NEAR(low.y, 0, 0.01);
-    EXPECT_NEAR(high.x, screen.width, 0.01);
-    EXPECT_NEAR(high.y, screen.height, 0.01);
+    EXPECT_TRUE(home_test::coversWindow(window->getParent()));
     ASSERT_TRUE(tapItem({-1, WorkScene::kTagBackground, WorkScene::kTagModal, WorkScene::kTagWindow,
                          WorkScene::kTagPopupMenu}));
     EXPECT_EQ(sounds(), 1);
