@@ -186,7 +186,7 @@ TEST_P(SlotJackpotTest, AJackpotPaysThePoolConfirmsItAndShowsTheShare) {
     EXPECT_EQ(digestInputs().back(), "0123456789abcdef7500");
     harness.advance(3.0);
     EXPECT_TRUE(eng::FileUtils::getInstance()->isFileExist(harness.writablePath() + "/capture.png"));
-    harness.advance(5.5);
+    harness.advance(6.5);   // the share popup opens at 8 s and drops in 0.75 s later, in 0.5 s
     ASSERT_TRUE(showsText("恭喜獲得JACKPOT大獎！\n趕緊告訴別人您的好運氣！"));
     ASSERT_TRUE(harness.tap(buttonOf(slot, "tw_icon.png")));
     auto shares = platform.java().callsTo("shareSNS_Java");
