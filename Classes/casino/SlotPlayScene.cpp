@@ -1,5 +1,6 @@
 #include "casino/SlotPlayScene.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -1264,7 +1265,7 @@ void SlotPlayScene::onJackpotUserResponse(eng::HttpResponse* response) {
     eng::Node* frame = panel->getChildByTag(kTagJackpotFrame);
     const eng::Size box = frame ? frame->getContentSize() : amount->getContentSize();
     winner->setAlignment(eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
-    winner->setLineHeight(14);
+    winner->setLineHeight(13);
     winner->setDimensions(box.width, box.height);
     winner->setPosition(amount->getPosition());
     panel->addChild(winner, 9, kTagJackpotUser);
@@ -1410,15 +1411,19 @@ void SlotPlayScene::showJackpotChanceTutorial() {
         x += w;
         symbolBottom = rowCentre - symbol->getContentSize().height * 0.25f;
     }
-    rowLabel(panel, "湊齊3個", x, rowCentre);
-    float frameBottom = symbolBottom - 20;
+    eng::Label* rowEnd = rowLabel(panel, "湊齊3個", x, rowCentre);
+    // A text is higher than the scaled pictures: the second row's centre line stays a text's height
+    // under the first's, so that its text starts where the first row's ends.
+    const float textH = rowEnd ? rowEnd->getContentSize().height : 20;
+    float frameBottom = std::min(symbolBottom, rowCentre - textH / 2) - 20;
     if (eng::Sprite* frame = Util::createFrameSprite("slot_jpframe.png")) {
         frame->setScale(0.3f);
         const eng::Size size(frame->getContentSize().width * 0.3f, frame->getContentSize().height * 0.3f);
-        frame->setPosition(5 + size.width / 2, symbolBottom - size.height / 2);
+        const float centre = std::min(symbolBottom - size.height / 2, rowCentre - textH);
+        frame->setPosition(5 + size.width / 2, centre);
         panel->addChild(frame, 1);
-        rowLabel(panel, "顯示在", 5 + size.width, frame->getPositionY());
-        frameBottom = symbolBottom - size.height;
+        rowLabel(panel, "顯示在", 5 + size.width, centre);
+        frameBottom = std::min(centre - size.height / 2, centre - textH / 2);
     }
     if (eng::Label* last = CasinoParts::label("獲得了現金！", 16, kBlack)) {
         last->setPosition(10 + last->getContentSize().width / 2, frameBottom - 7 - last->getContentSize().height / 2);
