@@ -117,6 +117,19 @@ TEST_P(StakeChoiceTest, ThePopupClosesWithItsButton) {
     EXPECT_EQ(harness.find(choice, {SlotScene::kTagBackground, SlotScene::kTagPopup}), nullptr);
 }
 
+TEST_P(StakeChoiceTest, ThePopupDimsTheWholeScreenAndStandsInItsMiddle) {
+    Util::setUserDefaultInt(keys::kTutorial8, 1);
+    Util::setUserDefaultInt(keys::kTutorial9, 1);
+    setCash(10);
+    SlotScene* choice = openChoice();
+    press(choice, 500);
+    eng::Node* popup = harness.find(choice, {SlotScene::kTagBackground, SlotScene::kTagPopup});
+    ASSERT_NE(popup, nullptr);
+    const float H = winHeight();
+    EXPECT_NEAR(Harness::centreOf(popup).y, H / 2, 0.5) << "the blocker covers the screen";
+    EXPECT_NEAR(Harness::centreOf(popup->getChildByTag(SlotScene::kTagPopupPanel)).y, H / 2, 0.5);
+}
+
 TEST_P(StakeChoiceTest, WithoutThePopupPictureNoBlockerIsLeftBehind) {
     Util::setUserDefaultInt(keys::kTutorial8, 1);
     Util::setUserDefaultInt(keys::kTutorial9, 1);
