@@ -48,6 +48,8 @@ const eng::Color4B kBlue(0, 0, 255, 255);
 const eng::Color3B kRed3(255, 0, 0);
 constexpr float kTalkInterval = 5.0f;
 const char* const kCapture = "capture.png";
+// Told in the gift's confirmation when the save did not take the gift.
+const char* const kGiftNotSaved = "送禮失敗，\n現金沒有扣除。";
 
 
 const char* clubMusic(int level) {
@@ -172,7 +174,7 @@ bool KyabaFloorScene::init() {
     });
     eng::Menu* backMenu = KyabaKit::menu({{back, 1}});
     backMenu->setPosition(back->getContentSize().width / 2 + 10, titleBar->getPositionY());
-    bg->addChild(backMenu, 4, kTagReturn);
+    bg->addChild(backMenu, 8, kTagReturn);   // over the title bar of the first seconds and her balloon
     return true;
 }
 
@@ -412,7 +414,9 @@ void KyabaFloorScene::showGoodsMenu(int level) {
     panel->addChild(closeMenu, 2, 7);
 }
 
-void KyabaFloorScene::confirmGoodsPresent(int goodsNo) {
+void KyabaFloorScene::confirmGoodsPresent(int goodsNo) { showGoodsConfirm(goodsNo, nullptr); }
+
+void KyabaFloorScene::showGoodsConfirm(int goodsNo, const char* notice) {
     KyabaGoodsData* goods = Util::getKyabaGoodsData(goodsNo);
     if (!goods) {
         eng::log("cabaret: no gift %d in the master data", goodsNo);
@@ -438,9 +442,10 @@ void KyabaFloorScene::confirmGoodsPresent(int goodsNo) {
     price->setPosition(p.width / 2, p.height / 2 - 10 - price->getContentSize().height / 2);
     panel->addChild(price);
 
-    const bool affordable = Util::getMoney() >= goods->getPrice();
+    const bool affordable = !notice && Util::getMoney() >= goods->getPrice();
     goods->release();
-    eng::Label* question = KyabaKit::label(affordable ? "要選這個嗎？" : "現金不足", 16, eng::Color4B::BLACK);
+    const char* line = notice ? notice : affordable ? "要選這個嗎？" : "現金不足";
+    eng::Label* question = KyabaKit::label(line, 16, eng::Color4B::BLACK);
     question->setPosition(p.width / 2, price->getPositionY() - price->getContentSize().height / 2 - 10 -
                                            question->getContentSize().height / 2);
     panel->addChild(question);
@@ -486,7 +491,8 @@ void KyabaFloorScene::presentGoods(int goodsNo) {
     Satisfaction result;
     if (!payGift(no, hostess->getItemNo(), price, effect.points, &result)) {
         eng::log("cabaret: gift %d could not be saved: nothing was paid", goodsNo);
-        closeOverlay(kTagConfirm);
+        bg->removeChildByTag(kTagConfirm);
+        showGoodsConfirm(goodsNo, kGiftNotSaved);
         return;
     }
     const bool satisfied = result.times > 0;

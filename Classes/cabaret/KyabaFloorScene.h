@@ -128,6 +128,8 @@ private:
     void showWelcome();
     void tutorial27Step();
     void dropMessage(const char* key, float delay);
+    // The gift's confirmation; with a notice, the notice in place of the question and one close button.
+    void showGoodsConfirm(int goodsNo, const char* notice);
     // The popup layer of the floor (a modal overlay on the background at the visible centre).
     eng::Node* addOverlay(int z, int tag, bool dark);
     void closeOverlay(int tag);

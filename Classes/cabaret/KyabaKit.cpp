@@ -94,6 +94,17 @@ std::string KyabaKit::format(const char* pattern, const std::string& value) {
     return buffer.data();
 }
 
+void KyabaKit::fitInBox(eng::Label* label, float width) {
+    if (!label || width <= 0) return;
+    label->setDimensions(0, 0);
+    float size = label->getSystemFontSize();
+    while (size > 1 && label->getContentSize().width > width) {
+        size -= 0.5f;
+        label->setSystemFontSize(size);
+    }
+    label->setDimensions(width, label->getContentSize().height);
+}
+
 void KyabaKit::colourBracketed(eng::Label* label, const eng::Color3B& colour) {
     if (!label) return;
     std::vector<std::string> chars = Util::getOneChara(label->getString());

@@ -55,6 +55,9 @@ public:
     static std::string format(const char* pattern, const std::string& value);
     // The three lines every cabaret reply starts with: "http request completed", its address and its tag.
     static void logReply(eng::HttpResponse* response);
+    // Gives the label a box of that width and its own height; a text wider than the box at the label's
+    // size is drawn smaller until it fits on one line.
+    static void fitInBox(eng::Label* label, float width);
     // Colours the characters strictly between the last "[" and the last "]" of the label's text.
     static void colourBracketed(eng::Label* label, const eng::Color3B& colour);
 };

@@ -48,6 +48,12 @@ bool textMember(const rapidjson::Value& object, const char* name, std::string* o
     return true;
 }
 
+// A point of the visible area (from its origin) in the background's space: the background may be taller
+// than the screen (the 320 x 480 frame), and the texts stand where the screen puts them.
+eng::Vec2 onScreen(eng::Node* bg, float x, float y) {
+    return bg->convertToNodeSpace(ScreenKit::visibleOrigin() + eng::Vec2(x, y));
+}
+
 std::string firstChars(const std::string& text, size_t count) {
     std::vector<std::string> chars = Util::getOneChara(text);
     if (chars.size() <= count) return text;
@@ -114,7 +120,7 @@ eng::Node* KyabaRankingScene::buildFrame(bool rankingView) {
     bg->addChild(dim, 1);
 
     eng::Label* title = KyabaKit::label(titleFor(rankingType), 18, eng::Color4B::WHITE);
-    title->setPosition(v.width / 2, v.height - title->getContentSize().height / 2 - 10);
+    title->setPosition(onScreen(bg, v.width / 2, v.height - title->getContentSize().height / 2 - 10));
     bg->addChild(title, 2, kTagTitle);
 
     eng::MenuItemSprite* back = Util::createFrameButton("button4.png", [this, rankingView](eng::Ref*) {
@@ -127,7 +133,7 @@ eng::Node* KyabaRankingScene::buildFrame(bool rankingView) {
     });
     eng::Menu* menu = KyabaKit::menu({{back, 1}});
     const eng::Size b = back->getContentSize();
-    menu->setPosition(bg->convertToNodeSpace(eng::Vec2(v.width - b.width / 2 - 10, v.height - 2 * b.height)));
+    menu->setPosition(onScreen(bg, v.width - b.width / 2 - 10, v.height - 2 * b.height));
     bg->addChild(menu, 3, kTagBack);
     return bg;
 }
@@ -258,40 +264,42 @@ void KyabaRankingScene::showReply(eng::Node* bg, const Reply& reply) {
     const float w = bg->getContentSize().width;
 
     eng::Label* heading = KyabaKit::label("你的排名", 22, kRed);
-    heading->setPosition(v.width / 2, v.height - 80);
+    heading->setPosition(onScreen(bg, v.width / 2, v.height - 80));
     bg->addChild(heading, 4);
     if (reply.rank == 0) {
         eng::Label* none = KyabaKit::label("還沒有送禮物", 18, kRed);
-        none->setPosition(v.width / 2 - 10, heading->getPositionY() - none->getContentSize().height);
+        none->setPosition(heading->getPositionX() - 10, heading->getPositionY() - none->getContentSize().height);
         bg->addChild(none, 4);
     } else {
         char text[128];
         std::snprintf(text, sizeof(text), "第%d名  %s元", reply.rank, Util::formatNumber(reply.money).c_str());
         eng::Label* mine = KyabaKit::label(text, 22, kRed);
-        mine->setPosition(v.width / 2, heading->getPositionY() - mine->getContentSize().height);
+        mine->setPosition(heading->getPositionX(), heading->getPositionY() - mine->getContentSize().height);
         bg->addChild(mine, 4);
     }
 
     for (size_t i = 0; i < reply.rows.size(); ++i) {
         const Row& row = reply.rows[i];
         const eng::Color4B colour = row.uno == reply.uno ? kRed : eng::Color4B::WHITE;
+        // Each text in its column's box, on one line: a text too long for its box at its size is drawn
+        // smaller, never cut.
         eng::Label* rank =
             KyabaKit::label(KyabaKit::format("第%s名", row.rank), 13, colour, eng::TextHAlignment::RIGHT);
         const float h = rank->getContentSize().height;
         const float y = v.height - 150 - (h + 10) * static_cast<float>(i);
-        rank->setDimensions(w / 7, h);
-        rank->setPosition(w / 14, y);
+        KyabaKit::fitInBox(rank, w / 7);
+        rank->setPosition(onScreen(bg, w / 14, y));
         bg->addChild(rank, 4);
 
         eng::Label* name = KyabaKit::label(row.name, nameFontSize(row.name), colour, eng::TextHAlignment::LEFT);
-        name->setDimensions(w / 3, name->getContentSize().height);
-        name->setPosition(v.width / 2 - 55, y);
+        KyabaKit::fitInBox(name, w / 3);
+        name->setPosition(onScreen(bg, v.width / 2 - 55, y));
         bg->addChild(name, 4);
 
         eng::Label* money = KyabaKit::label(KyabaKit::format("%s元", Util::formatNumber(row.money)), 20, colour,
                                             eng::TextHAlignment::RIGHT);
-        money->setDimensions(w / 3, money->getContentSize().height);
-        money->setPosition(v.width - 10 - w / 6, y);
+        KyabaKit::fitInBox(money, w / 3);
+        money->setPosition(onScreen(bg, v.width - 10 - w / 6, y));
         bg->addChild(money, 4);
     }
 }

@@ -1,5 +1,6 @@
 #include "cabaret/KyabaScene.h"
 
+#include <algorithm>
 #include <new>
 
 #include "ActionInstant.h"
@@ -31,6 +32,8 @@ const eng::Color3B kGrey(100, 100, 100);
 const eng::Color4B kRed(255, 0, 0, 255);
 const eng::Color3B kBlue3(0, 0, 255);
 constexpr float kBoardPadding = 8;
+// The popups' overlay lies over the status bar (8) and the navigation bar (7).
+constexpr int kPopupZ = 10;
 
 
 // The bottom edge of the status bar and the top edge of the navigation bar, in screen points.
@@ -208,11 +211,11 @@ void KyabaScene::openClubList(eng::Node* item, int club) {
 
 // ---- the refusal popup ---------------------------------------------------------------------------
 
-eng::Node* KyabaScene::openPopup(eng::Node* bg, float widthScale, float heightScale, int panelZ) {
+eng::Node* KyabaScene::openPopup(float widthScale, float heightScale, int panelZ) {
     ModalLayer* overlay = ModalLayer::create();
     if (!overlay) return nullptr;
-    overlay->setPosition(bg->convertToNodeSpace(ScreenKit::visibleCentre()));
-    bg->addChild(overlay, 10, kTagPopup);
+    overlay->setPosition(convertToNodeSpace(ScreenKit::visibleCentre()));
+    addChild(overlay, kPopupZ, kTagPopup);
     const eng::Size o = overlay->getContentSize();
     eng::Node* panel = ScreenKit::popupPanel(overlay, o, widthScale, heightScale, panelZ, kTagPanel);
     panel->runAction(KyabaKit::slide(eng::Vec2(o.width / 2, o.height / 2)));
@@ -220,9 +223,8 @@ eng::Node* KyabaScene::openPopup(eng::Node* bg, float widthScale, float heightSc
 }
 
 void KyabaScene::showNotEnterAndClose(int club) {
-    eng::Node* bg = background();
-    if (!bg) return;
-    eng::Node* panel = openPopup(bg, 1.6f, 1.0f, 1);
+    if (!background()) return;
+    eng::Node* panel = openPopup(1.6f, 1.0f, 1);
     if (!panel) return;
     const eng::Size p = panel->getContentSize();
 
@@ -242,14 +244,12 @@ void KyabaScene::showNotEnterAndClose(int club) {
 // it the hostess floor takes the screen (the designation).
 void KyabaScene::closePopup(bool thenFloor) {
     Util::playSE("infl.mp3");
-    eng::Node* bg = background();
-    eng::Node* overlay = bg ? bg->getChildByTag(kTagPopup) : nullptr;
+    eng::Node* overlay = background() ? getChildByTag(kTagPopup) : nullptr;
     eng::Node* panel = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;
     if (!panel) return;
     KyabaKit::disableButtons(overlay);
     KyabaKit::slideOut(panel, [this, overlay, thenFloor] {
-        eng::Node* bgNow = background();
-        bool stillThere = bgNow && overlay->getParent() == bgNow;
+        const bool stillThere = background() && overlay->getParent() == this;
         if (!stillThere) return;
         if (thenFloor) {
             eng::Director::getInstance()->replaceScene(
@@ -326,7 +326,7 @@ void KyabaScene::showList(int club) {
     eng::Menu* backMenu = KyabaKit::menu({{back, 1}});
     eng::Node* titleBar = bg->getChildByTag(kTagTitleBar);
     backMenu->setPosition(back->getContentSize().width / 2 + 10, titleBar ? titleBar->getPositionY() : 0);
-    bg->addChild(backMenu, 2, kTagBackMenu);
+    bg->addChild(backMenu, 6, kTagBackMenu);   // over the title bar, which would hide it
 
     if (Util::getUserDefaultInt(keys::kTutorial12) == 0) showTutorialWindow(bg, keys::kTutorial12);
 }
@@ -370,7 +370,7 @@ void KyabaScene::showProfile(int kyabaNo) {
         showNotEnterAndClose(club);
         return;
     }
-    eng::Node* panel = openPopup(bg, 1.7f, 1.8f, 9);
+    eng::Node* panel = openPopup(1.7f, 1.8f, 9);
     if (!panel) {
         girl->release();
         return;
@@ -403,8 +403,9 @@ void KyabaScene::showProfile(int kyabaNo) {
         bottom = bottom - 5 - h;
     }
 
-    // Below the portrait, centred: top edge of the next element at `top`.
-    float top = portrait->getPositionY() - ps.height / 2 - 10;
+    // Below the portrait and the facts beside it (whichever reaches lower), centred: top edge of the next
+    // element at `top`.
+    float top = std::min(portrait->getPositionY() - ps.height / 2, bottom) - 10;
     auto stack = [&](eng::Node* node, float gapAbove) {
         const float h = node->getContentSize().height;
         node->setPosition(p.width / 2, top - gapAbove - h / 2);

@@ -4,11 +4,12 @@
 //
 // It stores no current-scene id of its own: the navigation bar stores it before building the screen.
 // The screen keeps no state between taps; later steps find their nodes again by tag:
-//   screen layer: background 1, status bar 6, navigation bar 7, the invisible blocker of an acting button 3;
+//   screen layer: background 1, status bar 6, navigation bar 7, the invisible blocker of an acting button 3,
+//   popup overlay 9 with its panel 4, whose buttons are in menu 5: refusal close 1; profile designate 1 and
+//   close 2. The popups lie over both bars (z 10), so that no bar hides their buttons or takes their taps;
 //   background: title bar 5 (its label 1), signboard menu 2 (items tagged with the club number), the
 //   list's upper and lower hostess menus 20 and 21 (items tagged with the hostess number), ranking menu 22
-//   and back menu 23 (item 1 each), popup overlay 3 with its panel 4, whose buttons are in menu 5:
-//   refusal close 1; profile designate 1 and close 2.
+//   and back menu 23 (item 1 each, the back button drawn over the title bar).
 //
 // Club n opens at the house level minimumLevel(n): 3, 6 and 8. A locked club's list is built under the
 // refusal popup, and its hostesses answer with the refusal instead of a profile.
@@ -29,11 +30,12 @@ public:
         kTagBlocker = 3,
         kTagHeader = 6,
         kTagFooter = 7,
-        // on the background
-        kTagSignboards = 2,
-        kTagPopup = 3,
+        kTagPopup = 9,
+        // on the popup overlay, and on its panel
         kTagPanel = 4,
         kTagPopupMenu = 5,
+        // on the background
+        kTagSignboards = 2,
         kTagTitleBar = 5,
         kTagTitleLabel = 1,
         kTagUpperGirls = 20,
@@ -78,7 +80,7 @@ private:
     void returnToEntrance(eng::Node* item);
     // Blocks taps with an invisible layer while the item bounces, then removes it and runs done.
     void blockAndBounce(eng::Node* item, const std::function<void()>& done);
-    // A popup overlay with its panel dropping in, on the background.
-    eng::Node* openPopup(eng::Node* bg, float widthScale, float heightScale, int panelZ);
+    // A popup overlay over the bars with its panel dropping in.
+    eng::Node* openPopup(float widthScale, float heightScale, int panelZ);
     void closePopup(bool thenFloor);
 };

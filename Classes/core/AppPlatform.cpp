@@ -125,8 +125,6 @@ void AppPlatform::buyItem(const char* productId, const std::string& /*message*/)
     const std::string id = productId ? productId : "";
     platform::JavaMethod method;
     if (!findMethod("requestPurchasing_Java", kSigTextToVoid, &method)) return;
-    // Written down before the store is asked: a store may answer within the call.
-    PurchaseLedger::purchaseRequested(id);
     platform::Platform::javaBridge().callVoid(method, {id});
 }
 
@@ -283,7 +281,6 @@ void Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_onSuccess(const char* 
 }
 
 void Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_onCancel() {
-    PurchaseLedger::purchaseCancelled();
     if (g_purchaseDelegate) g_purchaseDelegate->onCancel();
 }
 

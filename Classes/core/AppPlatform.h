@@ -41,8 +41,8 @@ public:
     static std::string createSha256(const char* text);
     static std::string getUUID();
     static std::string getAppVer();
-    // The message is not passed on. A request that reaches the store is written down in PurchaseLedger,
-    // which credits the gold wings when the store reports the purchase (onSuccess below).
+    // The message is not passed on. The gold wings are credited by PurchaseLedger when the store reports
+    // the purchase (onSuccess below).
     static void buyItem(const char* productId, const std::string& message = std::string());
     static bool isAdMovie();
     static bool isAdMovieEnd();
@@ -100,8 +100,8 @@ public:
 };
 
 // Entry points of the activity's native methods, named after the class as the host expects.
-// They run on the main thread and call the registered delegate, when there is one. onSuccess and
-// onCancel first settle the purchase in PurchaseLedger, which credits it whether a delegate is there or not.
+// They run on the main thread and call the registered delegate, when there is one. onSuccess first
+// credits the purchase in PurchaseLedger, whether a delegate is there or not.
 extern "C" {
 void Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_dissmissInterstitial();
 void Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_completeAdMovie();

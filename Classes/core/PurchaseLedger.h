@@ -1,17 +1,13 @@
 #pragma once
 // PurchaseLedger: the one place where store purchases of gold wings are credited, for as long as the
-// app runs, whichever screen is showing when the store answers.
+// app runs, whichever screen is showing when the store answers (also none, and also a purchase the
+// store delivers after a restart, or one of a product no screen offers).
 //
-// Every purchase request that reaches the store is written down as "in flight" (AppPlatform::buyItem).
-// A success reported for a product that has a purchase in flight credits that product's gold wings
-// once and settles the purchase; a success for which no purchase of that product is in flight (the
-// store repeating itself, or an answer nobody asked for) credits nothing and is logged. A cancel
-// settles the oldest purchase in flight (the store answers in order). The sum is taken in 64 bits and
-// held at INT32_MAX.
+// Every success the store reports credits that product's gold wings once: two reports are two
+// purchases. The read and the write of the count are one save transaction; the sum is taken in 64
+// bits and held at INT32_MAX. Each report is logged with what it credited, a failed write as such.
 //
 // Main thread only, like every platform callback.
-#include <cstddef>
-#include <string>
 
 class PurchaseLedger {
 public:
@@ -21,14 +17,7 @@ public:
     // "parvotek.wing30" and "parvotek.wing80" give 1, 5, 10, 30 and 80; any other id (or none) 0.
     static int goldWingsOf(const char* productId);
 
-    // A purchase request was handed to the store.
-    static void purchaseRequested(const std::string& productId);
-    // The store reports a completed purchase; returns the gold wings credited (0 when nothing was).
+    // The store reports a completed purchase; returns the gold wings credited (0 when nothing was:
+    // not a gold-wing product, or the save could not be written).
     static int purchaseSucceeded(const char* productId);
-    // The store reports a cancelled purchase.
-    static void purchaseCancelled();
-
-    static size_t purchasesInFlight();
-    // Forgets every purchase in flight (a fresh start, for tests).
-    static void reset();
 };

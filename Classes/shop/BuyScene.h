@@ -5,9 +5,9 @@
 // current-scene id is 15 (its status bar, without shop and status buttons, plays "home.mp3", which goes
 // on playing after the return); the return puts the previous id back.
 //
-// The store's answer is credited by PurchaseLedger, which lives as long as the app: a purchase answered
-// after this screen has gone is credited all the same, and credited once. The screen is the registered
-// purchase delegate from init until it is destroyed, and only hears of the results.
+// The store's answer is credited by PurchaseLedger, whichever screen shows: every reported success once,
+// also one answered after this screen has gone. The screen is the registered purchase delegate from init
+// until it is destroyed, and only hears of the results.
 //
 // Nodes by tag: background 1, its product menu 2 and return menu 3.
 #include <string>

@@ -1,5 +1,6 @@
 #include "shop/ItemScene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -59,8 +60,6 @@ struct ItemScene::TabLook {
         return ys[row];
     }
     float rowGap(int row) const { return tab == 1 && row > 0 ? 40 : 25; }
-    // How far the centre of "x" is below the picture's bottom edge, in heights of "x".
-    float signDrop(int row) const { return tab != 1 && row == 2 ? 0.25f : 0.5f; }
 };
 
 namespace {
@@ -116,7 +115,11 @@ void ItemScene::showTab(const TabLook& look) {
 
     if (eng::Sprite* titleBar = ShopKit::frame("titlebar.png")) {
         const eng::Size t = titleBar->getContentSize();
-        titleBar->setPosition(bg.width / 2, bg.height - t.height);
+        // One bar height below the top of the screen, which is lower than the background's top edge
+        // where the background is taller than the screen (the 320 x 480 frame).
+        const eng::Vec2 top = ScreenKit::visibleOrigin() + eng::Vec2(0, ScreenKit::visibleSize().height);
+        const float screenTop = std::min(bg.height, background->convertToNodeSpace(top).y);
+        titleBar->setPosition(bg.width / 2, screenTop - t.height);
         background->addChild(titleBar, 1, kTagTitleBar);
         eng::Label* title = ShopKit::label(look.title, 18, kBlack);
         title->setPosition(t.width / 2, t.height / 2);
@@ -162,7 +165,9 @@ void ItemScene::showTab(const TabLook& look) {
                 const eng::Size s = picture->getContentSize();
                 eng::Label* sign = ShopKit::label("x", 12, kBlack);
                 const eng::Size x = sign->getContentSize();
-                sign->setPosition(s.width / 2, -x.height * look.signDrop(row));
+                // Half its height below the picture in every row, apart from it (also under a black
+                // silhouette in the second tab's last row).
+                sign->setPosition(s.width / 2, -x.height / 2);
                 picture->addChild(sign);
                 eng::Label* owned = ShopKit::label(Util::formatNumber(count), 14, kBlack);
                 owned->setPosition(sign->getPositionX() + x.width / 2 + owned->getContentSize().width, sign->getPositionY());

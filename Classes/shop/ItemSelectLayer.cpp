@@ -18,6 +18,7 @@
 #include "Transition.h"
 #include "casino/SlotPlayScene.h"
 #include "core/ItemData.h"
+#include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "home/RoomScene.h"
@@ -28,6 +29,8 @@
 namespace {
 
 const eng::Color4B kBlue(0, 0, 255, 255);
+// Told in place of the question when item 1 or 2 could not be taken from the stock.
+const char* const kNotUsed = "道具未能使用。";
 
 std::string iconFrame(int itemNo) {
     char name[32];
@@ -205,11 +208,11 @@ void ItemSelectLayer::showPopup(int itemNo) {
     eng::Label* question = ShopKit::label(inUse ? "正在使用中。" : "要使用嗎？", 16, kBlue);
     const float qH = question->getContentSize().height;
     question->setPosition(p.width / 2, description->getPositionY() - descH / 2 - qH - 10);
-    panel->addChild(question);
+    panel->addChild(question, 0, kTagQuestion);
     if (note) {
         eng::Label* warning = ShopKit::label("(會取消現在\n正在使用的道具。)", 14, kBlue);
         warning->setPosition(p.width / 2, question->getPositionY() - qH / 2 - warning->getContentSize().height / 2 - 2);
-        panel->addChild(warning);
+        panel->addChild(warning, 0, kTagNote);
     }
 
     eng::Menu* menu = nullptr;
@@ -223,21 +226,50 @@ void ItemSelectLayer::showPopup(int itemNo) {
     menu->alignItemsHorizontallyWithPadding(20);
     eng::Sprite* measure = Util::createFrameSprite("button4.png");
     menu->setPosition(p.width / 2, measure ? measure->getContentSize().height : 40);
-    panel->addChild(menu);
+    panel->addChild(menu, 0, kTagButtons);
 }
 
 void ItemSelectLayer::onUseItemButton(int itemNo) {
     Util::playSE("infl.mp3");
     // One tap uses one item: the popup's buttons go dead at once.
     ShopKit::disableButtons(getChildByTag(kTagOverlay));
-    Util::setCurrentUseItemNo(0);
-    if (itemNo == 1 || itemNo == 2) {
-        Util::setUserItem(itemNo, std::max(0, Util::getUserItemNum(itemNo) - 1));
-        if (itemNo == 2 && Util::getUserDefaultInt(keys::kTutorial33) == 0) Util::setUserDefaultInt(keys::kTutorial33, 1);
-    } else {
-        Util::setCurrentUseItemNo(itemNo);
+    if ((itemNo == 1 || itemNo == 2) && !takeItem(itemNo)) {
+        eng::log("ItemSelectLayer: item %d could not be taken from the stock: not used", itemNo);
+        showNotUsed();
+        return;
     }
+    Util::setCurrentUseItemNo(0);
+    if (itemNo != 1 && itemNo != 2) Util::setCurrentUseItemNo(itemNo);
     slidePanelOut([this, itemNo] { applyUsedItem(itemNo); });
+}
+
+bool ItemSelectLayer::takeItem(int itemNo) {
+    SaveTransaction save;
+    const int stock = save.readInt("SELECT num FROM user_item WHERE item_no=?", {itemNo});
+    if (!save.ok() || stock < 1) return false;
+    save.write("UPDATE user_item SET num=? WHERE item_no=?", {stock - 1, itemNo});
+    if (itemNo == 2) {
+        // The tutorial step that asks for item 2 is done (the key is a constant of the game, not input).
+        const std::string key = std::string("'") + keys::kTutorial33 + "'";
+        if (!save.hasRow(("SELECT no FROM user_default_int WHERE keyname=" + key).c_str()))
+            save.write(("INSERT INTO user_default_int (keyvalue, keyname) VALUES(1, " + key + ")").c_str());
+        else
+            save.write(("UPDATE user_default_int SET keyvalue=1 WHERE keyvalue=0 AND keyname=" + key).c_str());
+    }
+    return save.commit();
+}
+
+void ItemSelectLayer::showNotUsed() {
+    eng::Node* overlay = getChildByTag(kTagOverlay);
+    eng::Node* panel = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;
+    if (!panel) return;
+    panel->removeChildByTag(kTagNote);
+    panel->removeChildByTag(kTagButtons);
+    if (auto* question = panel->getChildByTag<eng::Label>(kTagQuestion)) question->setString(kNotUsed);
+    eng::Menu* menu = eng::Menu::create({ShopKit::button("button4.png", "關閉", [this](eng::Ref*) { closeItemInUse(); })});
+    eng::Sprite* measure = Util::createFrameSprite("button4.png");
+    menu->setPosition(panel->getContentSize().width / 2, measure ? measure->getContentSize().height : 40);
+    panel->addChild(menu, 0, kTagButtons);
 }
 
 void ItemSelectLayer::applyUsedItem(int itemNo) {

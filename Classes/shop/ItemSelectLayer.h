@@ -9,7 +9,8 @@
 // machine (the slot item in use for its visit, and the news that one was armed) and the horse-race
 // betting screen (the news that one was armed).
 //
-// Child tags: popup overlay 2 (a ModalLayer over the whole window), its panel 3.
+// Child tags: popup overlay 2 (a ModalLayer over the whole window), its panel 3 (question 4, note 5,
+// button menu 6). Item 1 or 2 that the save cannot take is not used: the popup says so.
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,14 @@ public:
 
     static constexpr int kTagOverlay = 2;
     static constexpr int kTagPanel = 3;
+    // on the panel
+    static constexpr int kTagQuestion = 4;
+    static constexpr int kTagNote = 5;
+    static constexpr int kTagButtons = 6;
+
+    // Takes one of item 1 or 2 from the stock (and, for item 2, marks its tutorial step done) in one save
+    // transaction; false, with nothing stored, when none is owned or the save cannot be written.
+    static bool takeItem(int itemNo);
 
 protected:
     ItemSelectLayer() = default;
@@ -51,6 +60,8 @@ protected:
 private:
     void onItemIconTapped(int itemNo);
     void onUseItemButton(int itemNo);
+    // The popup tells that the item could not be used, with one close button.
+    void showNotUsed();
     void applyUsedItem(int itemNo);
     void cancelItemUse();
     void closeItemInUse();

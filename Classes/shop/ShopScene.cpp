@@ -34,6 +34,8 @@
 namespace {
 
 const eng::Color4B kBlack(0, 0, 0, 255);
+// The clerk's line when a purchase could not be stored.
+const char* const kPurchaseFailed = "購買失敗。";
 
 struct Clerk {
     const char* picture;
@@ -232,7 +234,11 @@ void ShopScene::confirmBuyItem(int itemNo) {
     if (payForItem(itemNo, itemPrice)) {
         ShopKit::slideOut(overlay->getChildByTag(kTagPanel), [this] { finishBuyItem(); });
     } else {
-        ShopKit::slideOut(overlay->getChildByTag(kTagPanel), [this] { removeBuyConfirm(); });
+        // Nothing was stored: the clerk says so instead of thanking.
+        ShopKit::slideOut(overlay->getChildByTag(kTagPanel), [this] {
+            removeBuyConfirm();
+            showFukidashi(kPurchaseFailed);
+        });
     }
 }
 

@@ -17,10 +17,20 @@
 //   sound    <folder> <name>
 //   caption  <name>  <text>                       a button's caption (makes the picture a button)
 //   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background|
-//            cabinet|lights|machine; the tag is a figure's name tag, a background's place name, a
-//            symbol's glyph, a plain card's or a machine's text, "dark" for a panel, "pale" for a
-//            cabinet, "pale"/"low" for lights; "$1"/"$2"
-//            in it the first/second number of the picture's name (without a tag none is drawn). Names may hold "*" and "?"; the last
+//            card|banner|scenery|scale|sign|wheel|pointer|dark|ticket|mark|cabinet|lights|machine|roulette|
+//            stage|house (a card is a button with its caption along the top, a banner a strip with its text
+//            right of the middle, scenery a fence, "trees" or a "goal" post by its tag, a scale numbered
+//            steps from 1 at the bottom, a sign a signboard with its name along its top, a ticket a light
+//            card with its text in a band along its top, a cabinet a slot machine round its windows, lights a
+//            plate of lamps, a machine a slot machine with a plate, a roulette a wheel of fortune with its
+//            labels, a stage a background with an upward pointer, a house a house button); the tag is a
+//            figure's name tag, a background's place name ("-": none), a symbol's or mark's glyph, a plain
+//            card's, banner's, ticket's or machine's text (without a tag none is drawn), a scale's number of steps, a
+//            signboard's name, "deep" for a button in a darker colour, "dark" for a panel, "pale" for a
+//            cabinet, "pale"/"low" for lights, a roulette's labels (clockwise from the top, one word each),
+//            "X Y place" for a stage whose pointer's tip is at pixel (X, Y), a house button's name tag;
+//            "$1"/"$2"
+//            in it the first/second number of the picture's name. Names may hold "*" and "?"; the last
 //            matching line wins. Without a look line the name decides: "*button*" buttons, "*bg.png"
 //            backgrounds, "*popup*"/"*frame*"/"*fukidashi*"/"*bar*"/"*gauge*" panels, the rest plain.
 //
@@ -95,7 +105,8 @@ struct Manifest {
 
 // ---- looks ----
 
-enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Cabinet, Lights, Machine };
+enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Card, Banner, Scenery, Scale, Sign,
+                  Wheel, Pointer, Dark, Ticket, Mark, Cabinet, Lights, Machine, Roulette, Stage, House };
 
 struct LookRule {
     std::string pattern;
@@ -111,14 +122,20 @@ struct CaptionRule {
 std::vector<LookRule> lookRules;
 std::vector<CaptionRule> captionRules;
 
-const char* const kLookWords = "plain|button|panel|figure|horse|symbol|background|cabinet|lights|machine";
+const char* const kLookWords =
+    "plain|button|panel|figure|horse|symbol|background|card|banner|scenery|scale|sign|wheel|pointer|dark|ticket|mark|"
+    "cabinet|lights|machine|roulette|stage|house";
 
 bool lookFromWord(const std::string& word, Look& look) {
     static const std::map<std::string, Look> kWords = {
         {"plain", Look::Plain},   {"button", Look::Button}, {"panel", Look::Panel},
         {"figure", Look::Figure}, {"horse", Look::Horse},   {"symbol", Look::Symbol},
-        {"background", Look::Background}, {"cabinet", Look::Cabinet},  {"lights", Look::Lights},
-        {"machine", Look::Machine}};
+        {"background", Look::Background}, {"card", Look::Card},     {"banner", Look::Banner},
+        {"scenery", Look::Scenery},       {"scale", Look::Scale},   {"sign", Look::Sign},
+        {"wheel", Look::Wheel},           {"pointer", Look::Pointer}, {"dark", Look::Dark},
+        {"ticket", Look::Ticket},         {"mark", Look::Mark},     {"cabinet", Look::Cabinet},
+        {"lights", Look::Lights},         {"machine", Look::Machine}, {"roulette", Look::Roulette},
+        {"stage", Look::Stage},           {"house", Look::House}};
     auto it = kWords.find(word);
     if (it == kWords.end()) return false;
     look = it->second;
@@ -196,7 +213,7 @@ Resolved resolve(const std::string& name) {
         captioned = true;
     }
     if (!looked) r.look = captioned ? Look::Button : defaultLook(name);
-    if (r.look == Look::Button && !captioned) r.caption = "\u25B6";   // a neutral "go" sign
+    if ((r.look == Look::Button || r.look == Look::Card) && !captioned) r.caption = "\u25B6";   // a neutral "go" sign
     return r;
 }
 
@@ -589,14 +606,75 @@ void paintPlain(Canvas& c, const std::string& name, const std::string& text) {
     drawText(c, text, c.w / 2.0, c.h / 2.0, c.w - 4, c.h - 2, {0, 0, 0, 255}, 1);
 }
 
-void paintButton(Canvas& c, const std::string& caption) {
-    const Rgba base = hsv(static_cast<int>(stableHash(caption) % 360), 0.55, 0.80);
+// A button; a card carries its caption along the top, so that a mark laid over its middle (a lock)
+// leaves the caption readable; deep: a darker colour of the caption's hue, on which the white caption
+// reads whatever the hue.
+void paintButton(Canvas& c, const std::string& caption, bool card = false, bool deep = false) {
+    const Rgba base = hsv(static_cast<int>(stableHash(caption) % 360), deep ? 0.65 : 0.55, deep ? 0.55 : 0.80);
     const double radius = std::min(c.h / 3.0, c.w / 4.0);
     c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(base, 0.45));
     c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, base);
     c.roundRect(6, 6, c.w - 12, (c.h - 12) / 2.0, radius - 5, mixColour(base, {255, 255, 255, 255}, 0.35));
-    drawText(c, caption, c.w / 2.0 + 1, c.h / 2.0 + 1, c.w - 16, c.h * 0.6, {0, 0, 0, 160});
-    drawText(c, caption, c.w / 2.0, c.h / 2.0, c.w - 16, c.h * 0.6, {255, 255, 255, 255});
+    const double cy = card ? c.h * 0.17 : c.h / 2.0, maxH = card ? c.h * 0.26 : c.h * 0.6;
+    drawText(c, caption, c.w / 2.0 + 1, cy + 1, c.w - 16, maxH, {0, 0, 0, 160});
+    drawText(c, caption, c.w / 2.0, cy, c.w - 16, maxH, {255, 255, 255, 255});
+}
+
+// A strip of colour with its text right of the middle: the left third stays free for a figure that
+// slides in over it.
+void paintBanner(Canvas& c, const std::string& name, const std::string& text) {
+    const Rgba base = hsv(static_cast<int>(stableHash(name) % 360), 0.6, 0.85);
+    c.roundRect(0, 0, c.w, c.h, 0, shade(base, 0.5));
+    c.roundRect(0, 4, c.w, c.h - 8, 0, base);
+    const std::string shown = text.empty() ? stem(name) : text;
+    drawText(c, shown, c.w * 0.68 + 2, c.h / 2.0 + 2, c.w * 0.56, c.h * 0.4, {0, 0, 0, 160});
+    drawText(c, shown, c.w * 0.68, c.h / 2.0, c.w * 0.56, c.h * 0.4, {255, 255, 255, 255});
+}
+
+// Course scenery on clear ground, without text: "trees" a row of round trees, "goal" a chequered
+// post, anything else a white fence (rails along the longer side, posts across it).
+void paintScenery(Canvas& c, const std::string& motif) {
+    if (motif == "trees") {
+        const double r = std::min(c.h * 0.32, c.w / 2.0);
+        const int n = std::max(1, static_cast<int>(std::lround(c.w / (r * 2.2))));
+        const double step = c.w / static_cast<double>(n);
+        for (int i = 0; i < n; ++i) {
+            const double cx = step * (i + 0.5);
+            c.roundRect(cx - r * 0.15, c.h - r * 1.1, r * 0.3, r * 1.1, 2, {110, 70, 35, 255});
+            c.ellipse(cx, c.h - r * 1.6, r, r * 0.95, hsv(100 + (i % 3) * 15, 0.6, 0.55 + (i % 2) * 0.1));
+        }
+        return;
+    }
+    if (motif == "goal") {
+        const double cell = std::max(4.0, c.w / 2.0);
+        for (int row = 0; row * cell < c.h; ++row)
+            for (int col = 0; col * cell < c.w; ++col)
+                c.roundRect(col * cell, row * cell, cell, cell, 0, (row + col) % 2 ? Rgba{20, 20, 20, 255} : Rgba{255, 255, 255, 255});
+        return;
+    }
+    const bool across = c.w >= c.h;
+    const double length = across ? c.w : c.h, thick = across ? c.h : c.w;
+    const double post = std::max(2.0, thick * 0.14), gap = std::max(thick * 1.6, 8.0);
+    auto bar = [&](double along, double side, double alongSize, double sideSize, Rgba colour) {
+        if (across) c.roundRect(along, side, alongSize, sideSize, 1, colour);
+        else c.roundRect(side, along, sideSize, alongSize, 1, colour);
+    };
+    for (double at = gap / 2; at < length; at += gap) bar(at - post / 2, 0, post, thick, {235, 235, 235, 255});
+    for (double rail : {0.18, 0.55}) {
+        bar(0, thick * rail + thick * 0.16, length, thick * 0.06, {120, 120, 120, 200});
+        bar(0, thick * rail, length, thick * 0.16, {250, 250, 250, 255});
+    }
+}
+
+// A signboard: a button's body with its tag in a band along the top, so that a mark laid on its middle
+// (a lock) leaves the name readable.
+void paintSign(Canvas& c, const std::string& text) {
+    const Rgba base = hsv(static_cast<int>(stableHash(text) % 360), 0.55, 0.80);
+    const double radius = std::min(c.h / 4.0, c.w / 4.0);
+    c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(base, 0.45));
+    c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, base);
+    drawText(c, text, c.w / 2.0 + 1, c.h * 0.14 + 1, c.w - 16, c.h * 0.2, {0, 0, 0, 160});
+    drawText(c, text, c.w / 2.0, c.h * 0.14, c.w - 16, c.h * 0.2, {255, 255, 255, 255});
 }
 
 // No text, so a nine-slice stretch keeps it clean. Tag "dark": a dark inside with a light rim, for
@@ -682,10 +760,11 @@ void paintMachine(Canvas& c, const std::string& name, const std::string& tag) {
     c.roundRect(20, c.h * 0.78, c.w - 40, c.h * 0.1, 6, shade(body, 0.6));
 }
 
-// A small white label with dark text along the bottom edge.
-void paintTag(Canvas& c, const std::string& tag) {
+// A small white label with dark text along the bottom edge, th pixels high (by default a sixth of the
+// picture, 16 to 32).
+void paintTag(Canvas& c, const std::string& tag, double th = 0) {
     if (tag.empty()) return;
-    const double th = std::clamp(c.h / 6.0, 16.0, 32.0);
+    if (th <= 0) th = std::clamp(c.h / 6.0, 16.0, 32.0);
     const double tw = std::min(c.w - 4.0, std::max(th * 2.5, c.w * 0.8));
     c.roundRect((c.w - tw) / 2, c.h - th - 2, tw, th, th / 3, {255, 255, 255, 255});
     drawText(c, tag, c.w / 2.0, c.h - th / 2 - 2, tw - 6, th * 0.85, {20, 20, 20, 255});
@@ -754,7 +833,8 @@ const Rgba kPalette[] = {{230, 40, 40, 255},  {40, 120, 230, 255}, {40, 180, 60,
                          {160, 60, 200, 255}, {250, 120, 20, 255}, {20, 190, 190, 255}, {230, 80, 160, 255},
                          {120, 80, 40, 255},  {90, 90, 90, 255}};
 
-void paintSymbol(Canvas& c, const std::string& name, const std::string& tag) {
+// onLabel: the glyph dark on a white label across the middle (a mark), readable on every colour.
+void paintSymbol(Canvas& c, const std::string& name, const std::string& tag, bool onLabel = false) {
     const int n = lastNumber(stem(name));
     const int index = n >= 0 ? n : static_cast<int>(stableHash(name) % 9);
     const Rgba colour = kPalette[index % 10];
@@ -784,13 +864,66 @@ void paintSymbol(Canvas& c, const std::string& name, const std::string& tag) {
         default: c.ellipse(cx, cy, r, r, colour); c.ellipse(cx, cy, r * 0.55, r * 0.55, {255, 255, 250, 255}); break;
     }
     const std::string glyph = tag.empty() ? (n >= 0 ? std::to_string(n) : "") : tag;
+    if (onLabel) {
+        c.roundRect(cx - r * 0.95, cy - r * 0.4, r * 1.9, r * 0.8, r * 0.2, {40, 40, 40, 255});
+        c.roundRect(cx - r * 0.95 + 2, cy - r * 0.4 + 2, r * 1.9 - 4, r * 0.8 - 4, r * 0.2 - 2, {255, 255, 255, 255});
+        drawText(c, glyph, cx, cy, r * 1.7, r * 0.6, {20, 20, 20, 255});
+        return;
+    }
     drawText(c, glyph, cx + 1, cy + 1, r * 1.2, r * 0.9, {0, 0, 0, 200});
     drawText(c, glyph, cx, cy, r * 1.2, r * 0.9, {255, 255, 255, 255});
 }
 
+// A number wheel: ten sectors in two light colours (dark digits read on both), slot 0 at the top and
+// the others clockwise, a dark rim and hub; clear outside the disc.
+void paintWheel(Canvas& c, const std::string& name) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const Rgba rim = hsv(hue, 0.6, 0.35);
+    const Rgba sector[2] = {hsv(hue, 0.12, 1.0), hsv(hue + 40, 0.35, 0.95)};
+    const double cx = c.w / 2.0, cy = c.h / 2.0, r = std::min(c.w, c.h) / 2.0 - 1, inner = r * 0.94;
+    const double pi = 3.14159265358979;
+    c.ellipse(cx, cy, r, r, rim);
+    for (int i = 0; i < 10; ++i) {
+        std::vector<std::pair<double, double>> pts{{cx, cy}};
+        for (int k = 0; k <= 12; ++k) {
+            const double a = (90.0 - 36.0 * i - 18.0 + 3.0 * k) * pi / 180;   // counter-clockwise from the right
+            pts.push_back({cx + inner * std::cos(a), cy - inner * std::sin(a)});
+        }
+        c.polygon(pts, sector[i % 2]);
+    }
+    c.ellipse(cx, cy, r * 0.12, r * 0.12, rim);
+}
+
+// A pointer: a red triangle pointing down, its tip at the bottom edge; clear around it.
+void paintPointer(Canvas& c) {
+    c.polygon({{1, 1}, {c.w - 1.0, 1}, {c.w / 2.0, c.h - 1.0}}, {60, 20, 20, 255});
+    c.polygon({{4, 3}, {c.w - 4.0, 3}, {c.w / 2.0, c.h - 5.0}}, {220, 30, 30, 255});
+}
+
+// A panel in a deep colour with a light border, for white text (no text of its own).
+void paintDark(Canvas& c, const std::string& name) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const double radius = std::min({16.0, c.w / 4.0, c.h / 4.0});
+    const double border = std::max(1.0, std::min({4.0, c.w / 8.0, c.h / 8.0}));
+    c.roundRect(0, 0, c.w, c.h, radius, hsv(hue, 0.25, 0.85));
+    c.roundRect(border, border, c.w - 2 * border, c.h - 2 * border, radius - border, hsv(hue, 0.55, 0.32));
+}
+
+// A ticket: a light face with a border and, in a band along its top, its text in white (the tag, else
+// its name); the rest clean for what lies on it.
+void paintTicket(Canvas& c, const std::string& name, const std::string& text) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const double radius = std::min({16.0, c.w / 8.0, c.h / 8.0});
+    const double band = c.h * 0.28;
+    c.roundRect(0, 0, c.w, c.h, radius, hsv(hue, 0.6, 0.45));
+    c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 4, hsv(hue + 30, 0.15, 0.98));
+    c.roundRect(4, 4, c.w - 8, band - 4, radius - 4, hsv(hue, 0.6, 0.45));
+    drawText(c, text.empty() ? stem(name) : text, c.w / 2.0, band / 2 + 2, c.w - 24, band * 0.7, {255, 255, 255, 255});
+}
+
 // A calm vertical gradient per place, the place's name small in the bottom left corner (none without one).
 void paintBackground(Canvas& c, const std::string& name, const std::string& place) {
-    const uint32_t hv = stableHash(place.empty() ? name : place);
+    const uint32_t hv = stableHash(place.empty() || place == "-" ? name : place);
     const int hue = static_cast<int>(hv % 360);
     const Rgba top = hsv(hue, 0.25, 0.95), bottom = hsv(hue + 20, 0.45, 0.6);
     for (int y = 0; y < c.h; ++y) {
@@ -802,11 +935,116 @@ void paintBackground(Canvas& c, const std::string& name, const std::string& plac
     c.image.fillRect(c.x0, c.y0 + static_cast<int>(floor), c.w, 2, static_cast<uint8_t>(bottom.r * 0.8),
                      static_cast<uint8_t>(bottom.g * 0.8), static_cast<uint8_t>(bottom.b * 0.8), 255);
     const std::string& label = place;
-    if (!labelFont || label.empty()) return;
+    if (!labelFont || label.empty() || place == "-") return;   // no place, or "-": a background without one
     const double size = std::clamp(c.h / 40.0, 12.0, 28.0);
     const std::vector<char32_t> cps = eng::decodeUtf8(label);
     const double width = textWidth(cps) * size / labelFont->getLineHeight();
     drawText(c, label, 10 + width / 2, c.h - 10 - size / 2, c.w / 2.0, size, {255, 255, 255, 200});
+}
+
+// A vertical scale of equal steps, numbered from 1 at the bottom; the numbers stand in the left part
+// of each step, so that a marker centred on a step leaves its number readable.
+void paintScale(Canvas& c, const std::string& name, const std::string& steps) {
+    const int n = std::clamp(std::atoi(steps.c_str()), 1, 100);
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const double step = static_cast<double>(c.h) / n;
+    c.roundRect(0, 0, c.w, c.h, std::min(8.0, c.w / 8.0), shade(hsv(hue, 0.5, 0.6), 1));
+    for (int i = 0; i < n; ++i) {
+        const double top = c.h - (i + 1) * step;
+        c.roundRect(2, top + 1, c.w - 4, step - 2, std::min(4.0, step / 4), hsv(hue + 15 * i, 0.25 + 0.05 * (i % 2), 0.97));
+        drawText(c, std::to_string(i + 1), c.w * 0.18, top + step / 2, c.w * 0.3, step * 0.7, {40, 40, 40, 255}, 1);
+    }
+}
+
+// Text centred on (cx, cy) and turned by `degrees` clockwise, as large as fits in maxW x maxH.
+void drawTurnedText(Canvas& c, const std::string& text, double cx, double cy, double maxW, double maxH, Rgba colour,
+                    double degrees) {
+    const int tw = static_cast<int>(std::ceil(maxW)), th = static_cast<int>(std::ceil(maxH));
+    eng::Image flat;
+    if (tw < 1 || th < 1 || !flat.initWithSize(tw, th)) return;
+    Canvas f{flat, 0, 0, tw, th};
+    drawText(f, text, tw / 2.0, th / 2.0, tw, th, {0, 0, 0, 255});
+    const double a = degrees * 3.14159265358979 / 180, cs = std::cos(a), sn = std::sin(a);
+    const double reach = std::hypot(tw, th) / 2 + 1;
+    auto alphaAt = [&](int x, int y) {
+        return (x < 0 || y < 0 || x >= tw || y >= th) ? 0.0 : (flat.getPixel(x, y) & 0xFF) / 255.0;
+    };
+    for (int y = static_cast<int>(cy - reach); y <= static_cast<int>(cy + reach); ++y)
+        for (int x = static_cast<int>(cx - reach); x <= static_cast<int>(cx + reach); ++x) {
+            // Back into the flat text: turned by -degrees around its centre.
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double u = dx * cs + dy * sn + tw / 2.0 - 0.5, v = -dx * sn + dy * cs + th / 2.0 - 0.5;
+            const int u0 = static_cast<int>(std::floor(u)), v0 = static_cast<int>(std::floor(v));
+            const double fu = u - u0, fv = v - v0;
+            const double cover = alphaAt(u0, v0) * (1 - fu) * (1 - fv) + alphaAt(u0 + 1, v0) * fu * (1 - fv) +
+                                 alphaAt(u0, v0 + 1) * (1 - fu) * fv + alphaAt(u0 + 1, v0 + 1) * fu * fv;
+            c.blend(x, y, colour, cover);
+        }
+}
+
+// A wheel of fortune: one sector per label (clockwise from the top, the first centred on the top), a
+// label's top towards the hub, so that the one at the bottom reads upright. Equal labels share a colour.
+void paintRoulette(Canvas& c, const std::string& tag) {
+    std::vector<std::string> labels;
+    std::istringstream words(tag);
+    for (std::string word; words >> word;) labels.push_back(word);
+    if (labels.empty()) labels.push_back("");
+    const double pi = 3.14159265358979, cx = c.w / 2.0, cy = c.h / 2.0, r = std::min(c.w, c.h) / 2.0 - 1;
+    const double half = pi / labels.size();
+    c.ellipse(cx, cy, r, r, {70, 45, 25, 255});
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const double mid = 2 * half * i;
+        std::vector<std::pair<double, double>> wedge = {{cx, cy}};
+        for (int k = 0; k <= 24; ++k) {
+            const double t = mid - half + 2 * half * k / 24;
+            wedge.push_back({cx + (r - 6) * std::sin(t), cy - (r - 6) * std::cos(t)});
+        }
+        c.polygon(wedge, hsv(static_cast<int>(stableHash(labels[i]) % 360), 0.45, 0.97));
+    }
+    for (size_t i = 0; i < labels.size(); ++i) {   // thin spokes between the sectors
+        const double t = 2 * half * i - half;
+        c.polygon({{cx, cy}, {cx + (r - 6) * std::sin(t - 0.006), cy - (r - 6) * std::cos(t - 0.006)},
+                   {cx + (r - 6) * std::sin(t + 0.006), cy - (r - 6) * std::cos(t + 0.006)}},
+                  {70, 45, 25, 255});
+    }
+    c.ellipse(cx, cy, r * 0.13, r * 0.13, {70, 45, 25, 255});
+    c.ellipse(cx, cy, r * 0.08, r * 0.08, {240, 200, 60, 255});
+    const double at = r * 0.66, chord = 2 * at * std::sin(half) * 0.92;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const double mid = 2 * half * i;
+        drawTurnedText(c, labels[i], cx + at * std::sin(mid), cy - at * std::cos(mid), chord, r * 0.24, {20, 20, 20, 255},
+                       mid * 180 / pi + 180);
+    }
+}
+
+// A background (as paintBackground) with a pointer pointing up, its tip at pixel (X, Y): "X Y place".
+void paintPointerBackground(Canvas& c, const std::string& name, const std::string& tag) {
+    std::istringstream words(tag);
+    double x = c.w / 2.0, y = c.h / 2.0;
+    words >> x >> y;
+    std::string place;
+    std::getline(words >> std::ws, place);
+    paintBackground(c, name, place);
+    const double w = std::max(20.0, c.w / 9.0), h = w;
+    c.polygon({{x, y - 4}, {x + w / 2 + 5, y + h + 3}, {x - w / 2 - 5, y + h + 3}}, {40, 20, 10, 255});
+    c.polygon({{x, y + 3}, {x + w / 2, y + h}, {x - w / 2, y + h}}, {255, 215, 40, 255});
+}
+
+// A button for moving house: a little house over a soft face (wider for a higher number in the name),
+// the name tag along the bottom.
+void paintHouse(Canvas& c, const std::string& name, const std::string& tag) {
+    const Rgba face = hsv(static_cast<int>(stableHash(name) % 360), 0.35, 0.92);
+    const double radius = std::min(c.h / 5.0, c.w / 5.0);
+    c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(face, 0.5));
+    c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, face);
+    const double tagH = c.h * 0.24;
+    const int n = std::clamp(lastNumber(stem(name)), 1, 10);
+    const double cx = c.w / 2.0, hw = c.w * (0.22 + 0.02 * n), top = c.h * 0.12, eaves = c.h * 0.38;
+    const double floor = c.h - tagH - 8;
+    c.polygon({{cx, top}, {cx + hw * 0.62, eaves}, {cx - hw * 0.62, eaves}}, {190, 60, 50, 255});
+    c.roundRect(cx - hw / 2, eaves, hw, floor - eaves, 2, {250, 240, 220, 255});
+    c.roundRect(cx - hw * 0.12, floor - (floor - eaves) * 0.6, hw * 0.24, (floor - eaves) * 0.6, 2, {120, 80, 50, 255});
+    paintTag(c, tag, tagH);
 }
 
 void paint(eng::Image& image, int x, int y, int w, int h, const std::string& name, const std::vector<Window>& windows) {
@@ -815,7 +1053,7 @@ void paint(eng::Image& image, int x, int y, int w, int h, const std::string& nam
     paintedName = name;
     // Figures and horses without a tag line get a look of their own from the picture's name, and no tag.
     switch (look.look) {
-        case Look::Button: paintButton(canvas, look.caption); break;
+        case Look::Button: paintButton(canvas, look.caption, false, look.tag == "deep"); break;
         case Look::Panel: paintPanel(canvas, name, look.tag); break;
         case Look::Cabinet: paintCabinet(canvas, name, look.tag, windows); break;
         case Look::Lights: paintLights(canvas, name, look.tag, windows); break;
@@ -825,6 +1063,19 @@ void paint(eng::Image& image, int x, int y, int w, int h, const std::string& nam
         case Look::Symbol: paintSymbol(canvas, name, look.tag); break;
         case Look::Background: paintBackground(canvas, name, look.tag); break;
         case Look::Plain: paintPlain(canvas, name, look.tag); break;
+        case Look::Card: paintButton(canvas, look.caption, true); break;
+        case Look::Banner: paintBanner(canvas, name, look.tag); break;
+        case Look::Scenery: paintScenery(canvas, look.tag); break;
+        case Look::Scale: paintScale(canvas, name, look.tag); break;
+        case Look::Sign: paintSign(canvas, look.tag.empty() ? stem(name) : look.tag); break;
+        case Look::Wheel: paintWheel(canvas, name); break;
+        case Look::Pointer: paintPointer(canvas); break;
+        case Look::Dark: paintDark(canvas, name); break;
+        case Look::Ticket: paintTicket(canvas, name, look.tag); break;
+        case Look::Mark: paintSymbol(canvas, name, look.tag, true); break;
+        case Look::Roulette: paintRoulette(canvas, look.tag); break;
+        case Look::Stage: paintPointerBackground(canvas, name, look.tag); break;
+        case Look::House: paintHouse(canvas, name, look.tag); break;
     }
 }
 

@@ -91,7 +91,7 @@ TEST_F(CabaretScriptTest, AScriptVisitsAHostessGivesAGiftAndSeesTheRanking) {
             "wait 0.4\n"
             "tap-node -1/1/20/1\n"
             "wait 0.6\n"
-            "tap-node -1/1/3/4/5/1\n"
+            "tap-node -1/9/4/5/1\n"
             "wait 3.2\n"
             "# the floor: she walks up and greets; the gift menu, her second favourite, yes\n"
             "wait 3.2\n"

@@ -102,10 +102,10 @@ protected:
     eng::MenuItemSprite* board(int club) {
         return dynamic_cast<eng::MenuItemSprite*>(node({KyabaScene::kTagBackground, KyabaScene::kTagSignboards, club}));
     }
-    eng::Node* popupPanel() { return node({KyabaScene::kTagBackground, KyabaScene::kTagPopup, KyabaScene::kTagPanel}); }
+    eng::Node* popupPanel() { return node({KyabaScene::kTagPopup, KyabaScene::kTagPanel}); }
     eng::MenuItem* popupButton(int tag) {
-        return dynamic_cast<eng::MenuItem*>(node({KyabaScene::kTagBackground, KyabaScene::kTagPopup,
-                                                  KyabaScene::kTagPanel, KyabaScene::kTagPopupMenu, tag}));
+        return dynamic_cast<eng::MenuItem*>(
+            node({KyabaScene::kTagPopup, KyabaScene::kTagPanel, KyabaScene::kTagPopupMenu, tag}));
     }
     std::vector<std::string> texts(eng::Node* root) { return testing_support::Harness::allLabelTexts(root); }
     bool hasText(eng::Node* root, const std::string& text) {

@@ -207,6 +207,37 @@ TEST_P(EntranceTest, DesignatingAHostessHandsHerToTheFloor) {
     EXPECT_EQ(store()->getIntegerForKey(keys::kKyabaNo, -1), 0);
 }
 
+TEST_P(EntranceTest, TheProfileLandsOverTheBarsWithItsTextsApartAndItsButtonsTakeTheirTaps) {
+    openList(1);
+    ASSERT_TRUE(harness.tap(node({KyabaScene::kTagBackground, KyabaScene::kTagUpperGirls, 1})));
+    harness.advance(0.35 + 0.6);   // the bounce, then the whole drop
+    eng::Node* panel = popupPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FLOAT_EQ(panel->getPositionY(), panel->getParent()->getContentSize().height / 2);
+
+    std::vector<eng::Label*> labels;
+    for (eng::Node* child : panel->getChildren())
+        if (auto* label = dynamic_cast<eng::Label*>(child)) labels.push_back(label);
+    ASSERT_GE(labels.size(), 8u);
+    for (size_t i = 0; i < labels.size(); ++i)
+        for (size_t j = i + 1; j < labels.size(); ++j)
+            EXPECT_FALSE(labels[i]->getBoundingBox().intersectsRect(labels[j]->getBoundingBox()))
+                << labels[i]->getString() << " | " << labels[j]->getString();
+
+    // Closed by a finger on its landed close button, then designated by one on its designate button.
+    ASSERT_TRUE(harness.tap(popupButton(2)));
+    harness.advance(0.6);
+    ASSERT_EQ(popupPanel(), nullptr);
+    ASSERT_TRUE(harness.tap(node({KyabaScene::kTagBackground, KyabaScene::kTagLowerGirls, 2})));
+    harness.advance(0.35 + 0.6);
+    ASSERT_TRUE(harness.tap(popupButton(1)));
+    EXPECT_EQ(store()->getIntegerForKey(keys::kKyabaNo, 0), 2);
+    harness.advance(0.55 + 2.6);
+    KyabaFloorScene* floor = running<KyabaFloorScene>();
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->getHostess()->getNo(), 2);
+}
+
 TEST_P(EntranceTest, TheRankingButtonPushesTheClubsRankingAndTheBackButtonBuildsANewEntrance) {
     openList(1);
     auto* ranking = node({KyabaScene::kTagBackground, KyabaScene::kTagRankingMenu, 1});

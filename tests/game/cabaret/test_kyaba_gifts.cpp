@@ -9,6 +9,7 @@
 #include "Director.h"
 #include "FileUtils.h"
 #include "HttpPump.h"
+#include "cabaret/KyabaKit.h"
 
 using cabaret_test::CabaretTest;
 using cabaret_test::kDigest;
@@ -119,6 +120,30 @@ TEST_P(GiftTest, APaymentChangesTheCashPointsCountAndStockTogetherOrNothing) {
 
     ASSERT_TRUE(KyabaFloorScene::payGift(1, 102, 0, 90, &result));   // a first reward item gets its row
     EXPECT_EQ(Util::getUserItemNum(102), 1);
+}
+
+TEST_P(GiftTest, AGiftTheSaveCannotTakeIsToldAndNothingIsPaidOrUploaded) {
+    openMenu();
+    choose(3);
+    bars_test::runSql(harness.writablePath() + "/app.db",
+                      "CREATE TRIGGER refuse BEFORE UPDATE ON user_kyaba_manzoku_rate "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_TRUE(harness.tap(confirmButton(1)));
+    harness.advance(0.55);
+    EXPECT_EQ(Util::getMoney(), 15000);
+    EXPECT_EQ(Util::getKyabaManzokuRate(1), 0);
+    eng::Node* panel = floorNode({KyabaFloorScene::kTagConfirm, KyabaFloorScene::kTagPanel});
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(hasText(panel, "送禮失敗，\n現金沒有扣除。"));
+    EXPECT_FALSE(hasText(panel, "要選這個嗎？"));
+    // Only its close button, which leaves the gift menu open for another try.
+    EXPECT_EQ(KyabaKit::buttons(panel).size(), 1u);
+    ASSERT_TRUE(harness.tap(confirmButton(1)));
+    harness.advance(0.55);
+    EXPECT_EQ(floorNode({KyabaFloorScene::kTagConfirm}), nullptr);
+    EXPECT_NE(floorNode({KyabaFloorScene::kTagPopup}), nullptr);
+    EXPECT_TRUE(uploads().empty());
+    EXPECT_EQ(running<KyabaFloorScene>()->getChildByTag(KyabaFloorScene::kTagBlocker), nullptr);
 }
 
 TEST_P(GiftTest, DuringTheTutorialOnlyTheAffordableSecondFavouriteIsActive) {
@@ -298,7 +323,11 @@ TEST_P(GiftTest, TheFirstGiftEverEndsInTutorial27AndASilentHostess) {
     harness.advance(1.4);
     readWindow(3); // tutorial 26
     choose(2);
+    // Whatever button the tutorial left alone, the gift lets every button act again.
+    Util::setOnlyButton(button_id::kFooterHome);
     ASSERT_TRUE(harness.tap(confirmButton(1)));
+    EXPECT_EQ(store()->getIntegerForKey(keys::kOnlyButtonId, -1), button_id::kAll);
+    EXPECT_TRUE(Util::isOnlyButton(button_id::kFooterCasino));
     for (const char* key :
          {keys::kTutorial10, keys::kTutorial11, keys::kTutorial12, keys::kTutorial14, keys::kTutorial26})
         EXPECT_EQ(Util::getUserDefaultInt(key), 1) << key;
@@ -352,7 +381,11 @@ TEST_P(GiftTest, TheRewardPopupNamesTheItemInRedAndSharesTheCapture) {
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(std::get<int>(posts[0].args.at(0)), 1);
     EXPECT_EQ(std::get<int>(posts[1].args.at(0)), 2);
-    EXPECT_EQ(std::get<std::string>(posts[0].args.at(1)), KyabaFloorScene::shareText());
+    // The share text word for word (the third line begins with an ideographic space).
+    const std::string words = "讓公關小姐滿足了呢。\n已經深深地愛上我了。\n\u3000#Dunmoor \n ";
+    EXPECT_EQ(std::get<std::string>(posts[0].args.at(1)), words);
+    EXPECT_EQ(std::get<std::string>(posts[1].args.at(1)), words);
+    EXPECT_TRUE(logs.contains("m_sns_message => " + words));
     EXPECT_EQ(std::get<std::string>(posts[0].args.at(2)), server.baseUrl() + "/store.php");
     EXPECT_EQ(posts[0].args.at(3), posts[1].args.at(3));
     EXPECT_EQ(AppPlatform::getShareDelegate(), static_cast<ShareDelegate*>(running<KyabaFloorScene>()));

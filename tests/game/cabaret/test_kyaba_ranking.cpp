@@ -1,5 +1,7 @@
 // The big-spender ranking: the keys it takes, the titles, the reply format and its refusals, the player's
 // lines and the rows, and replies for a view no longer shown.
+#include <map>
+
 #include "CabaretFixture.h"
 #include "GameTestSupport.h"
 #include "HttpPump.h"
@@ -116,7 +118,7 @@ TEST_P(RankingTest, TheKeysAreTakenOnceAndNameTheTitle) {
 TEST_P(RankingTest, TheReplyShowsThePlayersPlaceAndTheRowsWithHisInRed) {
     server.post(kRankingPath, R"({"uno":"7","rank":"3","money":"12500","ranking_data":[)"
                               R"({"uno":"4","name":"大戶","rank":"1","money":"90000"},)"
-                              R"({"uno":"9","name":"一二三四五六七八九","rank":"2","money":"20000"},)"
+                              R"({"uno":"9","name":"一二三四五六七八九","rank":"2","money":"2000000000"},)"
                               R"({"uno":"7","name":"阿明","rank":"3","money":"12500"}]})");
     openRanking(1);
     openHostess(2);
@@ -132,14 +134,18 @@ TEST_P(RankingTest, TheReplyShowsThePlayersPlaceAndTheRowsWithHisInRed) {
     for (eng::Label* l : labelsOfColour(eng::Color4B::WHITE)) {
         white.push_back(l->getString());
         if (l->getString() == "一二三四五六七八九") {
-            EXPECT_FLOAT_EQ(l->getSystemFontSize(), 12);
+            // At most 12 points, and whole on one line in its box of a third of the background.
+            EXPECT_LE(l->getSystemFontSize(), 12);
+            EXPECT_EQ(l->getStringNumLines(), 1);
+            EXPECT_LE(l->getDimensions().width, bg()->getContentSize().width / 3);
         }
         if (l->getString() == "大戶") {
             EXPECT_FLOAT_EQ(l->getSystemFontSize(), 20);
         }
     }
     EXPECT_EQ(white,
-              (std::vector<std::string>{"第1名", "大戶", "90,000元", "第2名", "一二三四五六七八九", "20,000元"}));
+              (std::vector<std::string>{"第1名", "大戶", "90,000元", "第2名", "一二三四五六七八九", "2,000,000,000元"}));
+    for (eng::Label* l : labelsOfColour(eng::Color4B::WHITE)) EXPECT_EQ(l->getStringNumLines(), 1) << l->getString();
 
     // Back to the hostesses, and a player who gave her nothing.
     ASSERT_TRUE(harness.tap(node({KyabaRankingScene::kTagBackground, KyabaRankingScene::kTagBack, 1})));
@@ -148,6 +154,31 @@ TEST_P(RankingTest, TheReplyShowsThePlayersPlaceAndTheRowsWithHisInRed) {
     openHostess(1);
     EXPECT_TRUE(hasText(bg(), "還沒有送禮物"));
     EXPECT_EQ(labelsOfColour(eng::Color4B::WHITE).size(), 0u);
+}
+
+TEST_P(RankingTest, TheTextsStandWhereTheScreenPutsThemInBothFrames) {
+    // The club's background is taller than the 320 x 480 screen; the texts are placed on the screen.
+    server.post(kRankingPath, R"({"uno":"7","rank":"3","money":"12500","ranking_data":[)"
+                              R"({"uno":"4","name":"大戶","rank":"1","money":"90000"}]})");
+    openRanking(1);
+    openHostess(2);
+    const eng::Size v = eng::Director::getInstance()->getVisibleSize();
+    auto* title = dynamic_cast<eng::Label*>(node({KyabaRankingScene::kTagBackground, KyabaRankingScene::kTagTitle}));
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(testing_support::Harness::centreOf(title).y, v.height - title->getContentSize().height / 2 - 10, 0.5);
+    std::map<std::string, eng::Vec2> at;
+    for (eng::Node* child : bg()->getChildren())
+        if (auto* label = dynamic_cast<eng::Label*>(child)) at[label->getString()] = testing_support::Harness::centreOf(label);
+    ASSERT_EQ(at.count("你的排名"), 1u);
+    EXPECT_NEAR(at["你的排名"].x, v.width / 2, 0.5);
+    EXPECT_NEAR(at["你的排名"].y, v.height - 80, 0.5);
+    ASSERT_EQ(at.count("大戶"), 1u);
+    EXPECT_NEAR(at["大戶"].y, v.height - 150, 0.5);
+    // The back button below the title, apart from it.
+    eng::Node* back = node({KyabaRankingScene::kTagBackground, KyabaRankingScene::kTagBack, 1});
+    ASSERT_NE(back, nullptr);
+    EXPECT_LT(testing_support::Harness::centreOf(back).y + back->getContentSize().height / 2,
+              testing_support::Harness::centreOf(title).y - title->getContentSize().height / 2);
 }
 
 TEST_P(RankingTest, FailuresShowOnlyTheTitleAndTheBackButton) {

@@ -169,8 +169,7 @@ TEST_P(ShippedDataRun, EveryOpenClubShowsItsHostessesFloorsGiftsAndRewards) {
             for (KyabaData* hostess : hostesses) {
                 entrance->showProfile(hostess->getNo());
                 harness.advance(0.6);
-                if (eng::Node* bg = entrance->getChildByTag(KyabaScene::kTagBackground))
-                    bg->removeChildByTag(KyabaScene::kTagPopup);
+                entrance->removeChildByTag(KyabaScene::kTagPopup);
             }
             for (KyabaData* hostess : hostesses) {
                 Util::setActionCount(0);   // each visit counts a day: no repayment day during the run

@@ -1,5 +1,4 @@
-// Fixture of the shop suites: the neighbours' fixture with every shared sheet loaded, no purchase
-// in flight, and helpers to rewrite the item master data and to find buttons and labels.
+// Fixture of the shop suites: the neighbours' fixture with every shared sheet loaded, and helpers to rewrite the item master data and to find buttons and labels.
 #pragma once
 
 #include <climits>
@@ -12,6 +11,36 @@
 #include "core/ItemData.h"
 #include "core/PurchaseLedger.h"
 
+namespace shop_test {
+
+inline void collectButtons(eng::Node* node, const std::string& frame, std::vector<eng::MenuItemSprite*>& found) {
+    if (!node) return;
+    if (auto* item = dynamic_cast<eng::MenuItemSprite*>(node)) {
+        auto* image = dynamic_cast<eng::Sprite*>(item->getNormalImage());
+        if (image && image->getResourceName() == frame) found.push_back(item);
+    }
+    for (eng::Node* child : node->getChildren()) collectButtons(child, frame, found);
+}
+// The menu items below root whose normal image shows the frame, in draw order.
+inline std::vector<eng::MenuItemSprite*> buttonsShowing(eng::Node* root, const std::string& frame) {
+    std::vector<eng::MenuItemSprite*> found;
+    collectButtons(root, frame, found);
+    return found;
+}
+inline eng::MenuItemSprite* buttonShowing(eng::Node* root, const std::string& frame) {
+    auto found = buttonsShowing(root, frame);
+    return found.empty() ? nullptr : found[0];
+}
+// The shop a status bar's shop button added to the screen, if any.
+inline ShopScene* shopOn(eng::Node* screen) {
+    for (eng::Node* child : screen->getChildren()) {
+        if (auto* shop = dynamic_cast<ShopScene*>(child)) return shop;
+    }
+    return nullptr;
+}
+
+} // namespace shop_test
+
 class ShopTest : public NeighboursTest {
 protected:
     void SetUp() override {
@@ -20,11 +49,6 @@ protected:
         for (const char* sheet : {"items1.plist", "parts4.plist", "parts5.plist", "parts6.plist"}) {
             ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
         }
-        PurchaseLedger::reset();
-    }
-    void TearDown() override {
-        PurchaseLedger::reset();
-        NeighboursTest::TearDown();
     }
 
     // Replaces the item master data with items of these numbers (name "名<n>", detail "說明<n>/第二行").
@@ -37,15 +61,11 @@ protected:
         bars_test::runSql(harness.writablePath() + "/data.db", sql);
     }
 
-    // The menu items below root whose normal image shows the frame, in draw order.
     static std::vector<eng::MenuItemSprite*> buttonsShowing(eng::Node* root, const std::string& frame) {
-        std::vector<eng::MenuItemSprite*> found;
-        collect(root, frame, found);
-        return found;
+        return shop_test::buttonsShowing(root, frame);
     }
     static eng::MenuItemSprite* buttonShowing(eng::Node* root, const std::string& frame) {
-        auto found = buttonsShowing(root, frame);
-        return found.empty() ? nullptr : found[0];
+        return shop_test::buttonShowing(root, frame);
     }
     static bool hasLabel(eng::Node* root, const std::string& text) {
         for (const std::string& t : Harness::allLabelTexts(root))
@@ -56,15 +76,5 @@ protected:
         char name[32];
         std::snprintf(name, sizeof(name), itemNo < 100 ? "item%02d.png" : "item%d.png", itemNo);
         return name;
-    }
-
-private:
-    static void collect(eng::Node* node, const std::string& frame, std::vector<eng::MenuItemSprite*>& found) {
-        if (!node) return;
-        if (auto* item = dynamic_cast<eng::MenuItemSprite*>(node)) {
-            auto* image = dynamic_cast<eng::Sprite*>(item->getNormalImage());
-            if (image && image->getResourceName() == frame) found.push_back(item);
-        }
-        for (eng::Node* child : node->getChildren()) collect(child, frame, found);
     }
 };

@@ -1,9 +1,10 @@
 // The gold-wing purchase screen and the crediting of store purchases: the products, the store request,
-// crediting once whichever screen shows, the return to the screen below.
+// every reported success credited once whichever screen shows, the return to the screen below.
 #include "ShopTestSupport.h"
 
 #include "DesktopJava.h"
 #include "DesktopPush.h"
+#include "Log.h"
 #include "MainThread.h"
 #include "core/UtilKeys.h"
 
@@ -64,39 +65,35 @@ TEST_P(BuySceneTest, OffersFourProductsTopToBottomAndAsksTheStoreAtOnce) {
         // Nothing is credited before the store answers.
         EXPECT_EQ(Util::getGoldWing(), 1);
     }
-    EXPECT_EQ(PurchaseLedger::purchasesInFlight(), 4u);
 }
 
-TEST_P(BuySceneTest, AReportedPurchaseCreditsItsProductOnce) {
+TEST_P(BuySceneTest, EveryReportedSuccessCreditsItsProductWithoutARequestOrAScreen) {
+    // As the store delivers them, also after a restart: nothing was asked in this run, and no purchase
+    // screen is up. Each report is one purchase.
     struct Case {
         const char* id;
         int wings;
     } cases[] = {{"parvotek.wing1", 1},  {"parvotek.wing5", 5},  {"parvotek.wing10", 10}, {"parvotek.wing30", 30},
                  {"parvotek.wing80", 80}, {"parvotek.wing2", 0}, {"", 0},                 {"parvotek.wing800", 0}};
     harness.run(makeScreen());
-    pushBuy();
+    ASSERT_EQ(AppPlatform::getPurchaseDelegate(), nullptr);
+    eng::LogCapture logs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         Util::setGoldWing(1);
-        AppPlatform::buyItem(c.id);
         reportSuccess(c.id);
         EXPECT_EQ(Util::getGoldWing(), 1 + c.wings);
-        // The store repeating itself credits nothing more.
         reportSuccess(c.id);
-        EXPECT_EQ(Util::getGoldWing(), 1 + c.wings);
-        EXPECT_EQ(PurchaseLedger::purchasesInFlight(), 0u);
+        EXPECT_EQ(Util::getGoldWing(), 1 + 2 * c.wings);
     }
-    // A success nobody asked for, and one for another product than the one in flight.
-    reportSuccess("parvotek.wing30");
-    AppPlatform::buyItem("parvotek.wing5");
-    reportSuccess("parvotek.wing10");
     reportSuccess(nullptr);
     EXPECT_EQ(Util::getGoldWing(), 1);
-    reportSuccess("parvotek.wing5");
-    EXPECT_EQ(Util::getGoldWing(), 6);
+    EXPECT_TRUE(platform.java().callsTo("requestPurchasing_Java").empty());
+    EXPECT_EQ(logs.count("purchase of parvotek.wing1: 1 gold wings credited"), 2u);
+    EXPECT_TRUE(logs.contains("purchase of parvotek.wing2: not a gold-wing product, nothing credited"));
 }
 
-TEST_P(BuySceneTest, PurchasesAddUpAreHeldAtTheLimitAndACancelSettlesTheOldest) {
+TEST_P(BuySceneTest, PurchasesAddUpAreHeldAtTheLimitAndACancelCreditsNothing) {
     harness.run(makeScreen());
     Util::setGoldWing(2);
     AppPlatform::buyItem("parvotek.wing5");
@@ -107,18 +104,30 @@ TEST_P(BuySceneTest, PurchasesAddUpAreHeldAtTheLimitAndACancelSettlesTheOldest) 
 
     AppPlatform::buyItem("parvotek.wing10");
     Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_onCancel();
-    reportSuccess("parvotek.wing10");
     EXPECT_EQ(Util::getGoldWing(), 12);
 
     Util::setGoldWing(INT_MAX - 2);
-    AppPlatform::buyItem("parvotek.wing80");
     reportSuccess("parvotek.wing80");
     EXPECT_EQ(Util::getGoldWing(), INT_MAX);
 
     // A store the bridge cannot reach starts no purchase.
     platform.java().setMissing("requestPurchasing_Java");
+    const size_t asked = platform.java().callsTo("requestPurchasing_Java").size();
     AppPlatform::buyItem("parvotek.wing5");
-    EXPECT_EQ(PurchaseLedger::purchasesInFlight(), 0u);
+    EXPECT_EQ(platform.java().callsTo("requestPurchasing_Java").size(), asked);
+}
+
+TEST_P(BuySceneTest, ACreditTheSaveCannotTakeIsLoggedAsNotCredited) {
+    harness.run(makeScreen());
+    Util::setGoldWing(4);
+    bars_test::runSql(harness.writablePath() + "/app.db",
+                      "CREATE TRIGGER refuse BEFORE UPDATE ON user_status BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    eng::LogCapture logs;
+    EXPECT_EQ(PurchaseLedger::purchaseSucceeded("parvotek.wing10"), 0);
+    EXPECT_TRUE(logs.contains("purchase of parvotek.wing10: the 10 gold wings could not be saved"));
+    EXPECT_FALSE(logs.contains("gold wings credited"));
+    bars_test::runSql(harness.writablePath() + "/app.db", "DROP TRIGGER refuse");
+    EXPECT_EQ(Util::getGoldWing(), 4);
 }
 
 TEST_P(BuySceneTest, AnAnswerAfterTheScreenHasGoneIsCreditedAllTheSame) {
@@ -133,11 +142,9 @@ TEST_P(BuySceneTest, AnAnswerAfterTheScreenHasGoneIsCreditedAllTheSame) {
     EXPECT_EQ(AppPlatform::getPurchaseDelegate(), nullptr);
     reportSuccess("parvotek.wing30");
     EXPECT_EQ(Util::getGoldWing(), 30);
-    reportSuccess("parvotek.wing30");
-    EXPECT_EQ(Util::getGoldWing(), 30);
 }
 
-TEST_P(BuySceneTest, TheDesktopStandInCreditsAConfirmedPurchaseOnce) {
+TEST_P(BuySceneTest, TheDesktopStandInCreditsEachConfirmedPurchaseOnce) {
     platform::DesktopJava java;
     platform::DesktopPush push;
     platform::installDesktopPlatform(java, push);
@@ -148,9 +155,9 @@ TEST_P(BuySceneTest, TheDesktopStandInCreditsAConfirmedPurchaseOnce) {
     ASSERT_TRUE(harness.tap(rows(buy)[1]));   // 10 wings, confirmed at once without a window
     harness.step(2);
     EXPECT_EQ(Util::getGoldWing(), 14);
-    platform::DesktopJava::reportPurchaseSuccess("parvotek.wing10");   // a late repeat
+    ASSERT_TRUE(harness.tap(rows(buy)[0]));   // 5 more
     harness.step(2);
-    EXPECT_EQ(Util::getGoldWing(), 14);
+    EXPECT_EQ(Util::getGoldWing(), 19);
     AppPlatform::disconnectNativeCallbacks();
     platform::uninstallDesktopPlatform();
 }
@@ -187,7 +194,6 @@ TEST_P(BuySceneTest, ReturnBouncesThenPopsToTheShopWithItsConfirmationAndKeepsTh
     ASSERT_NE(shop->getChildByTag(ShopScene::kTagConfirm), nullptr);
 
     // Paid with the new gold wings at once.
-    AppPlatform::buyItem("parvotek.wing5");
     reportSuccess("parvotek.wing5");
     ASSERT_TRUE(harness.tap(buttonShowing(shop->getChildByTag(ShopScene::kTagConfirm), "button5.png")));
     EXPECT_EQ(Util::getGoldWing(), 2);

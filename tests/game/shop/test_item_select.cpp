@@ -225,6 +225,38 @@ TEST_P(ItemBarTest, UsingItemTwoBringsThreeLuckyVisitorsAndDoneTheTutorialStep) 
     EXPECT_EQ(Util::getUserDefaultInt(keys::kTutorial33), 1);
 }
 
+TEST_P(ItemBarTest, AnItemTheSaveCannotTakeIsNotUsedAndThePopupSaysSo) {
+    struct Case {
+        int sceneId, itemNo;
+        const char* refuse;
+    } cases[] = {
+        {10, 1, "UPDATE ON user_item"},
+        {1, 2, "UPDATE ON user_item"},
+        {1, 2, "INSERT ON user_default_int"},   // the tutorial step cannot be marked: the stock stays too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.itemNo) + " " + c.refuse);
+        Util::setActionCount(7);
+        showBar(c.sceneId, ItemSelectLayer::kColumn);
+        ASSERT_TRUE(harness.tap(icon(0)));
+        bars_test::runSql(harness.writablePath() + "/app.db", std::string("CREATE TRIGGER refuse BEFORE ") + c.refuse +
+                                                                  " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        ASSERT_TRUE(harness.tap(popupButton("button1.png")));
+        bars_test::runSql(harness.writablePath() + "/app.db", "DROP TRIGGER refuse");
+        EXPECT_EQ(Util::getUserItemNum(c.itemNo), 1);
+        EXPECT_EQ(Util::getUserDefaultInt(keys::kTutorial33), 0);
+        EXPECT_TRUE(popupSays("道具未能使用。"));
+        EXPECT_FALSE(popupSays("要使用嗎？"));
+        EXPECT_EQ(popupButton("button1.png"), nullptr);
+        ASSERT_TRUE(harness.tap(popupButton("button4.png")));
+        harness.advance(1.7);
+        EXPECT_EQ(bar->getChildByTag(ItemSelectLayer::kTagOverlay), nullptr);
+        EXPECT_EQ(Util::getActionCount(), 7);
+        EXPECT_EQ(Util::getUserDefaultInt(keys::kLuckyVisitorCount), 0);
+        EXPECT_EQ(runningLayer<RoomScene>(), nullptr);   // no new home screen
+    }
+}
+
 TEST_P(ItemBarTest, OtherItemsAreArmedAndOnAnotherScreenNothingMoreHappens) {
     showBar(6, ItemSelectLayer::kRow);
     ASSERT_TRUE(harness.tap(icon(1)));

@@ -148,8 +148,11 @@ TEST_P(ShopSceneTest, PaysThreeGoldWingsForOneItemOrOpensTheShortageWithoutCharg
             EXPECT_NE(shop->getChildByTag(ShopScene::kTagShortage), nullptr);
         } else {
             EXPECT_EQ(confirmation(shop), nullptr);
-            // Thanks only for a purchase.
+            // Thanks only for a purchase; a purchase that could not be made is told.
             EXPECT_EQ(balloonText(shop) == shop->getClerkLines()[0], c.stockAfter != c.stock);
+            if (c.stockAfter == c.stock) {
+                EXPECT_EQ(balloonText(shop), "購買失敗。");
+            }
         }
         host->removeAllChildrenWithCleanup(true);
     }
@@ -166,7 +169,8 @@ TEST_P(ShopSceneTest, APaymentTheSaveCannotCompleteChargesNothing) {
     EXPECT_EQ(Util::getGoldWing(), 7);
     harness.advance(0.6);
     EXPECT_EQ(confirmation(shop), nullptr);
-    EXPECT_NE(balloonText(shop), shop->getClerkLines()[0]);
+    // The player is told, and not thanked.
+    EXPECT_EQ(balloonText(shop), "購買失敗。");
     // Once the stock can be written again the same item can be bought.
     bars_test::runSql(harness.writablePath() + "/app.db", "DROP TRIGGER refuse");
     ask(shop, 1);
