@@ -1260,13 +1260,12 @@ void SlotPlayScene::onJackpotUserResponse(eng::HttpResponse* response) {
     // The name is data: it goes into the text as it is, never through a format.
     eng::Label* winner = CasinoParts::label("上次的JACKPOT大獎得主 " + name + "！！", 14, eng::Color3B(255, 255, 0));
     if (!winner) return;
-    // The frame's box, two lines high, so that the line with a name of ten characters wraps once and
-    // stays whole (the counter's own box holds one line only).
+    // One line in the counter's place, made smaller when it is wider than the frame (a long name): in
+    // the counter's own box, one line high and as wide as the frame, most names would be cut off.
     eng::Node* frame = panel->getChildByTag(kTagJackpotFrame);
-    const eng::Size box = frame ? frame->getContentSize() : amount->getContentSize();
-    winner->setAlignment(eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
-    winner->setLineHeight(13);
-    winner->setDimensions(box.width, box.height);
+    const float room = (frame ? frame->getContentSize().width : amount->getContentSize().width) - 8;
+    const float wide = winner->getContentSize().width;
+    if (wide > room && room > 0) winner->setScale(room / wide);
     winner->setPosition(amount->getPosition());
     panel->addChild(winner, 9, kTagJackpotUser);
     amount->setVisible(false);

@@ -116,14 +116,14 @@ TEST_P(SlotJackpotTest, TheLastWinnerShowsAsTextAndTheTimersComeBackFiveSecondsL
     EXPECT_EQ(panel->getChildByTag(SlotPlayScene::kTagJackpotUser), nullptr);
     EXPECT_TRUE(panel->getChildByTag(SlotPlayScene::kTagJackpotLabel)->isVisible());
 
-    // A name of the game's ten characters wraps once and the line still fits its box.
+    // A name of the game's ten characters: the whole line stays inside the frame.
     server.post("/api/getJackpotUser.php", "阿明阿明阿明阿明阿明");
     slot->getJackpotUser(0);
     ASSERT_TRUE(harness.pumpHttp());
     auto* winner = dynamic_cast<eng::Label*>(panel->getChildByTag(SlotPlayScene::kTagJackpotUser));
     ASSERT_NE(winner, nullptr);
-    EXPECT_EQ(winner->getStringNumLines(), 2);
-    EXPECT_LE(winner->getStringNumLines() * winner->getLineHeight(), winner->getContentSize().height);
+    EXPECT_EQ(winner->getStringNumLines(), 1);
+    EXPECT_LE(winner->getBoundingBox().size.width, panel->getChildByTag(SlotPlayScene::kTagJackpotFrame)->getContentSize().width);
     harness.advance(6.0);
 
     server.post("/api/getJackpotUser.php", "-1");
