@@ -307,11 +307,13 @@ bool SlotPlayScene::init() {
         panel->addChild(menu, 5, kTagStopButton1 + reel - 1);
     }
 
-    HeaderMenuLayer* header = HeaderMenuLayer::addTo(this, 12, kTagHeader);
+    HeaderMenuLayer::addTo(this, 12, kTagHeader);
     Util::setBackgroundMusic("slot.mp3");
     for (float& step : reelStepTime) step = 0.05f;
     createReel();
-    buildPayTable(panel);
+    eng::Sprite* jackpotFrame = Util::createFrameSprite("slot_jpframe.png");
+    const float frameHeight = jackpotFrame ? jackpotFrame->getContentSize().height : 0;
+    buildPayTable(panel, statusBarBottom(panel) - frameHeight);
 
     if (eng::MenuItemSprite* back = CasinoParts::frameButton("button_return.png", [this](eng::Ref* sender) {
             onLeaveButton(static_cast<eng::Node*>(sender));
@@ -344,14 +346,8 @@ bool SlotPlayScene::init() {
         }
     }
 
-    if (eng::Sprite* frame = Util::createFrameSprite("slot_jpframe.png")) {
-        float y = H - frame->getContentSize().height / 2;
-        if (header) {
-            const Vec2 barInPanel = panel->convertToNodeSpace(header->getParent()->convertToWorldSpace(
-                Vec2(header->getPositionX(), header->getPositionY())));
-            y = barInPanel.y - header->getContentSize().height / 2 - frame->getContentSize().height / 2;
-        }
-        frame->setPosition(W / 2, y);
+    if (eng::Sprite* frame = jackpotFrame) {
+        frame->setPosition(W / 2, statusBarBottom(panel) - frame->getContentSize().height / 2);
         panel->addChild(frame, 8, kTagJackpotFrame);
         if (eng::Label* amount = CasinoParts::label("0", 17, eng::Color3B(255, 255, 0))) {
             amount->setAlignment(eng::TextHAlignment::CENTER);
@@ -421,7 +417,14 @@ void SlotPlayScene::setUpMachine(eng::Node* panel) {
     }
 }
 
-void SlotPlayScene::buildPayTable(eng::Node* panel) {
+float SlotPlayScene::statusBarBottom(eng::Node* panel) const {
+    const auto* header = getChildByTag(kTagHeader);
+    if (!header || !header->getParent()) return panel->getContentSize().height;
+    const Vec2 bar = panel->convertToNodeSpace(header->getParent()->convertToWorldSpace(header->getPosition()));
+    return bar.y - header->getContentSize().height / 2;
+}
+
+void SlotPlayScene::buildPayTable(eng::Node* panel, float topLimit) {
     const float W = panel->getContentSize().width;
     const float H = panel->getContentSize().height;
     const eng::Color3B textColour = machineNo == 5000 ? kBlack : kWhite;
@@ -447,6 +450,10 @@ void SlotPlayScene::buildPayTable(eng::Node* panel) {
     float y0 = H / 2 + H / 4 - 10;
     if (machineNo == 5000) y0 += 8;
     if (machineNo == 20000) y0 += 10;
+    // On a 480-point screen the jackpot frame under the status bar can reach down to the columns' top
+    // rows: the columns then start just under it, so that the frame hides no row.
+    if (eng::Sprite* probe = Util::createFrameSprite("slot_atari3.png"))
+        y0 = std::min(y0, topLimit - probe->getContentSize().height / 2 - 1);
     struct Row {
         int tag;
         const char* frame;
