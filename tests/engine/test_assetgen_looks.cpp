@@ -172,11 +172,13 @@ TEST_F(AssetgenLooks, WheelsPointersDarkPanelsCardsMarksAndDeepButtons) {
                           "picture HD frame_dark.png 120 160\n"
                           "picture HD ticket.png 300 200\n"
                           "picture HD prize{1..2}.png 60 60\n"
+                          "picture HD place_bg.png 100 300\n"
                           "look wheel.png wheel\n"
                           "look arrow.png pointer\n"
                           "look frame_dark.png dark\n"
                           "look ticket.png ticket 刮刮樂\n"
-                          "look prize?.png mark 5000\n"))
+                          "look prize?.png mark 5000\n"
+                          "look place_bg.png background -\n"))
         << err;
     // A wheel: a disc, clear around it; neighbouring slots (slot 0 at the top, clockwise) alternate.
     const eng::Image wheel = picture("wheel.png");
