@@ -130,3 +130,14 @@ protected:
         harness.advance(settle);
     }
 };
+
+// The slot machine for a player past its tutorial steps (first spin, items, bang game), with cash to play.
+class SlotVisitTest : public CasinoTest {
+protected:
+    void SetUp() override {
+        CasinoTest::SetUp();
+        for (const char* key : {keys::kTutorial9, keys::kTutorial34, keys::kTutorial35})
+            Util::setUserDefaultInt(key, 1);
+        setCash(100000);
+    }
+};

@@ -5,14 +5,8 @@
 
 namespace {
 
-class SlotBangTest : public CasinoTest {
+class SlotBangTest : public SlotVisitTest {
 protected:
-    void SetUp() override {
-        CasinoTest::SetUp();
-        for (const char* key : {keys::kTutorial9, keys::kTutorial34, keys::kTutorial35})
-            Util::setUserDefaultInt(key, 1);
-        setCash(100000);
-    }
     SlotPlayScene* startBang(int machine = 500) { return spinIntoTheBangGame(machine); }
     int popups(SlotPlayScene* slot) {
         int n = 0;

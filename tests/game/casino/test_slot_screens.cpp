@@ -6,14 +6,8 @@
 
 namespace {
 
-class SlotScreensTest : public CasinoTest {
+class SlotScreensTest : public SlotVisitTest {
 protected:
-    void SetUp() override {
-        CasinoTest::SetUp();
-        for (const char* key : {keys::kTutorial9, keys::kTutorial34, keys::kTutorial35})
-            Util::setUserDefaultInt(key, 1);
-        setCash(100000);
-    }
 };
 INSTANTIATE_TEST_SUITE_P(BothHeights, SlotScreensTest, ::testing::Values(960.0f, 1136.0f));
 
