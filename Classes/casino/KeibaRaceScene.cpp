@@ -656,13 +656,17 @@ float KeibaRaceScene::markerLegSeconds(int race) { return race == 2 ? 0.6f : rac
 
 namespace {
 
-// Moves a scenery piece left off the background at a constant speed, then calls `again` (which adds the
-// next piece under the same tag) after the piece has removed itself.
+// Moves a scenery piece left off the background at a constant speed; on arrival the piece removes
+// itself and `again` adds the next piece under the same tag. Both happen in one step: a sequence
+// whose node has removed itself runs no further part, so a step after the removal would never come.
 void scrollLeft(Node* piece, float speed, const std::function<void()>& again) {
     const float w = piece->getContentSize().width;
     const float distance = std::fabs(piece->getPositionX() + w / 2);
     piece->runAction(eng::Sequence::create(eng::MoveTo::create(distance / speed, Vec2(-w / 2, piece->getPositionY())),
-                                           eng::RemoveSelf::create(), eng::CallFunc::create(again)));
+                                           eng::CallFuncN::create([again](Node* arrived) {
+                                               arrived->removeFromParentAndCleanup(true);
+                                               again();
+                                           })));
 }
 
 } // namespace
@@ -802,10 +806,16 @@ void KeibaRaceScene::showLastStraight() {
     if (mine) eng::log("selected => %d枠 %s", mine->getWaku(), mine->getName().c_str());
 
     const float h = frameHeight("keibauma1_1.png");
-    lastStraightPositions = {{W / 2, H / 2 + h / 2},           {W / 2 - 40, H / 2 + h / 2 - 50},
-                             {W / 2 - 100, H / 2},             {W / 2 - 150, H / 2 - 5},
-                             {W / 2 - 180, H / 2 - 30},        {W / 2 - 180, H / 2 - h / 2},
-                             {W / 2 - 190, H / 2 - h / 2 - 5}, {W / 2 - 190, H / 2 + h / 2}};
+    // The formation trails up to 190 points behind the leader at the centre; where the screen is too
+    // narrow for that and a horse's width, the gaps are drawn in evenly so that the last horses (the
+    // player's among them, with its arrow) stay on the screen.
+    const float reach = visibleSize().width / 2 - frameSize("keibauma5_1.png").width / 2 - 5;
+    const float k = reach < 190 ? std::max(reach, 0.0f) / 190 : 1.0f;
+    auto behind = [&](float gap) { return W / 2 - gap * k; };
+    lastStraightPositions = {{W / 2, H / 2 + h / 2},                  {behind(40), H / 2 + h / 2 - 50},
+                             {behind(100), H / 2},                    {behind(150), H / 2 - 5},
+                             {behind(180), H / 2 - 30},               {behind(180), H / 2 - h / 2},
+                             {behind(190), H / 2 - h / 2 - 5},        {behind(190), H / 2 + h / 2}};
     lastStraightDepths = {1, 3, 2, 4, 5, 6, 7, 1};
     for (size_t p = 0; p < finishOrder.size() && p < lastStraightPositions.size(); ++p) {
         const int n = finishOrder[p]->getWaku();
@@ -1125,7 +1135,8 @@ void KeibaRaceScene::showResult() {
     }
 
     float barBottom = 110;
-    if (eng::Scale9Sprite* money = eng::Scale9Sprite::createWithSpriteFrameName("kyaba_kingaku3.png")) {
+    eng::Scale9Sprite* money = eng::Scale9Sprite::createWithSpriteFrameName("kyaba_kingaku3.png");
+    if (money) {
         money->setContentSize(Size(money->getOriginalSize().width * 2, money->getOriginalSize().height));
         money->setPosition(PW / 2, 110);
         holder->addChild(money);
@@ -1156,8 +1167,17 @@ void KeibaRaceScene::showResult() {
 
     if (MenuItemSprite* ok = frameButton("button4.png", [this](eng::Ref* sender) { confirmResult(static_cast<Node*>(sender)); })) {
         Menu* menu = Menu::create({ok});
-        menu->setPosition(PW / 2, ok->getContentSize().height);
+        const float okHeight = ok->getContentSize().height;
+        menu->setPosition(PW / 2, okHeight);
         holder->addChild(menu);
+        // The button stands its own height above the panel's foot; where the prize line would reach
+        // down under it, the money bar and the two lines below it move up together to clear it.
+        const float lift = okHeight * 1.5f + 5 - (prizeLine->getPositionY() - prizeLine->getContentSize().height / 2);
+        if (lift > 0) {
+            for (Node* node : {static_cast<Node*>(money), static_cast<Node*>(tickets), static_cast<Node*>(prizeLine)}) {
+                if (node) node->setPositionY(node->getPositionY() + lift);
+            }
+        }
     } else {
         // Without its button the result would hold the player for ever: leave after a while instead.
         runAction(eng::Sequence::create(eng::DelayTime::create(5.0f), eng::CallFunc::create([this]() { leaveRace(); })));
@@ -1198,6 +1218,7 @@ void KeibaRaceScene::showRetryChance() {
         showResult();
         return;
     }
+    retryOfferOpen = true;
     const float PW = panel->getContentSize().width;
     const float PH = panel->getContentSize().height;
 
@@ -1236,6 +1257,7 @@ void KeibaRaceScene::closeRetryChance() {
     Node* popup = bg ? bg->getChildByTag(kTagPopup) : nullptr;
     Node* panel = popup ? popup->getChildByTag(kTagPanel) : nullptr;
     if (!panel) return;
+    retryOfferOpen = false;   // from here on a share's answer no longer replays the straight
     for (Node* child : panel->getChildren()) {
         if (auto* menu = dynamic_cast<Menu*>(child)) menu->setEnabled(false);
     }
@@ -1255,6 +1277,10 @@ void KeibaRaceScene::removeRetryChance() {
 void KeibaRaceScene::shareOK() {
     const int count = Util::getKeibaPlayCount();
     Util::setKeibaPlayCount(count < INT_MAX ? count + 1 : count);
+    // The replay answers the offer once, and only while it is up: an answer that comes while the offer
+    // slides away (or later) must not put the drawn order back under the result of the lost race.
+    if (!retryOfferOpen) return;
+    retryOfferOpen = false;
     Node* bg = background();
     Node* popup = bg ? bg->getChildByTag(kTagPopup) : nullptr;
     Node* panel = popup ? popup->getChildByTag(kTagPanel) : nullptr;

@@ -58,7 +58,8 @@ public:
     virtual bool init(int race, int waku, int tickets, std::vector<HorseData*> horses);
 
     void dissmissInterstitial() override;
-    // The share of the retry offer went out: the last straight is played again from the drawn order.
+    // The share of the retry offer went out: the last straight is played again from the drawn order,
+    // when the offer is still up and unanswered; otherwise the share only counts.
     void shareOK() override;
     void shareCancel() override;
 
@@ -156,4 +157,5 @@ private:
     std::vector<HorseData*> savedResult;   // points into lineUp
     std::vector<eng::Vec2> lastStraightPositions;
     std::vector<int> lastStraightDepths;
+    bool retryOfferOpen = false;   // the replay offer is up and not yet answered
 };

@@ -554,6 +554,14 @@ bool KeibaScene::showSelectView() {
     Label* ask = textLabel("請在一匹馬上下注。", 16, KeibaParts::kBlack);
     ask->setPosition(W / 2, T + 10);
     bg->addChild(ask);
+    MenuItemSprite* back = frameButton("button_return.png", [this](eng::Ref* sender) {
+        onLineUpReturnButton(static_cast<Node*>(sender));
+    });
+    if (back) {
+        // The return button shares the line at the top left: the request moves right to stay clear of it.
+        const float clear = 10 + back->getContentSize().width + 5 + ask->getContentSize().width / 2;
+        ask->setPositionX(std::max(W / 2, clear));
+    }
 
     Sprite* frame = Util::createFrameSprite("kyaba_sentaku.png");
     const float frameH = frame ? frame->getContentSize().height : 0;
@@ -617,9 +625,7 @@ bool KeibaScene::showSelectView() {
         bg->addChild(backing, 1);
     }
 
-    if (MenuItemSprite* back = frameButton("button_return.png", [this](eng::Ref* sender) {
-            onLineUpReturnButton(static_cast<Node*>(sender));
-        })) {
+    if (back) {
         Menu* menu = Menu::create({back});
         menu->setPosition(back->getContentSize().width / 2 + 10, T + 10);
         bg->addChild(menu);
@@ -1001,16 +1007,23 @@ void KeibaScene::showBuyConfirm() {
         menu->setPosition(pw / 2, menuY);
         panel->addChild(menu, 0, kTagItemMenu);
     }
+    Label* name = textLabel("[" + horse->getName() + "]", 16, KeibaParts::kBlue);
+    name->setPosition(20 + name->getContentSize().width / 2, ph / 2 - 20);
     Sprite* box = Util::createFrameSprite("item_setumei.png");
     if (!box) box = Sprite::create();
     box->setPosition(pw / 2, menuY - I / 2 - box->getContentSize().height / 2 - 5);
+    if (itemButtons.empty()) {
+        // The lower panel has no room for the box under the place of the item buttons: it stands
+        // midway between the heading and the horse's name line instead.
+        const float above = heading->getPositionY() - heading->getContentSize().height / 2;
+        const float below = name->getPositionY() + name->getContentSize().height / 2;
+        box->setPositionY((above + below) / 2);
+    }
     panel->addChild(box, 0, kTagItemBox);
     Label* hint = textLabel(itemButtons.empty() ? "沒有可以\n使用的道具。" : "請點擊想要\n使用的道具。", 14, KeibaParts::kRed);
     hint->setPosition(box->getContentSize().width / 2, box->getContentSize().height / 2);
     box->addChild(hint, 0, kTagHint);
 
-    Label* name = textLabel("[" + horse->getName() + "]", 16, KeibaParts::kBlue);
-    name->setPosition(20 + name->getContentSize().width / 2, ph / 2 - 20);
     panel->addChild(name);
     Label* odds = textLabel(oddsText(horse->getRate()), 16, KeibaParts::kBlue);
     odds->setPosition(pw * 3 / 4, name->getPositionY());

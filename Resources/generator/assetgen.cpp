@@ -14,9 +14,11 @@
 //   particle <folder> <name.plist> <duration>     duration in seconds, -1 for an endless emitter
 //   sound    <folder> <name>
 //   caption  <name>  <text>                       a button's caption (makes the picture a button)
-//   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background|sign;
-//            the tag is a figure's name tag, a background's place name, a symbol's glyph, a plain
-//            card's text (instead of its name) or a signboard's name (along its top), "$1"/"$2"
+//   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background|
+//            card|banner|scenery (a card is a button with its caption along the top, a banner a strip
+//            with its text right of the middle, scenery a fence, "trees" or a "goal" post by its tag);
+//            the tag is a figure's name tag, a background's place name, a symbol's glyph or a plain
+//            card's or banner's text (instead of its name), "$1"/"$2"
 //            in it the first/second number of the picture's name. Names may hold "*" and "?"; the last
 //            matching line wins. Without a look line the name decides: "*button*" buttons, "*bg.png"
 //            backgrounds, "*popup*"/"*frame*"/"*fukidashi*"/"*bar*"/"*gauge*" panels, the rest plain.
@@ -91,7 +93,7 @@ struct Manifest {
 
 // ---- looks ----
 
-enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Sign };
+enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Card, Banner, Scenery };
 
 struct LookRule {
     std::string pattern;
@@ -107,13 +109,14 @@ struct CaptionRule {
 std::vector<LookRule> lookRules;
 std::vector<CaptionRule> captionRules;
 
-const char* const kLookWords = "plain|button|panel|figure|horse|symbol|background|sign";
+const char* const kLookWords = "plain|button|panel|figure|horse|symbol|background|card|banner|scenery";
 
 bool lookFromWord(const std::string& word, Look& look) {
     static const std::map<std::string, Look> kWords = {
         {"plain", Look::Plain},   {"button", Look::Button}, {"panel", Look::Panel},
         {"figure", Look::Figure}, {"horse", Look::Horse},   {"symbol", Look::Symbol},
-        {"background", Look::Background}, {"sign", Look::Sign}};
+        {"background", Look::Background}, {"card", Look::Card},     {"banner", Look::Banner},
+        {"scenery", Look::Scenery}};
     auto it = kWords.find(word);
     if (it == kWords.end()) return false;
     look = it->second;
@@ -191,7 +194,7 @@ Resolved resolve(const std::string& name) {
         captioned = true;
     }
     if (!looked) r.look = captioned ? Look::Button : defaultLook(name);
-    if (r.look == Look::Button && !captioned) r.caption = "\u25B6";   // a neutral "go" sign
+    if ((r.look == Look::Button || r.look == Look::Card) && !captioned) r.caption = "\u25B6";   // a neutral "go" sign
     return r;
 }
 
@@ -570,25 +573,63 @@ void paintPlain(Canvas& c, const std::string& name, const std::string& text) {
     drawText(c, text.empty() ? stem(name) : text, c.w / 2.0, c.h / 2.0, c.w - 4, c.h - 2, {0, 0, 0, 255}, 1);
 }
 
-void paintButton(Canvas& c, const std::string& caption) {
+// A button; a card carries its caption along the top, so that a mark laid over its middle (a lock)
+// leaves the caption readable.
+void paintButton(Canvas& c, const std::string& caption, bool card = false) {
     const Rgba base = hsv(static_cast<int>(stableHash(caption) % 360), 0.55, 0.80);
     const double radius = std::min(c.h / 3.0, c.w / 4.0);
     c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(base, 0.45));
     c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, base);
     c.roundRect(6, 6, c.w - 12, (c.h - 12) / 2.0, radius - 5, mixColour(base, {255, 255, 255, 255}, 0.35));
-    drawText(c, caption, c.w / 2.0 + 1, c.h / 2.0 + 1, c.w - 16, c.h * 0.6, {0, 0, 0, 160});
-    drawText(c, caption, c.w / 2.0, c.h / 2.0, c.w - 16, c.h * 0.6, {255, 255, 255, 255});
+    const double cy = card ? c.h * 0.17 : c.h / 2.0, maxH = card ? c.h * 0.26 : c.h * 0.6;
+    drawText(c, caption, c.w / 2.0 + 1, cy + 1, c.w - 16, maxH, {0, 0, 0, 160});
+    drawText(c, caption, c.w / 2.0, cy, c.w - 16, maxH, {255, 255, 255, 255});
 }
 
-// A signboard: a button's body with its tag in a band along the top, so that a mark laid on its middle
-// (a lock) leaves the name readable.
-void paintSign(Canvas& c, const std::string& text) {
-    const Rgba base = hsv(static_cast<int>(stableHash(text) % 360), 0.55, 0.80);
-    const double radius = std::min(c.h / 4.0, c.w / 4.0);
-    c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(base, 0.45));
-    c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, base);
-    drawText(c, text, c.w / 2.0 + 1, c.h * 0.14 + 1, c.w - 16, c.h * 0.2, {0, 0, 0, 160});
-    drawText(c, text, c.w / 2.0, c.h * 0.14, c.w - 16, c.h * 0.2, {255, 255, 255, 255});
+// A strip of colour with its text right of the middle: the left third stays free for a figure that
+// slides in over it.
+void paintBanner(Canvas& c, const std::string& name, const std::string& text) {
+    const Rgba base = hsv(static_cast<int>(stableHash(name) % 360), 0.6, 0.85);
+    c.roundRect(0, 0, c.w, c.h, 0, shade(base, 0.5));
+    c.roundRect(0, 4, c.w, c.h - 8, 0, base);
+    const std::string shown = text.empty() ? stem(name) : text;
+    drawText(c, shown, c.w * 0.68 + 2, c.h / 2.0 + 2, c.w * 0.56, c.h * 0.4, {0, 0, 0, 160});
+    drawText(c, shown, c.w * 0.68, c.h / 2.0, c.w * 0.56, c.h * 0.4, {255, 255, 255, 255});
+}
+
+// Course scenery on clear ground, without text: "trees" a row of round trees, "goal" a chequered
+// post, anything else a white fence (rails along the longer side, posts across it).
+void paintScenery(Canvas& c, const std::string& motif) {
+    if (motif == "trees") {
+        const double r = std::min(c.h * 0.32, c.w / 2.0);
+        const int n = std::max(1, static_cast<int>(std::lround(c.w / (r * 2.2))));
+        const double step = c.w / static_cast<double>(n);
+        for (int i = 0; i < n; ++i) {
+            const double cx = step * (i + 0.5);
+            c.roundRect(cx - r * 0.15, c.h - r * 1.1, r * 0.3, r * 1.1, 2, {110, 70, 35, 255});
+            c.ellipse(cx, c.h - r * 1.6, r, r * 0.95, hsv(100 + (i % 3) * 15, 0.6, 0.55 + (i % 2) * 0.1));
+        }
+        return;
+    }
+    if (motif == "goal") {
+        const double cell = std::max(4.0, c.w / 2.0);
+        for (int row = 0; row * cell < c.h; ++row)
+            for (int col = 0; col * cell < c.w; ++col)
+                c.roundRect(col * cell, row * cell, cell, cell, 0, (row + col) % 2 ? Rgba{20, 20, 20, 255} : Rgba{255, 255, 255, 255});
+        return;
+    }
+    const bool across = c.w >= c.h;
+    const double length = across ? c.w : c.h, thick = across ? c.h : c.w;
+    const double post = std::max(2.0, thick * 0.14), gap = std::max(thick * 1.6, 8.0);
+    auto bar = [&](double along, double side, double alongSize, double sideSize, Rgba colour) {
+        if (across) c.roundRect(along, side, alongSize, sideSize, 1, colour);
+        else c.roundRect(side, along, sideSize, alongSize, 1, colour);
+    };
+    for (double at = gap / 2; at < length; at += gap) bar(at - post / 2, 0, post, thick, {235, 235, 235, 255});
+    for (double rail : {0.18, 0.55}) {
+        bar(0, thick * rail + thick * 0.16, length, thick * 0.06, {120, 120, 120, 200});
+        bar(0, thick * rail, length, thick * 0.16, {250, 250, 250, 255});
+    }
 }
 
 // No text, so a nine-slice stretch keeps it clean.
@@ -737,7 +778,9 @@ void paint(eng::Image& image, int x, int y, int w, int h, const std::string& nam
         case Look::Symbol: paintSymbol(canvas, name, look.tag); break;
         case Look::Background: paintBackground(canvas, name, look.tag); break;
         case Look::Plain: paintPlain(canvas, name, look.tag); break;
-        case Look::Sign: paintSign(canvas, look.tag.empty() ? stem(name) : look.tag); break;
+        case Look::Card: paintButton(canvas, look.caption, true); break;
+        case Look::Banner: paintBanner(canvas, name, look.tag); break;
+        case Look::Scenery: paintScenery(canvas, look.tag); break;
     }
 }
 

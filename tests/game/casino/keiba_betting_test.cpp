@@ -233,6 +233,35 @@ TEST_P(KeibaBettingTest, TheBuyButtonOpensTheConfirmationOnlyWhenTheCashCoversTh
     EXPECT_EQ(Util::getMoney(), 999);
 }
 
+TEST_P(KeibaBettingTest, TheTutorialOfTheRicherRacesIsShownOnceAndNeverOnRaceOne) {
+    setClearCount(4);
+    Util::setUserDefaultInt(keys::kTutorial24, 0);
+    auto windows = [&]() {
+        int n = 0;
+        for (Node* child : betting()->getChildren()) n += dynamic_cast<MessageLayer*>(child) != nullptr;
+        return n;
+    };
+    openLineUp(1);
+    EXPECT_EQ(windows(), 0);
+    EXPECT_EQ(Util::getUserDefaultInt(keys::kTutorial24), 0);
+    betting()->showRaceSelectView();
+    openLineUp(2);
+    EXPECT_EQ(windows(), 1);
+    EXPECT_EQ(Util::getUserDefaultInt(keys::kTutorial24), 1);
+    // A later visit, to either race, shows it no more.
+    openBetting();
+    openLineUp(3);
+    EXPECT_EQ(windows(), 0);
+    betting()->showRaceSelectView();
+    openLineUp(2);
+    EXPECT_EQ(windows(), 0);
+}
+
+TEST_P(KeibaBettingTest, TheLineUpsTextsAndButtonsStayApart) {
+    openLineUp(1);
+    EXPECT_EQ(overlapping(bg()), std::vector<std::string>{});
+}
+
 // ---- carousel ----
 
 TEST_P(KeibaBettingTest, TheCarouselShowsPostOneAtTheCentreAndWrapsBothWays) {
@@ -422,6 +451,23 @@ TEST_P(KeibaBettingTest, WithoutRaceItemsTheConfirmationIsLowerAndSaysSo) {
     EXPECT_NEAR(panel->getContentSize().height, panel->getOriginalSize().height * 1.7f / 1.3f, 0.01);
     EXPECT_EQ(panel->getChildByTag(KeibaScene::kTagItemMenu), nullptr);
     EXPECT_TRUE(hasText(panel, "沒有可以\n使用的道具。"));
+}
+
+TEST_P(KeibaBettingTest, TheConfirmationsTextsStayApartWithAndWithoutRaceItems) {
+    for (int stock : {0, 1}) {
+        SCOPED_TRACE(stock);
+        Util::setUserItem(4, stock);
+        KeibaScene* screen = openLineUp(1);
+        screen->checkTicketPurchase();
+        harness.advance(0.6);
+        Node* panel = panelOf(confirmation());
+        ASSERT_NE(panel, nullptr);
+        if (stock > 0) screen->toggleRaceItem(4);   // its name and detail in the box
+        Node* box = panel->getChildByTag(KeibaScene::kTagItemBox);
+        EXPECT_EQ(overlapping(panel, {box}), std::vector<std::string>{});
+        screen->cancelBuyConfirm();
+        harness.advance(0.6);
+    }
 }
 
 TEST_P(KeibaBettingTest, AnItemWithoutARecordArmsWithoutItsTexts) {
@@ -683,6 +729,76 @@ TEST_P(KeibaTutorialTest, StepsThreeToSixLeadToTheBuyButtonWithExactlyOneHundred
     screen->checkTicketPurchase();
     harness.step();
     EXPECT_NE(panelOf(confirmation()), nullptr);
+}
+
+TEST_P(KeibaTutorialTest, TheRaceChoiceShowsTheBlinkingArrowOnRaceOneAfterASecond) {
+    KeibaScene* screen = openBetting();
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        Node* menu = bg()->getChildByTag(KeibaScene::kTagRaceMenu1);
+        ASSERT_NE(menu, nullptr);
+        const eng::Size button = menu->getChildByTag(KeibaScene::kTagRaceButton)->getContentSize();
+        eng::Sprite* arrow = nullptr;
+        for (Node* child : bg()->getChildren()) {
+            auto* sprite = dynamic_cast<eng::Sprite*>(child);
+            if (sprite && sprite->getResourceName() == "arrow_up.png") arrow = sprite;
+        }
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_FLOAT_EQ(arrow->getPositionX(), menu->getPositionX());
+        // Its lower edge on the race-1 button's lower edge.
+        EXPECT_FLOAT_EQ(arrow->getPositionY() - arrow->getContentSize().height / 2, menu->getPositionY() - button.height / 2);
+        EXPECT_FALSE(arrow->isVisible());
+        harness.advance(0.9);
+        EXPECT_FALSE(arrow->isVisible());
+        harness.advance(0.2);
+        EXPECT_TRUE(arrow->isVisible());
+        EXPECT_GT(arrow->getNumberOfRunningActions(), 0u);   // it blinks on
+        openLineUp(1);
+        screen->showRaceSelectView();   // every visit of the race choice shows it again
+    }
+}
+
+TEST_P(KeibaTutorialTest, ANewLineUpHoldsTheTutorialBackWhileThePreparingPopupShows) {
+    struct Case {
+        bool drawn;
+        double delay;
+    };
+    for (const Case& c : {Case{true, 2.0}, Case{false, 0.0}}) {
+        SCOPED_TRACE(c.drawn);
+        KeibaScene* screen = openBetting();
+        if (!c.drawn) {
+            ASSERT_EQ(stored(1).size(), 8u);
+        }
+        screen->openRace(1);
+        const double built = harness.elapsed();
+        auto at = [&](double t) { harness.advance(t - (harness.elapsed() - built)); };
+        MessageLayer* window = nullptr;
+        for (Node* child : screen->getChildren()) {
+            if (auto* w = dynamic_cast<MessageLayer*>(child)) window = w;
+        }
+        ASSERT_NE(window, nullptr);
+        Node* finger = bg()->getChildByTag(KeibaScene::kTagPointer);
+        ASSERT_NE(finger, nullptr);
+        const float start = window->getPositionY();
+        if (c.drawn) {
+            at(c.delay - 0.1);
+            EXPECT_FLOAT_EQ(window->getPositionY(), start);
+        }
+        at(c.delay + 0.3);
+        EXPECT_LT(window->getPositionY(), start);   // sliding in
+        at(c.delay + 0.9);
+        EXPECT_FALSE(finger->isVisible());
+        at(c.delay + 1.1);
+        EXPECT_TRUE(finger->isVisible());
+    }
+}
+
+TEST_P(KeibaTutorialTest, OfHorsesWithTheSameLowestOddsTheFirstInPostOrderIsTheFavourite) {
+    data("UPDATE horse_data SET level = 9 WHERE no IN (4, 6);");
+    Util::setRunHorse(1, {1, 6, 2, 3, 4, 5, 7, 8});   // horse 6 at post 2, horse 4 at post 5
+    KeibaScene* screen = openLineUp(1);
+    ASSERT_FLOAT_EQ(screen->getLineUp()[1]->getRate(), screen->getLineUp()[4]->getRate());
+    EXPECT_EQ(screen->getFavouriteIndex(), 1);
 }
 
 TEST_P(KeibaTutorialTest, AnUnaffordableTutorialRaceSaysSoAndLiftsTheButtonGate) {

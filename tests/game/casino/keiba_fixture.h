@@ -2,6 +2,9 @@
 // Fixture of the horse-race suites: the bars' fixture (both heights, one player with 15000 in cash)
 // with the horse-race sheets loaded, a master data of its own (eight or more horses per race, of
 // chosen levels) and the tutorial of the first races done unless a test says otherwise.
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,60 @@ protected:
             if (t == text) return true;
         }
         return false;
+    }
+    // A node's rectangle in world points: a label's text, anything else its content box.
+    static eng::Rect worldRect(const eng::Node* node) {
+        eng::Rect local(0, 0, node->getContentSize().width, node->getContentSize().height);
+        if (auto* label = dynamic_cast<const eng::Label*>(node)) {
+            const eng::TextLayout& layout = label->getTextLayout();
+            float left = 1e9f, right = -1e9f;
+            for (const eng::LaidLine& line : layout.lines) {
+                if (line.width <= 0) continue;
+                left = std::min(left, line.x);
+                right = std::max(right, line.x + line.width);
+            }
+            if (left < right) local = eng::Rect(left, 0, right - left, node->getContentSize().height);
+        }
+        const eng::Vec2 a = node->convertToWorldSpace(local.origin);
+        const eng::Vec2 b = node->convertToWorldSpace(local.origin + eng::Vec2(local.size.width, local.size.height));
+        return eng::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    }
+    // The pairs of visible texts and buttons below root (and of the extra nodes) that cover each other by
+    // more than half a point, as "A / B"; a node is never paired with a node inside it.
+    static std::vector<std::string> overlapping(const eng::Node* root, const std::vector<const eng::Node*>& extra = {}) {
+        std::vector<const eng::Node*> pieces = extra;
+        std::function<void(const eng::Node*)> walk = [&](const eng::Node* node) {
+            if (!node->isVisible()) return;
+            auto* label = dynamic_cast<const eng::Label*>(node);
+            if ((label && !label->getString().empty()) || dynamic_cast<const eng::MenuItem*>(node)) pieces.push_back(node);
+            for (const eng::Node* child : node->getChildren()) walk(child);
+        };
+        walk(root);
+        auto inside = [](const eng::Node* a, const eng::Node* b) {
+            for (const eng::Node* n = a; n; n = n->getParent()) {
+                if (n == b) return true;
+            }
+            return false;
+        };
+        auto name = [](const eng::Node* n) {
+            if (auto* label = dynamic_cast<const eng::Label*>(n)) return "\"" + label->getString() + "\"";
+            if (auto* item = dynamic_cast<const eng::MenuItemSprite*>(n)) {
+                if (auto* image = dynamic_cast<const eng::Sprite*>(item->getNormalImage())) return image->getResourceName();
+            }
+            if (auto* sprite = dynamic_cast<const eng::Sprite*>(n)) return sprite->getResourceName();
+            return n->getDescription();
+        };
+        std::vector<std::string> found;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            for (size_t j = i + 1; j < pieces.size(); ++j) {
+                if (inside(pieces[i], pieces[j]) || inside(pieces[j], pieces[i])) continue;
+                const eng::Rect a = worldRect(pieces[i]), b = worldRect(pieces[j]);
+                const float w = std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX());
+                const float h = std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY());
+                if (w > 0.5f && h > 0.5f) found.push_back(name(pieces[i]) + " / " + name(pieces[j]));
+            }
+        }
+        return found;
     }
     int effects(const std::string& file) {
         int n = 0;

@@ -1,9 +1,11 @@
 // The race screen from the draw to the end: finishing-order draw, first straight and last corner,
 // last straight and gauge, goal, result and payout, replay for a share.
+#include <algorithm>
 #include <climits>
 
 #include "Label.h"
 #include "Log.h"
+#include "Scale9Sprite.h"
 #include "keiba_fixture.h"
 
 namespace {
@@ -56,6 +58,17 @@ protected:
         }
         return nullptr;
     }
+    // The buttons of the replay offer's panel: share, close.
+    std::vector<eng::MenuItem*> offerButtons() {
+        std::vector<eng::MenuItem*> items;
+        Node* popup = raceBg()->getChildByTag(KeibaRaceScene::kTagPopup);
+        Node* panel = popup ? popup->getChildByTag(KeibaRaceScene::kTagPanel) : nullptr;
+        if (!panel) return items;
+        panel->walkInDrawOrder([&items](Node* node) {
+            if (auto* item = dynamic_cast<eng::MenuItem*>(node)) items.push_back(item);
+        });
+        return items;
+    }
     // Puts the stopped marker at x and presses stop.
     void stopAt(float x) {
         Node* marker = raceBg()->getChildByTag(KeibaRaceScene::kTagMarker);
@@ -87,6 +100,48 @@ TEST_P(KeibaRaceFinishTest, TheDrawFollowsTheLevelsWithItsFallback) {
         KeibaRaceScene* screen = startRace(1, 6);
         EXPECT_EQ(posts(screen->getFinishOrder()), c.order);
         EXPECT_EQ(posts(screen->getSavedResult()), c.order);
+    }
+}
+
+TEST_P(KeibaRaceFinishTest, AFavouriteThatWinsTheDrawIsDrawnAgainAndMayBeDrawnAThirdTime) {
+    // The favourite (post 3, level 9) passes most draws, the others (level 5) about half.
+    makeHorses({5, 5, 9, 5, 5, 5, 5, 5});
+    std::vector<HorseData*> sorted = horses;
+    std::stable_sort(sorted.begin(), sorted.end(), [](HorseData* a, HorseData* b) { return a->getLevel() > b->getLevel(); });
+    KeibaRaceScene* probe = startRace(1, 1);
+    auto draw = [&]() {
+        probe->createResultSort(sorted);
+        return posts(probe->getFinishOrder());
+    };
+    // What the rule gives for a seed: a first draw the favourite wins is drawn again; when it wins that
+    // one too, a coin of 1 draws a third time and a coin of 2 lets it stand.
+    enum Path { kNoRedraw, kRedrawBeatsIt, kCoinKeepsIt, kThirdDraw };
+    auto ruled = [&](uint32_t seed, Path& path) {
+        Util::randomEngine().seed(seed);
+        const std::vector<int> first = draw();
+        if (first.front() != 3) return path = kNoRedraw, first;
+        const std::vector<int> second = draw();
+        const int coin = Util::getRand(1, 2);
+        if (second.front() != 3) return path = kRedrawBeatsIt, second;
+        if (coin == 2) return path = second == first ? kNoRedraw : kCoinKeepsIt, second;
+        const std::vector<int> third = draw();
+        return path = third == second ? kNoRedraw : kThirdDraw, third;
+    };
+    for (Path wanted : {kNoRedraw, kRedrawBeatsIt, kCoinKeepsIt, kThirdDraw}) {
+        SCOPED_TRACE(wanted);
+        uint32_t seed = 1;
+        Path path = kNoRedraw;
+        std::vector<int> expected;
+        for (; seed < 5000; ++seed) {
+            expected = ruled(seed, path);
+            if (path == wanted) break;
+        }
+        ASSERT_EQ(path, wanted) << "no seed takes this path";
+        Util::randomEngine().seed(seed);
+        KeibaRaceScene* screen = startRace(1, 1);
+        EXPECT_EQ(posts(screen->getFinishOrder()), expected);
+        EXPECT_EQ(posts(screen->getSavedResult()), expected);
+        probe = screen;
     }
 }
 
@@ -257,6 +312,77 @@ TEST_P(KeibaRaceFinishTest, TheLastStraightLinesTheHorsesUpInTheDrawnOrder) {
     EXPECT_EQ(screen->getChildByTag(KeibaRaceScene::kTagSkipMenu)->isVisible(), false);
 }
 
+TEST_P(KeibaRaceFinishTest, TheSceneryScrollsOnUnderTheSameTagsUntilTheGoalStopsIt) {
+    KeibaRaceScene* screen = startRace(1, 2);
+    screen->showLastStraight();
+    const int tags[] = {KeibaRaceScene::kTagTree, KeibaRaceScene::kTagBackBar, KeibaRaceScene::kTagFrontBar};
+    auto pieces = [&](const char* when) {
+        std::vector<Node*> found;
+        for (int base : tags) {
+            for (int i = 0; i < 2; ++i) {
+                Node* piece = raceBg()->getChildByTag(base + i);
+                EXPECT_NE(piece, nullptr) << when << ": tag " << base + i;
+                if (piece) found.push_back(piece);
+            }
+        }
+        return found;
+    };
+    // Each piece crosses the course in a few seconds and is followed by the next under its tag.
+    for (double wait : {2.0, 3.0, 7.0}) {
+        harness.advance(wait);
+        for (Node* piece : pieces("running")) {
+            EXPECT_GT(piece->getNumberOfRunningActions(), 0u) << piece->getTag();
+            EXPECT_LE(piece->getPositionX(), raceBg()->getContentSize().width + piece->getContentSize().width / 2);
+            EXPECT_GE(piece->getPositionX(), -piece->getContentSize().width / 2);
+        }
+    }
+    int trees = 0;
+    for (Node* child : raceBg()->getChildren()) trees += child->getTag() == KeibaRaceScene::kTagTree;
+    EXPECT_EQ(trees, 1);   // one piece a tag, never two
+    // The goal stops them where they are.
+    setOrder({2, 1, 3, 4, 5, 6, 7, 8});
+    stopAt(raceBg()->getChildByTag(KeibaRaceScene::kZoneRed)->getPositionX());
+    harness.advance(7.0);   // the goal line has come in and the horses run off
+    ASSERT_EQ(screen->getRacePhase(), 5);
+    for (Node* piece : pieces("at the goal")) EXPECT_EQ(piece->getNumberOfRunningActions(), 0u) << piece->getTag();
+}
+
+TEST_P(KeibaRaceFinishTest, EveryPlaceOfTheLastStraightIsOnTheScreenWithThePlayersArrowAndTheGauge) {
+    const float width = eng::Director::getInstance()->getVisibleSize().width;
+    const float height = eng::Director::getInstance()->getVisibleSize().height;
+    for (int place : {8, 6, 1}) {
+        SCOPED_TRACE(place);
+        KeibaRaceScene* screen = startRace(1, 2);
+        std::vector<int> order = {1, 3, 4, 5, 6, 7, 8};
+        order.insert(order.begin() + (place - 1), 2);
+        setOrder(order);
+        screen->showLastStraight();
+        for (int post = 1; post <= 8; ++post) {
+            Node* horse = raceBg()->getChildByTag(KeibaRaceScene::kTagHorse + post);
+            ASSERT_NE(horse, nullptr);
+            const eng::Rect box = worldRect(horse);
+            EXPECT_GE(box.getMinX(), 0) << post;
+            EXPECT_LE(box.getMaxX(), width) << post;
+        }
+        Node* mine = raceBg()->getChildByTag(KeibaRaceScene::kTagHorse + 2);
+        ASSERT_EQ(mine->getChildrenCount(), 1u);
+        const eng::Rect arrow = worldRect(mine->getChildren()[0]);
+        EXPECT_GE(arrow.getMinX(), 0);
+        EXPECT_LE(arrow.getMaxX(), width);
+        // The gauge and the current place above it.
+        for (Node* child : raceBg()->getChildren()) {
+            auto* label = dynamic_cast<eng::Label*>(child);
+            if (!label && child->getTag() != KeibaRaceScene::kTagGauge) continue;
+            const eng::Rect box = worldRect(child);
+            EXPECT_LE(box.getMaxY(), height) << (label ? label->getString() : "gauge");
+            EXPECT_GE(box.getMinX(), 0);
+            EXPECT_LE(box.getMaxX(), width);
+        }
+        // The order of the places stays: each place stands no further ahead than the one before it.
+        for (int p = 1; p < 8; ++p) EXPECT_LE(screen->getLastStraightPositions()[p].x, screen->getLastStraightPositions()[p - 1].x);
+    }
+}
+
 TEST_P(KeibaRaceFinishTest, TheStopFindsTheZoneEdgesIncludedAndBlackBarsFirst) {
     KeibaRaceScene* screen = startRace(1, 2);
     screen->showLastStraight();
@@ -289,6 +415,26 @@ TEST_P(KeibaRaceFinishTest, TheStopFindsTheZoneEdgesIncludedAndBlackBarsFirst) {
         EXPECT_EQ(cut->getResourceName(), "keiba_cutin" + std::to_string(kind) + ".png");
     }
     (void)screen;
+}
+
+TEST_P(KeibaRaceFinishTest, WhereABlackBarOverlapsAColouredZoneTheStopCountsTheBar) {
+    // A horse of level 12 with item 103: the yellow zone (42 points) reaches over the second black bar.
+    makeHorses({5, 12, 5, 5, 5, 5, 5, 5});
+    Util::setUserItem(103, 1);
+    Util::setCurrentUseItemNo(103);
+    KeibaRaceScene* screen = startRace(1, 2);
+    ASSERT_EQ(screen->getItemInUse(), 103);
+    screen->showLastStraight();
+    const eng::Rect bar = raceBg()->getChildByTag(21)->getBoundingBox();
+    const eng::Rect yellow = raceBg()->getChildByTag(KeibaRaceScene::kZoneYellow)->getBoundingBox();
+    const float left = std::max(bar.getMinX(), yellow.getMinX());
+    const float right = std::min(bar.getMaxX(), yellow.getMaxX());
+    ASSERT_LT(left, right) << "the bar and the zone do not overlap";
+    setOrder({1, 3, 4, 2, 5, 6, 7, 8});
+    nextRandIs(1, 4, 1);
+    stopAt((left + right) / 2);
+    EXPECT_EQ(screen->playerPlace(), 8);
+    EXPECT_EQ(commentary(), "怎麼了？\n馬2居然停了下來！？");
 }
 
 TEST_P(KeibaRaceFinishTest, TheFirstTutorialGaugeAlwaysStopsOnRedAndTheButtonActsOnce) {
@@ -429,6 +575,22 @@ TEST_P(KeibaRaceFinishTest, ALostRacePaysNothingAndTheFirstResultEndsTheTutorial
     EXPECT_FLOAT_EQ(window->getPositionY(), start);
     harness.advance(0.7);
     EXPECT_NE(window->getPositionY(), start);
+}
+
+TEST_P(KeibaRaceFinishTest, TheResultsLinesAndItsButtonStayApart) {
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won);
+        KeibaRaceScene* screen = startRace(1, 4, 3);
+        setOrder(won ? std::vector<int>{4, 1, 2, 3, 5, 6, 7, 8} : std::vector<int>{1, 4, 2, 3, 5, 6, 7, 8});
+        screen->showResult();
+        Node* panel = nullptr;
+        for (Node* child : raceBg()->getChildren()) {
+            if (dynamic_cast<eng::Scale9Sprite*>(child)) panel = child;
+        }
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(hasText(panel, won ? "獎金(7.2倍)  1,080元" : "沒有獎金"));
+        EXPECT_EQ(overlapping(panel), std::vector<std::string>{});
+    }
 }
 
 TEST_P(KeibaRaceFinishTest, TheOkButtonLeavesForTheHub) {
@@ -578,11 +740,7 @@ TEST_P(KeibaRaceFinishTest, ClosingTheOfferShowsTheResultAndALateShareOnlyCounts
     setOrder({1, 2, 3, 4, 5, 6, 7, 8});
     screen->showRetryChance();
     harness.advance(0.6);
-    Node* panel = raceBg()->getChildByTag(KeibaRaceScene::kTagPopup)->getChildByTag(KeibaRaceScene::kTagPanel);
-    std::vector<eng::MenuItem*> items;
-    panel->walkInDrawOrder([&items](Node* node) {
-        if (auto* item = dynamic_cast<eng::MenuItem*>(node)) items.push_back(item);
-    });
+    const std::vector<eng::MenuItem*> items = offerButtons();
     ASSERT_EQ(items.size(), 2u);
     ASSERT_TRUE(harness.tap(items[1]));
     harness.advance(0.6);
@@ -592,6 +750,32 @@ TEST_P(KeibaRaceFinishTest, ClosingTheOfferShowsTheResultAndALateShareOnlyCounts
     screen->shareOK();
     EXPECT_EQ(Util::getKeibaPlayCount(), 4);
     EXPECT_EQ(screen->getRacePhase(), 7);
+}
+
+TEST_P(KeibaRaceFinishTest, AShareAnsweredWhileTheOfferSlidesAwayNeitherReplaysNorTurnsTheLossIntoAWin) {
+    Util::setKeibaPlayCount(0);
+    Util::setMoney(15000);
+    makeHorses({-1, -1, 13, -1, 12, -1, -1, -1});   // the player's horse 3 wins at the draw
+    KeibaRaceScene* screen = startRace(1, 3);
+    ASSERT_EQ(posts(screen->getSavedResult()).front(), 3);
+    screen->showLastStraight();
+    setOrder({5, 1, 2, 4, 6, 7, 8, 3});   // a black bar sent it last
+    screen->showRetryChance();
+    harness.advance(0.6);
+    const std::vector<eng::MenuItem*> items = offerButtons();
+    ASSERT_EQ(items.size(), 2u);
+    ASSERT_TRUE(harness.tap(items[0]));   // the share goes out
+    ASSERT_TRUE(harness.tap(items[1]));   // and the player closes the offer before it is answered
+    harness.advance(0.2);
+    screen->shareOK();
+    screen->shareOK();
+    harness.advance(3.0);
+    EXPECT_EQ(screen->getRacePhase(), 7);
+    EXPECT_EQ(posts(screen->getFinishOrder()).front(), 5);
+    EXPECT_TRUE(hasText(raceBg(), "沒有獎金"));
+    EXPECT_EQ(Util::getMoney(), 15000);
+    EXPECT_EQ(screen->getChildByTag(KeibaRaceScene::kTagFade), nullptr);   // no replay
+    EXPECT_EQ(Util::getKeibaPlayCount(), 2);   // each answer only counts
 }
 
 TEST_P(KeibaRaceFinishTest, ScreenGoneNoShareResultReachesIt) {

@@ -78,32 +78,32 @@ INSTANTIATE_TEST_SUITE_P(BothHeights, HeaderTest, ::testing::Values(960.0f, 1136
 TEST_P(HeaderTest, DumpShowsPositionsAndTexts) {
     showBar(4);
     const std::string dump = harness.dump();
-    const std::string top = std::to_string(static_cast<int>(winHeight()) - 25);
-    // Bar: full width, 1.2 x the day panel (30 points) high, its centre 10 points below the
+    const std::string top = std::to_string(static_cast<int>(winHeight()) - 34);
+    // Bar: full width, 1.2 x the day panel (40 points) high, its centre 10 points below the
     // money panel's half height from the top.
-    EXPECT_NE(dump.find("  HeaderMenuLayer tag=100 z=10 pos=(160," + top + ") size=(320,36)"), std::string::npos)
+    EXPECT_NE(dump.find("  HeaderMenuLayer tag=100 z=10 pos=(160," + top + ") size=(320,48)"), std::string::npos)
         << dump;
-    EXPECT_NE(dump.find("Scale9Sprite z=1 pos=(160,18) size=(320,43.2) visible=1 opacity=200 frame=\"menuuebg.png\""),
+    EXPECT_NE(dump.find("Scale9Sprite z=1 pos=(160,24) size=(320,57.6) visible=1 opacity=200 frame=\"menuuebg.png\""),
               std::string::npos)
         << dump;
-    EXPECT_NE(dump.find("Sprite tag=8 z=3 pos=(37.5,18) size=(75,30) visible=1 opacity=255 frame=\"contdown.png\""),
+    EXPECT_NE(dump.find("Sprite tag=8 z=3 pos=(30,24) size=(60,40) visible=1 opacity=255 frame=\"contdown.png\""),
               std::string::npos)
         << dump;
-    EXPECT_NE(dump.find("Label tag=2 z=4 pos=(37.5,15)"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Label tag=2 z=4 pos=(30,20)"), std::string::npos) << dump;
     EXPECT_NE(dump.find("text=\"7天\""), std::string::npos);
-    EXPECT_NE(dump.find("Sprite tag=6 z=3 pos=(152,18) size=(150,30) visible=1 opacity=255 frame=\"status_money.png\""),
+    EXPECT_NE(dump.find("Sprite tag=6 z=3 pos=(129,24) size=(134,48) visible=1 opacity=255 frame=\"status_money.png\""),
               std::string::npos)
         << dump;
     EXPECT_NE(dump.find("text=\"25000元/7天\""), std::string::npos) << dump;
     EXPECT_NE(dump.find("text=\"50,000元\""), std::string::npos) << dump;
     EXPECT_NE(dump.find("text=\"15,000元\""), std::string::npos) << dump;
-    EXPECT_NE(dump.find("Sprite z=4 pos=(80,12) size=(24,24) visible=1 opacity=255 frame=\"icon_gold.png\""),
+    EXPECT_NE(dump.find("Sprite z=4 pos=(80,24) size=(24,24) visible=1 opacity=255 frame=\"icon_gold.png\""),
               std::string::npos)
         << dump;
     EXPECT_NE(dump.find("text=\"X\""), std::string::npos);
     EXPECT_NE(dump.find("Label tag=9 z=4"), std::string::npos);
     // The two buttons, centred at (bar width - button width - 3, button height / 2).
-    EXPECT_NE(dump.find("Menu z=5 pos=(262,22.5)"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Menu z=5 pos=(267,22.5)"), std::string::npos) << dump;
     EXPECT_NE(dump.find("frame=\"button_other2_02.png\""), std::string::npos);
     EXPECT_NE(dump.find("frame=\"button_other1_02.png\""), std::string::npos);
 
@@ -114,7 +114,7 @@ TEST_P(HeaderTest, DumpShowsPositionsAndTexts) {
     auto* cash = harness.findAs<eng::Label>({kHostTag, kBarTag, 6, 5});
     ASSERT_NE(cash, nullptr);
     EXPECT_EQ(cash->getHorizontalAlignment(), eng::TextHAlignment::RIGHT);
-    EXPECT_FLOAT_EQ(cash->getDimensions().width, 150);
+    EXPECT_FLOAT_EQ(cash->getDimensions().width, 134);
     EXPECT_EQ(cash->getTextColor(), eng::Color4B(0, 0, 255, 255));
     EXPECT_EQ(wingText(), "1");
 }
@@ -282,8 +282,8 @@ TEST_P(HeaderTest, StatusBadgeWaitsForTheFirstAlbumVisitAfterAClear) {
     ASSERT_EQ(status->getNormalImage()->getChildrenCount(), 1u);
     auto* badge = dynamic_cast<eng::Sprite*>(status->getNormalImage()->getChildren()[0]);
     EXPECT_EQ(badge->getResourceName(), "budge.png");
-    // 55 x 45 button, 20 x 20 badge.
-    EXPECT_EQ(badge->getPosition(), eng::Vec2(50, 40));
+    // 50 x 45 button, 20 x 20 badge.
+    EXPECT_EQ(badge->getPosition(), eng::Vec2(45, 40));
     EXPECT_EQ(status->getSelectedImage()->getChildrenCount(), 1u);
 
     Util::setUserDefaultInt("tutorial25", 1);
@@ -404,7 +404,7 @@ TEST_P(HeaderTest, BackKeyOpensOneExitPopupPerPress) {
     eng::Node* panel = popups[0]->getChildByTag(10);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(dynamic_cast<eng::Scale9Sprite*>(panel)->getResourceName(), "popup.png");
-    EXPECT_FLOAT_EQ(panel->getContentSize().width, 280 * 1.3f);
+    EXPECT_FLOAT_EQ(panel->getContentSize().width, 150 * 1.3f);
     EXPECT_GT(panel->getPositionY(), winHeight());
     EXPECT_EQ(Harness::allLabelTexts(panel), (std::vector<std::string>{"要退出遊戲嗎？"}));
     harness.advance(0.55);

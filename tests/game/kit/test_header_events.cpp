@@ -114,8 +114,8 @@ TEST_P(EventsTest, ReturnAfterAClearPaysTheCarryOverAndOffersTheShareAlone) {
     EXPECT_EQ(Harness::allLabelTexts(panel),
               (std::vector<std::string>{
                   "恭喜第2次還清債務！\n還清時的現金保留了10％。\n\n在SNS發文支持\n再送您20,000元 現金！"}));
-    EXPECT_FLOAT_EQ(panel->getContentSize().width, 280 * 1.8f);
-    EXPECT_FLOAT_EQ(panel->getContentSize().height, 240 * 1.4f);
+    EXPECT_FLOAT_EQ(panel->getContentSize().width, 150 * 1.8f);
+    EXPECT_FLOAT_EQ(panel->getContentSize().height, 187 * 1.4f);
     harness.advance(0.55);
     EXPECT_FLOAT_EQ(panel->getPositionY(), winHeight() / 2);
 }
