@@ -32,7 +32,14 @@ int runHeadless(const desktop::Options& options) {
     if (!desktop::launchGame()) return 1;
     std::string error;
     if (!runner.run(steps, error)) {
-        std::fprintf(stderr, "%s: %s\n", options.scriptFile.c_str(), error.c_str());
+        // One line a problem, each with the script's name.
+        size_t start = 0;
+        while (start < error.size()) {
+            size_t end = error.find('\n', start);
+            if (end == std::string::npos) end = error.size();
+            std::fprintf(stderr, "%s: %s\n", options.scriptFile.c_str(), error.substr(start, end - start).c_str());
+            start = end + 1;
+        }
         return 1;
     }
     eng::log("script: %zu step(s) done in %llu frame(s)", steps.size(),

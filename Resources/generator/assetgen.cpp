@@ -2,8 +2,10 @@
 // pictures, particle files and sounds, each in its folder under the output folder. A picture gets a
 // look a player can read: buttons carry their caption, panels are clean for nine-slice stretching,
 // characters are small figures with a name tag, symbols are distinct shapes, backgrounds a gradient
-// with the place's name; anything else is a flat colour with its name. A real art pack with the same
-// names can replace any of these files.
+// with the place's name; anything else is a flat colour with a border. No picture draws its own file
+// name unless a manifest line asks for that text: every picture that does is listed in
+// eng::kPicturesShowingNamesFile in the output folder (one name a line), so the screen check can
+// refuse it on a screen. A real art pack with the same names can replace any of these files.
 //
 // Manifest lines (blank lines and "#" comments ignored; names may hold ranges "{1..4}" or "{1..4:02}"):
 //   sheet    <folder> <name.plist>                a sheet named again takes further frames
@@ -18,8 +20,8 @@
 //            card|banner|scenery (a card is a button with its caption along the top, a banner a strip
 //            with its text right of the middle, scenery a fence, "trees" or a "goal" post by its tag);
 //            the tag is a figure's name tag, a background's place name, a symbol's glyph or a plain
-//            card's or banner's text (instead of its name), "$1"/"$2"
-//            in it the first/second number of the picture's name. Names may hold "*" and "?"; the last
+//            card's or banner's text, "$1"/"$2"
+//            in it the first/second number of the picture's name (without a tag none is drawn). Names may hold "*" and "?"; the last
 //            matching line wins. Without a look line the name decides: "*button*" buttons, "*bg.png"
 //            backgrounds, "*popup*"/"*frame*"/"*fukidashi*"/"*bar*"/"*gauge*" panels, the rest plain.
 //
@@ -40,6 +42,7 @@
 
 #include "Font.h"
 #include "Image.h"
+#include "ScreenCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -514,6 +517,19 @@ struct Canvas {
 
 const eng::Font* labelFont = nullptr;
 
+// The picture being painted, and the pictures whose drawn text shows their own file name.
+std::string paintedName;
+std::set<std::string> namesShown;
+
+std::string stem(const std::string& name);
+
+// Whether a text drawn on a picture shows the picture's file name (or its name without the extension).
+bool showsFileName(const std::string& text, const std::string& name) {
+    const std::string bare = stem(name);
+    if (text.find(name) != std::string::npos || text == bare) return true;
+    return bare.size() >= 4 && text.find(bare) != std::string::npos;
+}
+
 float textWidth(const std::vector<char32_t>& cps) {
     float width = 0;
     for (char32_t c : cps) width += labelFont->fontFor(c)->getAdvance(c);
@@ -524,6 +540,7 @@ float textWidth(const std::vector<char32_t>& cps) {
 void drawText(Canvas& canvas, const std::string& text, double cx, double cy, double maxW, double maxH, Rgba colour,
               double maxScale = 4) {
     if (!labelFont || text.empty()) return;
+    if (showsFileName(text, paintedName)) namesShown.insert(paintedName);
     const std::vector<char32_t> cps = eng::decodeUtf8(text);
     const float width = textWidth(cps);
     if (width <= 0) return;
@@ -560,7 +577,7 @@ int lastNumber(const std::string& name) {
     return std::atoi(name.substr(begin, end - begin).c_str());
 }
 
-// A flat colour, a darker border and the text (the tag, else the name) in black.
+// A flat colour, a darker border and the tag's text in black (none without a tag).
 void paintPlain(Canvas& c, const std::string& name, const std::string& text) {
     const uint32_t hv = stableHash(name);
     const Rgba fill{static_cast<int>(120 + (hv & 0x7F)), static_cast<int>(120 + ((hv >> 8) & 0x7F)),
@@ -570,7 +587,7 @@ void paintPlain(Canvas& c, const std::string& name, const std::string& text) {
     if (c.w > 2 && c.h > 2)
         c.image.fillRect(c.x0 + 1, c.y0 + 1, c.w - 2, c.h - 2, static_cast<uint8_t>(fill.r), static_cast<uint8_t>(fill.g),
                          static_cast<uint8_t>(fill.b), 255);
-    drawText(c, text.empty() ? stem(name) : text, c.w / 2.0, c.h / 2.0, c.w - 4, c.h - 2, {0, 0, 0, 255}, 1);
+    drawText(c, text, c.w / 2.0, c.h / 2.0, c.w - 4, c.h - 2, {0, 0, 0, 255}, 1);
 }
 
 // A button; a card carries its caption along the top, so that a mark laid over its middle (a lock)
@@ -650,9 +667,10 @@ void paintTag(Canvas& c, const std::string& tag) {
     drawText(c, tag, c.w / 2.0, c.h - th / 2 - 2, tw - 6, th * 0.85, {20, 20, 20, 255});
 }
 
-// A person: the tag picks the colours and the shape (hair, build), so each character looks its own.
-void paintFigure(Canvas& c, const std::string& tag) {
-    const uint32_t hv = stableHash(tag);
+// A person: the seed (its tag, else its picture's name) picks the colours and the shape (hair, build),
+// so each character looks its own.
+void paintFigure(Canvas& c, const std::string& seed, const std::string& tag) {
+    const uint32_t hv = stableHash(seed);
     const Rgba clothes = hsv(static_cast<int>(hv % 360), 0.6, 0.85);
     const Rgba hair = hsv(static_cast<int>((hv >> 9) % 360), 0.5, 0.25 + ((hv >> 18) % 3) * 0.15);
     const Rgba skin{250, 215, 180, 255};
@@ -684,8 +702,8 @@ void paintFigure(Canvas& c, const std::string& tag) {
     paintTag(c, tag);
 }
 
-void paintHorse(Canvas& c, const std::string& tag) {
-    const uint32_t hv = stableHash(tag);
+void paintHorse(Canvas& c, const std::string& seed, const std::string& tag) {
+    const uint32_t hv = stableHash(seed);
     const Rgba coat = hsv(20 + static_cast<int>(hv % 30), 0.5 + ((hv >> 5) % 4) * 0.1, 0.35 + ((hv >> 8) % 4) * 0.15);
     const Rgba silks = hsv(static_cast<int>((hv >> 11) % 360), 0.8, 0.95);
     const double tagH = std::clamp(c.h / 6.0, 16.0, 32.0) + 4, room = c.h - tagH;
@@ -746,7 +764,7 @@ void paintSymbol(Canvas& c, const std::string& name, const std::string& tag) {
     drawText(c, glyph, cx, cy, r * 1.2, r * 0.9, {255, 255, 255, 255});
 }
 
-// A calm vertical gradient per place, the place's name small in the bottom left corner.
+// A calm vertical gradient per place, the place's name small in the bottom left corner (none without one).
 void paintBackground(Canvas& c, const std::string& name, const std::string& place) {
     const uint32_t hv = stableHash(place.empty() ? name : place);
     const int hue = static_cast<int>(hv % 360);
@@ -759,8 +777,8 @@ void paintBackground(Canvas& c, const std::string& name, const std::string& plac
     const double floor = c.h * 0.72;   // a horizon line, so the room has a floor
     c.image.fillRect(c.x0, c.y0 + static_cast<int>(floor), c.w, 2, static_cast<uint8_t>(bottom.r * 0.8),
                      static_cast<uint8_t>(bottom.g * 0.8), static_cast<uint8_t>(bottom.b * 0.8), 255);
-    const std::string label = place.empty() ? stem(name) : place;
-    if (!labelFont) return;
+    const std::string& label = place;
+    if (!labelFont || label.empty()) return;
     const double size = std::clamp(c.h / 40.0, 12.0, 28.0);
     const std::vector<char32_t> cps = eng::decodeUtf8(label);
     const double width = textWidth(cps) * size / labelFont->getLineHeight();
@@ -770,11 +788,13 @@ void paintBackground(Canvas& c, const std::string& name, const std::string& plac
 void paint(eng::Image& image, int x, int y, int w, int h, const std::string& name) {
     Canvas canvas{image, x, y, w, h};
     const Resolved look = resolve(name);
+    paintedName = name;
+    // Figures and horses without a tag line get a look of their own from the picture's name, and no tag.
     switch (look.look) {
         case Look::Button: paintButton(canvas, look.caption); break;
         case Look::Panel: paintPanel(canvas, name); break;
-        case Look::Figure: paintFigure(canvas, look.tag.empty() ? stem(name) : look.tag); break;
-        case Look::Horse: paintHorse(canvas, look.tag.empty() ? stem(name) : look.tag); break;
+        case Look::Figure: paintFigure(canvas, look.tag.empty() ? name : look.tag, look.tag); break;
+        case Look::Horse: paintHorse(canvas, look.tag.empty() ? name : look.tag, look.tag); break;
         case Look::Symbol: paintSymbol(canvas, name, look.tag); break;
         case Look::Background: paintBackground(canvas, name, look.tag); break;
         case Look::Plain: paintPlain(canvas, name, look.tag); break;
@@ -979,6 +999,10 @@ int main(int argc, char** argv) {
     for (const PictureEntry& p : manifest.pictures) writePicture(out, p);
     for (const ParticleEntry& p : manifest.particles) writeParticle(out, p);
     for (const SoundEntry& s : manifest.sounds) writeSound(out, s);
+    std::string shown = "# Stand-in pictures that show their own file name (written by assetgen; the screen check\n"
+                        "# refuses them on a screen).\n";
+    for (const std::string& name : namesShown) shown += name + "\n";
+    writeText(out / eng::kPicturesShowingNamesFile, shown);
     if (failures) return 1;
     if (!stampPath.empty() && !writeText(stampPath, "generated\n")) return 1;
     size_t frames = 0;

@@ -12,6 +12,7 @@
 #include "EventListenerKeyboard.h"
 #include "EventListenerTouch.h"
 #include "Harness.h"
+#include "Label.h"
 #include "Image.h"
 #include "Layer.h"
 #include "Log.h"
@@ -104,6 +105,9 @@ TEST(ScriptParse, FaultyLinesAreReportedWithTheirNumbers) {
         {"pass d", "pass needs"},
         {"pass 1d 2h", "pass needs"},
         {"pass 9999d", "pass needs"},
+        {"check all", "check takes nothing, or \"overlap\""},
+        {"check overlap", "check takes nothing, or \"overlap\""},
+        {"check overlap A |  | B", "check takes nothing, or \"overlap\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -315,6 +319,70 @@ TEST_F(ScriptRunTest, TheWallClockAdvancesWithTheFrames) {
     ASSERT_TRUE(runner.run({}, error));   // the first frame
     for (int i = 0; i < 119; ++i) runner.stepFrame();
     EXPECT_EQ(2000000, eng::clock::unixMicros() - start);
+}
+
+TEST(ScriptParse, CheckTakesTheTextsThatMayOverlap) {
+    std::vector<ScriptStep> steps;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(desktop::parseScript("check\ncheck overlap 第1名\ncheck overlap 倍率 x2 | 號\n", steps, errors));
+    ASSERT_EQ(3u, steps.size());
+    for (const ScriptStep& step : steps) EXPECT_EQ(ScriptStep::Kind::Check, step.kind);
+    EXPECT_TRUE(steps[0].overlapAllowed.empty());
+    EXPECT_EQ(std::vector<std::string>{"第1名"}, steps[1].overlapAllowed);
+    EXPECT_EQ((std::vector<std::string>{"倍率 x2", "號"}), steps[2].overlapAllowed);
+}
+
+TEST_F(ScriptRunTest, TouchesStayOnTheScreenAndTapNodeReachesOnlyWhatAFingerCan) {
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"tap 321 10\n", "line 1: the point (321,10) lies outside the screen (0,0)-(320,568)"},
+        {"wait 0\nswipe 300 300 right\n", "line 2: the point (400,300) lies outside the screen"},
+        {"drag 0.1 10 10 10 600 20 20\n", "line 1: the point (10,600) lies outside the screen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::string error;
+        EXPECT_FALSE(run(c.script, error));
+        EXPECT_EQ(0u, error.rfind(c.expected, 0)) << error;
+        EXPECT_EQ(0u, eng::Director::getInstance()->getEventDispatcher()->getActiveTouchCount());
+    }
+    EXPECT_EQ(0, taps);
+
+    // A layer over the button takes every touch on it: a finger on the button lands on the layer.
+    auto* cover = eng::LayerColor::create(eng::Color4B(0, 0, 0, 0), 320, 100);
+    cover->setPosition(Vec2(0, 250));
+    int covered = 0;
+    auto* takes = eng::EventListenerTouchOneByOne::create();
+    takes->setSwallowTouches(true);
+    takes->onTouchBegan = [&covered](eng::Touch*, eng::Event*) { return ++covered > 0; };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(takes, cover);
+    scene->addChild(cover, 3, 12);
+    std::string error;
+    EXPECT_FALSE(run("tap 100 300\ntap-node 5/7\n", error));
+    EXPECT_EQ(0u, error.rfind("line 2: tap-node 5/7: MenuItemSprite 5/7 at (100,300): the touch was taken by "
+                              "LayerColor 12", 0))
+        << error;
+    EXPECT_EQ(2, covered);   // the tap at the point, and the refused one, cancelled
+    EXPECT_EQ(0, taps);
+}
+
+TEST_F(ScriptRunTest, ACheckThatFindsProblemsLetsTheRunGoOnAndFailsItAtTheEnd) {
+    std::string error;
+    ASSERT_TRUE(run("check\n", error)) << error;   // the screen as built is usable
+
+    auto* note = eng::Label::createWithSystemFont("右邊", "HiraKakuProN-W6", 20);
+    note->setPosition(Vec2(330, 500));
+    scene->addChild(note, 2);
+    EXPECT_FALSE(run("check\ntap-node 5/7\ncheck overlap 右\ndump\n", error));
+    EXPECT_EQ(1, taps);                                   // the steps after the check ran
+    EXPECT_NE(std::string::npos, out.str().find("Label"));
+    EXPECT_EQ(0u, error.rfind("line 1: screen check: label \"右邊\" at (330,500) lies outside the visible area", 0))
+        << error;
+    // Each check reports its own problems, one line each; an overlap allowance waives no other rule.
+    EXPECT_NE(std::string::npos, error.find("\nline 3: screen check: label \"右邊\"")) << error;
 }
 
 TEST(ScriptParse, PassTakesSecondsMinutesHoursOrDays) {
