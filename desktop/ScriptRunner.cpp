@@ -52,10 +52,28 @@ void ScriptRunner::waitForReplies() {
     }
 }
 
+void ScriptRunner::shareClock(const std::string& path) {
+    _clockFile = path;
+    publishClock(true);
+}
+
+void ScriptRunner::publishClock(bool always) {
+    if (_clockFile.empty()) return;
+    const int64_t now = _clock.nowMicros();
+    if (!always && now - _published < 250000) return;
+    if (eng::writeClockFile(_clockFile, now)) {
+        _published = now;
+    } else if (!_publishFailed) {
+        _publishFailed = true;
+        eng::log("script: cannot write the shared clock file %s", _clockFile.c_str());
+    }
+}
+
 void ScriptRunner::stepFrame() {
     waitForReplies();
     ++_frames;
     _clock.setFrames(_frames);
+    publishClock(false);
     eng::Director::getInstance()->mainLoop(static_cast<float>(kScriptFrameSeconds));
 }
 
@@ -179,6 +197,7 @@ bool ScriptRunner::runStep(const ScriptStep& step, std::string& error) {
         }
         case ScriptStep::Kind::Pass:
             _clock.pass(static_cast<int64_t>(std::llround(step.seconds * 1e6)));
+            publishClock(true);
             eng::log("script: the clock moves %.0f s forward", step.seconds);
             return true;
         case ScriptStep::Kind::Check: {

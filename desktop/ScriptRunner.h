@@ -62,6 +62,10 @@ public:
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
+    // Shares the run's clock with another process (the local game server, which reads it with
+    // eng::FileClock): the clock is written into the file at once, after every "pass" and whenever it
+    // has moved a quarter of a second since the last write.
+    void shareClock(const std::string& path);
     // True when every step ran; else false with the reason in error (also logged).
     bool run(const std::vector<ScriptStep>& steps, std::string& error);
     void stepFrame();
@@ -72,12 +76,16 @@ private:
     // False with "line N: ..." when a point of the step lies off the screen.
     bool touchable(const ScriptStep& step, const std::vector<eng::Vec2>& points, std::string& error) const;
     void waitForReplies();
+    void publishClock(bool always);
 
     eng::SoftwareRenderer& _renderer;
     std::ostream& _out;
     FrameClock _clock;
     uint64_t _frames = 0;
     std::vector<std::string> _checkProblems;   // "line N: screen check: ..." of this run
+    std::string _clockFile;                    // where the clock is shared, "" when it is not
+    int64_t _published = 0;                    // the time last written there
+    bool _publishFailed = false;
 };
 
 } // namespace desktop

@@ -1,5 +1,6 @@
 // The program a person runs: the game in a window, or a scripted run without a display.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ int runHeadless(const desktop::Options& options) {
     }
     eng::SoftwareRenderer renderer;
     desktop::ScriptRunner runner(renderer, std::cout);
+    // The local game server's wrapper shares a clock file, so that "pass" moves the server's time too.
+    if (const char* shared = std::getenv("DEBTGAME_SCRIPT_CLOCK"); shared && *shared) runner.shareClock(shared);
     if (!desktop::launchGame()) return 1;
     std::string error;
     if (!runner.run(steps, error)) {

@@ -27,6 +27,9 @@ struct ServerOptions {
     std::string promoKey;       // the cross-promotion access key; empty refuses every app-list query
     std::string signingKey;     // the request-signing constant (from the environment); empty refuses signed requests
     bool maintenance = false;   // maintenance from the start
+    // A test seam for scripted runs: the server's wall clock read from this file (eng::FileClock),
+    // which the scripted run writes; empty: the system clock. Given on the command line only.
+    std::string clockFile;
     // How long a client may take to send a request (and an idle kept-alive connection may stay): a
     // stalled client then loses its connection instead of holding a worker.
     int readTimeoutMs = 5000;

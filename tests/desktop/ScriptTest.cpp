@@ -440,6 +440,28 @@ TEST_F(ScriptRunTest, PassMovesTheWallClockWithoutAFrame) {
     EXPECT_EQ(int64_t(86400 + 7200) * 1000000 + 1000000 + 33333, eng::clock::unixMicros() - start);
 }
 
+TEST_F(ScriptRunTest, ASharedClockFileFollowsTheRunsClock) {
+    const std::string path = h.writablePath() + "/clock";
+    eng::FileClock shared(path);
+    desktop::ScriptRunner runner(renderer, out);
+    const int64_t start = eng::clock::unixMicros();
+    runner.shareClock(path);
+    EXPECT_NEAR(static_cast<double>(start), static_cast<double>(shared.nowMicros()), 1000.0);
+    std::vector<ScriptStep> steps;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(desktop::parseScript("wait 0.1\npass 1d\n", steps, errors));
+    std::string error;
+    ASSERT_TRUE(runner.run(steps, error)) << error;
+    // A day and seven frames later, written at the pass.
+    EXPECT_EQ(eng::clock::unixMicros(), shared.nowMicros());
+    EXPECT_NEAR(86400.0 + 7.0 / 60, static_cast<double>(shared.nowMicros() - start) / 1e6, 0.002);
+    // Frames move it a quarter of a second at a time.
+    for (int i = 0; i < 10; ++i) runner.stepFrame();
+    EXPECT_NEAR(static_cast<double>(eng::clock::unixMicros() - shared.nowMicros()), 10e6 / 60, 2.0);
+    for (int i = 0; i < 5; ++i) runner.stepFrame();
+    EXPECT_EQ(eng::clock::unixMicros(), shared.nowMicros());
+}
+
 TEST_F(ScriptRunTest, StepsAfterTheGameEndedAreAnError) {
     eng::Director::getInstance()->end();
     std::string error;
