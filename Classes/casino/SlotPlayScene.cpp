@@ -355,7 +355,9 @@ bool SlotPlayScene::init() {
         if (eng::Label* amount = CasinoParts::label("0", 17, eng::Color3B(255, 255, 0))) {
             amount->setAlignment(eng::TextHAlignment::CENTER);
             amount->setWidth(frame->getContentSize().width);
-            amount->setPosition(frame->getPositionX(), frame->getPositionY() - 13);
+            // In the frame's middle: on a 480-point screen the frame has only the room between the
+            // status bar and the pay table, and a counter 13 points lower would run into the table.
+            amount->setPosition(frame->getPositionX(), frame->getPositionY());
             panel->addChild(amount, 9, kTagJackpotLabel);
         }
     }
@@ -1217,8 +1219,13 @@ void SlotPlayScene::onGetJackpotResponse(eng::HttpResponse* response) {
     }
     eng::Node* panel = getChildByTag(kTagMachine);
     if (!panel || !panel->getChildByTag(kTagJackpotLabel)) return;
-    if (jackpotPool == 0) jackpotShown = value < 2000 ? 0 : value - 2000;
-    else jackpotShown = jackpotPool;
+    if (jackpotPool == 0) {
+        // The first pool of the visit: the counter starts 2000 below it and its tick counts toward it.
+        jackpotPool = value;
+        jackpotShown = value < 2000 ? 0 : value - 2000;
+    } else {
+        jackpotShown = jackpotPool;   // it jumps to the previous pool and counts on from there
+    }
     updateJackpotCounter(0);
     jackpotPool = value;
 }
@@ -1252,8 +1259,13 @@ void SlotPlayScene::onJackpotUserResponse(eng::HttpResponse* response) {
     // The name is data: it goes into the text as it is, never through a format.
     eng::Label* winner = CasinoParts::label("上次的JACKPOT大獎得主 " + name + "！！", 14, eng::Color3B(255, 255, 0));
     if (!winner) return;
-    winner->setAlignment(eng::TextHAlignment::CENTER);
-    winner->setDimensions(amount->getContentSize().width, amount->getContentSize().height);
+    // The frame's box, two lines high, so that the line with a name of ten characters wraps once and
+    // stays whole (the counter's own box holds one line only).
+    eng::Node* frame = panel->getChildByTag(kTagJackpotFrame);
+    const eng::Size box = frame ? frame->getContentSize() : amount->getContentSize();
+    winner->setAlignment(eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
+    winner->setLineHeight(14);
+    winner->setDimensions(box.width, box.height);
     winner->setPosition(amount->getPosition());
     panel->addChild(winner, 9, kTagJackpotUser);
     amount->setVisible(false);

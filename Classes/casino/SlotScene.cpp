@@ -144,7 +144,8 @@ bool SlotScene::init() {
             })) {
             eng::Menu* menu = eng::Menu::create({back});
             menu->setPosition(back->getContentSize().width / 2 + 10, titleBar->getPositionY());
-            background->addChild(menu);
+            // On the title bar's left end, so drawn above it.
+            background->addChild(menu, titleBar->getLocalZOrder() + 1);
         }
     }
     return true;
@@ -208,12 +209,16 @@ void SlotScene::showPopup(const std::string& text) {
     eng::Node* background = getChildByTag(kTagBackground);
     if (!background) return;
     const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
+    // The panel first: without it no blocker is added, so the screen stays usable.
+    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("popup.png");
+    if (!panel) {
+        eng::log("stake choice: the popup picture is missing; the popup is not shown");
+        return;
+    }
     ModalLayer* popup = ModalLayer::create();
     if (!popup) return;
     background->addChild(popup, 5, kTagPopup);
 
-    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("popup.png");
-    if (!panel) return;
     const eng::Size natural = panel->getContentSize();
     panel->setContentSize(eng::Size(natural.width * 1.5f, natural.height));
     panel->setPosition(visible.width / 2, visible.height + panel->getContentSize().height);

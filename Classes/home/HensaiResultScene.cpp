@@ -288,8 +288,9 @@ void HensaiResultScene::endDialogue() {
             upgradeEnd(false);
             return;
         }
-        const eng::Size B = background ? background->getContentSize() : director->getVisibleSize();
-        offer->setPosition(B.width / 2, B.height / 2);
+        // Over the visible window, which the 1136-px background overhangs in the 960-px frame.
+        const eng::Size v = director->getVisibleSize();
+        offer->setPosition(director->getVisibleOrigin() + eng::Vec2(v.width / 2, v.height / 2));
         addChild(offer, 4, kTagUpgrade);
         return;
     }

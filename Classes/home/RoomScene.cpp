@@ -27,6 +27,7 @@
 #include "Transition.h"
 #include "UserDefault.h"
 #include "core/AppPlatform.h"
+#include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "core/VisitorData.h"
@@ -48,6 +49,15 @@ const eng::Color4B kBlue(0, 0, 255, 255);
 constexpr int kPrankVisitor = 4;
 constexpr int kMaxVisitorDraws = 20;
 const char* const kCollectorOpening = "喂！大叔！\n還記得今天\n是什麼日子嗎？";
+// Told instead of a visitor's gain or loss that the save did not take.
+const char* const kCashNotStored = "存檔失敗，\n現金沒有改變。";
+
+// The cash, written as one checked step: false when the save did not take it.
+bool storeCash(int cash) {
+    SaveTransaction save;
+    save.write("UPDATE user_status SET money=?", {cash});
+    return save.commit();
+}
 
 std::string format(const char* pattern, int value) {
     char text[96];
@@ -62,6 +72,18 @@ std::string formatText(const char* pattern, const std::string& value) {
 }
 
 eng::ActionInterval* slideTo(const eng::Vec2& to) { return eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, to)); }
+
+// The amount dialog's error line 15 under the edit box, unless its lines would then reach into the pay
+// button: it is then centred between the box and the button.
+void placeAmountError(eng::Node* error, const eng::Node* edit, const eng::Node* pay) {
+    if (!error || !edit || !pay || !pay->getParent()) return;
+    const float boxBottom = edit->getPositionY() - edit->getContentSize().height / 2;
+    const float buttonTop = pay->getParent()->getPositionY() + pay->getPositionY() + pay->getContentSize().height / 2;
+    const float h = error->getContentSize().height;
+    float y = boxBottom - 15 - h / 2;
+    if (y - h / 2 < buttonTop + 2) y = (boxBottom + buttonTop) / 2;
+    error->setPositionY(y);
+}
 
 // A frame animation of the listed frames (missing ones left out), each shown `delay` seconds, back to
 // the first picture at its end. Null when no frame was found.
@@ -557,7 +579,9 @@ void RoomScene::onRoomTouchEnded(eng::Touch*, eng::Event*) {
             goHome();
         } else if (roomState == RoomState::VisitorResult) {
             delFukidashi();
-            if (visitorMoneyChange > 0) {
+            if (visitorCashUnsaved) {
+                showMessagePopup(kCashNotStored, eng::Color3B(255, 0, 0));
+            } else if (visitorMoneyChange > 0) {
                 showMessagePopup(formatText("獲得了\n%s元\n現金！", Util::formatNumber(visitorMoneyChange)),
                                  eng::Color3B(0, 0, 255));
             } else if (visitorMoneyChange < 0) {
@@ -790,10 +814,14 @@ void RoomScene::onVisitorButton() {
 
     const int cash = Util::getMoney();
     const int change = visitorCashChange(rate, cash, Util::getReturnMoneyOfMonth(level));
+    visitorCashUnsaved = false;
     if (change != 0) {
         const int64_t sum = static_cast<int64_t>(cash) + change;
         // A negative total (a rate below -100) is ignored by the save: the cash stays as it was.
-        Util::setMoney(static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, sum))));
+        if (sum >= 0 && !storeCash(static_cast<int>(std::min<int64_t>(INT_MAX, sum)))) {
+            eng::log("the visitor's cash change could not be stored");
+            visitorCashUnsaved = true;
+        }
     }
 
     if (number != kPrankVisitor && room) {
@@ -924,6 +952,7 @@ void RoomScene::showHensaiOK_Confirm() {
     menu->alignItemsVerticallyWithPadding(10);
     menu->setPosition(p.width / 2, 30);
     panel->addChild(menu);
+    placeAmountError(error, panel->getChildByTag(kTagEditBox), pay);
 }
 
 void RoomScene::onPayTypedAmount(eng::Node* button) {
@@ -940,6 +969,7 @@ void RoomScene::onPayTypedAmount(eng::Node* button) {
     const std::string problem = checkTypedAmount(edit->getText(), amountDue, Util::getMoney(), &amount);
     if (!problem.empty()) {
         error->setString(problem);
+        placeAmountError(error, edit, button);
         return;
     }
     auto* item = dynamic_cast<eng::MenuItem*>(button);
@@ -968,7 +998,8 @@ void RoomScene::showAllHensaiComfirm() {
     panel->addChild(debt);
 
     eng::Menu* menu = eng::Menu::create();
-    eng::MenuItemSprite* pay = Util::createFrameButton("button4.png", [this, menu](eng::Ref*) {
+    // Captioned as a confirmation (button4.png reads "close" in the stand-in art).
+    eng::MenuItemSprite* pay = Util::createFrameButton("button3.png", [this, menu](eng::Ref*) {
         Util::playSE("infl.mp3");
         menu->setEnabled(false);
         if (!hensaiSuccess(HensaiRecord::kCash)) menu->setEnabled(true);

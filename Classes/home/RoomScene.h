@@ -195,6 +195,8 @@ private:
     int borrowTriesLeft = 0;
     int chosenHelper = 0;
     int visitorMoneyChange = 0;
+    // The current visitor's cash change could not be stored: the money popup says so instead.
+    bool visitorCashUnsaved = false;
     std::string visitorAnswer;
     std::vector<int> helperNumbers;
     std::vector<int> askedHelpers;

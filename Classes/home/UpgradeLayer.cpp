@@ -231,8 +231,10 @@ void UpgradeLayer::showAskPoup(int level) {
     eng::Menu* menu = eng::Menu::create();
     eng::MenuItemSprite* yes = Util::createFrameButton("button1.png", nullptr);
     eng::MenuItemSprite* no = Util::createFrameButton("button2.png", nullptr);
+    // Yes (once the cash covers the fee) and no each end the popup: the first of them disables both, so
+    // that a yes tapped while no's popup leaves cannot move house behind the offer's back.
     if (yes) {
-        yes->setCallback([this, yes, no, level, fee](eng::Ref*) {
+        yes->setCallback([this, menu, yes, level, fee](eng::Ref*) {
             Util::playSE("infl.mp3");
             eng::Node* overlay = getChildByTag(kTagOverlay);
             eng::Node* shown = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;
@@ -242,8 +244,7 @@ void UpgradeLayer::showAskPoup(int level) {
                 note->setString("現金不夠");
                 return;
             }
-            yes->setEnabled(false);
-            if (no) no->setEnabled(false);
+            menu->setEnabled(false);
             Util::setLevel(level);
             Util::setMoney(Util::heldSum(Util::getMoney(), -static_cast<int64_t>(fee)));
             yes->runAction(eng::Sequence::create(Util::buttonScaleAction(), eng::CallFunc::create([this, shown] {
@@ -253,9 +254,9 @@ void UpgradeLayer::showAskPoup(int level) {
         menu->addItem(yes);
     }
     if (no) {
-        no->setCallback([this, no, panel](eng::Ref*) {
+        no->setCallback([this, menu, no, panel](eng::Ref*) {
             Util::playSE("infl.mp3");
-            no->setEnabled(false);
+            menu->setEnabled(false);
             no->runAction(eng::Sequence::create(Util::buttonScaleAction(),
                                                 eng::CallFunc::create([this, panel] { closePopup(panel, nullptr); })));
         });

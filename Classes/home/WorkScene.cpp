@@ -652,10 +652,15 @@ void WorkScene::showConfirmQuickEnd() {
         addAt(window, text, Vec2(w.width / 2, w.height - text->getContentSize().height / 2 - 20), 0, kTagPopupText);
     }
     const float y = w.height / 2;
-    if (eng::Label* need = StoryWorkParts::label("需要", 16, kBlack))
-        addAt(window, need, Vec2(w.width / 2 - need->getContentSize().width - 10, y));
-    if (eng::Sprite* icon = Util::createFrameSprite("icon_gold.png"))
-        addAt(window, icon, Vec2(w.width / 2 - icon->getContentSize().width, y));
+    eng::Sprite* icon = Util::createFrameSprite("icon_gold.png");
+    const float iconW = icon ? icon->getContentSize().width : 0;
+    if (eng::Label* need = StoryWorkParts::label("需要", 16, kBlack)) {
+        const float nw = need->getContentSize().width;
+        // 10 left of the middle less its width, or further left when the icon would cover it.
+        addAt(window, need, Vec2(std::min(w.width / 2 - nw - 10, w.width / 2 - 1.5f * iconW - 4 - nw / 2), y), 0,
+              kTagPriceNeed);
+    }
+    if (icon) addAt(window, icon, Vec2(w.width / 2 - iconW, y), 0, kTagPriceIcon);
     addAt(window, StoryWorkParts::label("X", 14, kBlack), Vec2(w.width / 2, y));
     if (eng::Label* count = StoryWorkParts::label(std::to_string(price), 16, kBlue))
         addAt(window, count, Vec2(w.width / 2 + count->getContentSize().width, y), 0, kTagPrice);

@@ -57,6 +57,8 @@ public:
         kTagPopupText = 31,
         kTagPopupTitle = 32,
         kTagPrice = 33,
+        kTagPriceNeed = 34,
+        kTagPriceIcon = 35,
     };
     enum PopupButton { kTagYes = 1, kTagNo = 2 };
 

@@ -270,7 +270,7 @@ void HeaderMenuLayer::slideOutAndRemove(eng::Node* panel, const std::function<vo
     eng::Vec2 to(panel->getPositionX(), layer->getContentSize().height + panel->getContentSize().height);
     panel->runAction(eng::Sequence::create(slide(to), eng::CallFuncN::create([this, done](eng::Node* node) {
         eng::Node* holder = node->getParent();
-        bool wasThere = holder && hasChild(holder);
+        bool wasThere = holder && holder->getParent();
         if (wasThere) holder->removeFromParentAndCleanup(true);
         if (done) done(wasThere);
     })));
@@ -462,9 +462,11 @@ void HeaderMenuLayer::setMoneyEffect(int amount) {
 // ---- the exit popup ------------------------------------------------------------------------------
 
 void HeaderMenuLayer::showConfirmExit() {
-    ModalLayer* layer = popupLayer(this);
+    // Over the whole scene, so that no popup of the screen (the status popup, the shop) hides it.
+    eng::Node* host = ScreenKit::root(this);
+    ModalLayer* layer = popupLayer(host);
     if (!layer) return;
-    addChild(layer, 8, kTagExitOrShare);
+    host->addChild(layer, ScreenKit::kZOverAll, kTagExitOrShare);
     eng::Size v = eng::Director::getInstance()->getVisibleSize();
 
     eng::Node* panel = ScreenKit::popupPanel(layer, v, 1.3f, 1.0f, 1, kTagPanel);
@@ -475,13 +477,14 @@ void HeaderMenuLayer::showConfirmExit() {
     question->setPosition(p.width / 2, p.height / 2 + p.height / 4);
     panel->addChild(question);
 
-    eng::MenuItemSprite* yes = Util::createFrameButton("button1.png", [](eng::Ref*) {
+    eng::MenuItemSprite* yes = Util::createFrameButton("button1.png", [panel](eng::Ref*) {
         playButtonSound();
+        ScreenKit::disableButtons(panel);
         eng::Director::getInstance()->end();
     });
-    eng::MenuItemSprite* no = Util::createFrameButton("button2.png", [this, panel](eng::Ref* sender) {
+    eng::MenuItemSprite* no = Util::createFrameButton("button2.png", [this, panel](eng::Ref*) {
         playButtonSound();
-        if (auto* item = dynamic_cast<eng::MenuItem*>(sender)) item->setEnabled(false);
+        ScreenKit::disableButtons(panel);
         slideOutAndRemove(panel, nullptr);
     });
     eng::Menu* menu = eng::Menu::create({yes, no});

@@ -48,6 +48,7 @@ public:
 
     // Flashes "+amount" over the money panel.
     void setMoneyEffect(int amount);
+    // The exit popup, on the bar's scene above everything else (tag 13).
     void showConfirmExit();
     // The press effect of the bar's buttons (the bounce played twice, 0.6 s); a new action each call.
     static eng::ActionInterval* createScaleAction();
@@ -83,8 +84,8 @@ private:
     void onStatusButton(eng::Node* item);
     void blockAndOpen(eng::Node* item, int openWhat);
     bool hasChild(const eng::Node* child) const;
-    // Slides a popup panel up out of the screen, then removes its modal layer from the bar;
-    // done(wasThere) runs after the removal.
+    // Slides a popup panel up out of the screen, then removes its modal layer (when it still hangs on the
+    // bar or the scene); done(wasThere) runs after the removal.
     void slideOutAndRemove(eng::Node* panel, const std::function<void(bool wasThere)>& done);
 
     int currentScene = 0;

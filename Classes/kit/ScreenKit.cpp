@@ -18,6 +18,11 @@ std::string ScreenKit::format(const char* pattern, int value) {
     return buffer;
 }
 
+eng::Node* ScreenKit::root(eng::Node* node) {
+    while (node && node->getParent()) node = node->getParent();
+    return node;
+}
+
 eng::Size ScreenKit::visibleSize() { return eng::Director::getInstance()->getVisibleSize(); }
 
 eng::Vec2 ScreenKit::visibleOrigin() { return eng::Director::getInstance()->getVisibleOrigin(); }
@@ -50,10 +55,12 @@ eng::EventListenerTouchOneByOne* ScreenKit::claimTouches(eng::Node* owner, bool 
     return listener;
 }
 
-void ScreenKit::disableButtons(eng::Node* root) {
+void ScreenKit::disableButtons(eng::Node* root) { setButtonsEnabled(root, false); }
+
+void ScreenKit::setButtonsEnabled(eng::Node* root, bool enabled) {
     if (!root) return;
-    if (auto* item = dynamic_cast<eng::MenuItem*>(root)) item->setEnabled(false);
-    for (eng::Node* child : root->getChildren()) disableButtons(child);
+    if (auto* item = dynamic_cast<eng::MenuItem*>(root)) item->setEnabled(enabled);
+    for (eng::Node* child : root->getChildren()) setButtonsEnabled(child, enabled);
 }
 
 eng::Node* ScreenKit::popupPanel(eng::Node* host, const eng::Size& area, float widthFactor, float heightFactor,

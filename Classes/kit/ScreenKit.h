@@ -22,6 +22,11 @@ public:
     ScreenKit() = delete;
 
     static constexpr const char* kFont = "HiraKakuProN-W6";
+    // The z-order, on a scene, of what must lie above every screen and popup (the exit popup).
+    static constexpr int kZOverAll = 10000;
+
+    // The top of the tree a node hangs in (its scene when it is on one; the node itself without a parent).
+    static eng::Node* root(eng::Node* node);
 
     // The visible area of the window: its size, its lower-left corner and its centre.
     static eng::Size visibleSize();
@@ -47,6 +52,8 @@ public:
 
     // Disables every menu item below root, root included (a popup's first tapped button disables them all).
     static void disableButtons(eng::Node* root);
+    // Enables or disables every menu item below root, root included (none: nothing).
+    static void setButtonsEnabled(eng::Node* root, bool enabled);
 
     // The popup panel "popup.png" (an empty sprite when the frame is missing: logged by the engine), its
     // picture's size times the factors, centred on `area` horizontally with its centre above the top of

@@ -146,8 +146,16 @@ void KujiHistoryScene::addBackButton(int view, int argument) {
     eng::Menu* menu = eng::Menu::create({item});
     const Size v = KujiParts::visibleSize();
     const Size b = item->getContentSize();
-    menu->setPosition(bg->convertToNodeSpace(eng::Director::getInstance()->getVisibleOrigin() +
-                                             Vec2(v.width - b.width, v.height - b.height)));
+    Vec2 at = bg->convertToNodeSpace(eng::Director::getInstance()->getVisibleOrigin() +
+                                     Vec2(v.width - b.width, v.height - b.height));
+    // One button height below the top edge the button would cover the view's title: it stands 5 points
+    // below the title instead.
+    if (Node* title = bg->getChildByTag(kTagTitle)) {
+        const eng::Rect t = title->getBoundingBox();
+        if (at.y + b.height / 2 > t.getMinY() - 5 && at.x - b.width / 2 < t.getMaxX())
+            at.y = t.getMinY() - 5 - b.height / 2;
+    }
+    menu->setPosition(at);
     bg->addChild(menu, 1, kTagBackMenu);
 }
 

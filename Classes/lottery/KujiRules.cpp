@@ -98,6 +98,14 @@ bool KujiRules::matchesTier(int ticket, int winning, int tier) {
     return ticket % m == winning % m;
 }
 
+void KujiRules::rigSlots(int favoured, const Rand& rand, int slots[10]) {
+    const int a = rand(0, 9);
+    const int b = rand(0, 9);
+    for (int i = 0; i < 10; ++i) {
+        if (i != a && i != b) slots[i] = favoured;
+    }
+}
+
 KujiRules::Grade KujiRules::grade(int winning, const std::vector<int>& tickets) {
     Grade result;
     for (int ticket : tickets) {

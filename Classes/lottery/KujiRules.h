@@ -38,6 +38,10 @@ public:
     // numbers base .. base + 9.
     static std::vector<int> drawSequentialTickets(std::vector<int>& taken, const Rand& rand);
 
+    // A rigged wheel: two exempt slots drawn, a then b (they may be the same slot); every other slot of
+    // the ten shows the favoured digit, the exempt ones keep their own numbers.
+    static void rigSlots(int favoured, const Rand& rand, int slots[10]);
+
     // Grading: counts[t - 1] is the number of tickets that match tier t (the last 5 - t digits);
     // best[i] the best tier ticket i matched, 999 without a match.
     struct Grade {

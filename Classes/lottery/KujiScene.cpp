@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <new>
 
 #include "ActionEase.h"
@@ -74,7 +75,7 @@ bool KujiScene::init() {
     if (!initWithColor(eng::Color4B(255, 255, 255, 255))) return false;
     Util::setCurrentScene(scene_id::kKuji);
     m_kuji_type = KujiRules::kKindRandom;
-    m_menu_mode = 0;
+    m_menu_mode = kModeTop;
     Util::setUserDefaultInt(keys::kStartRoulette, 0);
     KujiParts::loadSheet();
 
@@ -111,6 +112,13 @@ bool KujiScene::init() {
 
 Node* KujiScene::background() const { return getChildByTag(kTagBackground); }
 
+float KujiScene::belowReturnButton() const {
+    Node* menu = getChildByTag(kTagReturnMenu);
+    Node* item = menu ? menu->getChildByTag(kTagFirstItem) : nullptr;
+    if (!item) return KujiParts::visibleOrigin().y + KujiParts::visibleSize().height;
+    return item->convertToWorldSpace(Vec2(0, 0)).y - 5;
+}
+
 Vec2 KujiScene::toBackground(const Vec2& visiblePoint) const {
     Node* bg = background();
     return bg ? bg->convertToNodeSpace(KujiParts::visibleOrigin() + visiblePoint) : visiblePoint;
@@ -133,7 +141,7 @@ void KujiScene::createTopMenu() {
         Util::setUserDefaultInt(keys::kTutorial18, 1);
     }
 
-    m_menu_mode = 0;
+    m_menu_mode = kModeTop;
     showFukidashi("要買些什麼？");
 
     MenuItemSprite* kuji = KujiParts::button("kuji_button3.png", [this](Node* item) {
@@ -162,8 +170,10 @@ void KujiScene::showFukidashi(const std::string& text) {
     if (Node* old = bg->getChildByTag(kTagBalloon)) old->removeFromParentAndCleanup(true);
     Sprite* balloon = KujiParts::frameOr("fukidashi_left.png", Size(180, 100));
     const Size s = balloon->getContentSize();
+    // Its own height above the middle, but never up under the return button (the 320 x 480 frame).
+    const float top = bg->convertToNodeSpace(Vec2(0, belowReturnButton())).y;
     balloon->setPosition(toBackground(Vec2(KujiParts::visibleSize().width / 2, 0)).x - s.width / 3,
-                         bg->getContentSize().height / 2 + s.height);
+                         std::min(bg->getContentSize().height / 2 + s.height, top - s.height / 2));
     bg->addChild(balloon, 9, kTagBalloon);
 
     Label* label = Label::createWithSystemFont(text, ScreenKit::kFont, 16, Size(s.width, 0), eng::TextHAlignment::CENTER,
@@ -185,7 +195,7 @@ void KujiScene::showFukidashi(const std::string& text) {
 
 void KujiScene::onKujiReturn(Node* button) {
     Util::playSE("infl.mp3");
-    if (m_menu_mode != 0) {
+    if (m_menu_mode != kModeTop) {
         createTopMenu();
         return;
     }
@@ -218,13 +228,52 @@ void KujiScene::onKujiTouchEnded(eng::Touch* touch) {
     }
 }
 
+namespace {
+
+// The lowest point, in world points, of a node of a panel: a menu by its items (a menu spans the
+// screen), any other node by its box.
+float worldBottom(Node* node) {
+    if (dynamic_cast<Menu*>(node)) {
+        float lowest = std::numeric_limits<float>::max();
+        for (Node* item : node->getChildren()) lowest = std::min(lowest, worldBottom(item));
+        return lowest;
+    }
+    const eng::Rect box = node->getBoundingBox();
+    Node* parent = node->getParent();
+    return parent ? parent->convertToWorldSpace(Vec2(box.getMinX(), box.getMinY())).y : box.getMinY();
+}
+
+} // namespace
+
+// A panel placed by its rules reaches under the navigation bar in the 320 x 568 frame (the scratch panel
+// starts four label heights below the middle, and its box, total and buy button follow): the open panel
+// is lifted until its lowest node stands 5 points above the bar. The balloon and the tutorial stay.
+void KujiScene::keepPanelAboveFooter() {
+    Node* bg = background();
+    Node* footer = getChildByTag(kTagFooter);
+    if (!bg || !footer) return;
+    const float barTop = convertToWorldSpace(Vec2(0, footer->getBoundingBox().getMaxY())).y;
+    auto inPanel = [](Node* child) { return child->getTag() != kTagBalloon && child->getTag() != kTagTutorial; };
+    float lowest = std::numeric_limits<float>::max();
+    for (Node* child : bg->getChildren()) {
+        if (inPanel(child)) lowest = std::min(lowest, worldBottom(child));
+    }
+    const float lift = barTop + 5 - lowest;
+    if (lowest == std::numeric_limits<float>::max() || lift <= 0) return;
+    for (Node* child : bg->getChildren()) {
+        if (inPanel(child)) child->setPositionY(child->getPositionY() + lift);
+    }
+    m_panel_lift += lift;
+}
+
 // ---- Ticket panel ---------------------------------------------------------------------------------
 
 void KujiScene::createKujiMenu() {
     Node* bg = background();
     if (!bg) return;
     bg->removeAllChildrenWithCleanup(true);
-    m_menu_mode = 1;
+    m_panel_lift = 0;
+    m_menu_mode = kModeTicket;
     m_kuji_type = KujiRules::kKindRandom;
     m_kuji_num = 1;
     createKujiTypeMenu();
@@ -267,6 +316,7 @@ void KujiScene::createKujiMenu() {
     historyMenu->setPosition(toBackground(Vec2(v.width - 1.5f * hs.width, 0)).x,
                              total->getBoundingBox().getMinY() - 10 - hs.height / 2);
     bg->addChild(historyMenu, 8, kTagHistoryMenu);
+    keepPanelAboveFooter();
 
     showFukidashi("彩卷一張100元。");
 }
@@ -291,7 +341,7 @@ void KujiScene::createKujiTypeMenu() {
     const Size v = KujiParts::visibleSize();
     const Size b = sequential->getContentSize();
     const float y = v.height / 2 - b.height * (v.height <= 480 ? 2 : 3);
-    menu->setPosition(toBackground(Vec2(b.width + 20, y)));
+    menu->setPosition(toBackground(Vec2(b.width + 20, y + m_panel_lift)));
     bg->addChild(menu, 0, kTagKindMenu);
 }
 
@@ -349,7 +399,9 @@ void KujiScene::showSheetInput(Member member) {
     const Size panelSize(std::min(picture.width * 1.5f, v.width - 10), picture.height);
     Node* panel = KujiParts::nineSlice("popup.png", panelSize);
     const Vec2 o = KujiParts::visibleOrigin();
-    panel->setPosition(overlay->convertToNodeSpace(o + Vec2(v.width / 2, v.height - panelSize.height)));
+    // One panel height below the top, but never up under the return button, which stays above the sheet.
+    const float centreY = std::min(o.y + v.height - panelSize.height, belowReturnButton() - panelSize.height / 2);
+    panel->setPosition(overlay->convertToNodeSpace(Vec2(o.x + v.width / 2, centreY)));
     overlay->addChild(panel, 1, kTagPanel);
 
     Label* title = KujiParts::label(KujiParts::format("購買張數(1張 %d元)", KujiRules::kTicketPrice, 0, 0, 0), 16, KujiParts::kBlack);
@@ -554,7 +606,8 @@ void KujiScene::createScratchMenu() {
     Node* bg = background();
     if (!bg) return;
     bg->removeAllChildrenWithCleanup(true);
-    m_menu_mode = 2;
+    m_panel_lift = 0;
+    m_menu_mode = kModeScratch;
     m_scratch_num = 1;
     const Size bs = bg->getContentSize();
     const int today = Util::getDateInteger(0);
@@ -593,7 +646,10 @@ void KujiScene::createScratchMenu() {
     }
 
     // The free side, in the right half, only while a video is ready.
-    if (!AppPlatform::isAdMovie()) return;
+    if (!AppPlatform::isAdMovie()) {
+        keepPanelAboveFooter();
+        return;
+    }
     Label* free = Label::createWithSystemFont("看影片\n免費獲得1張！", ScreenKit::kFont, 14, Size(0, 0), eng::TextHAlignment::CENTER);
     free->setTextColor(eng::Color4B(0, 0, 0, 255));
     free->setPosition(bs.width * 3 / 4 - 20, belowToday - 10 - free->getContentSize().height / 2);
@@ -604,6 +660,7 @@ void KujiScene::createScratchMenu() {
     Menu* freeMenu = Menu::create({freeButton});
     freeMenu->setPosition(free->getPositionX(), buyMenu->getPositionY());
     bg->addChild(freeMenu, 8, kTagFreeMenu);
+    keepPanelAboveFooter();
 }
 
 void KujiScene::checkScratchPurchase() {
@@ -645,10 +702,13 @@ void KujiScene::purchaseScratch() {
 }
 
 void KujiScene::showScratchCard() {
-    showFukidashi("多謝惠顧〜。\n快點刮開看看吧。");
+    // The clerk talks of scratch cards only while the scratch panel is open (a free card may arrive on
+    // another panel); the card comes whichever panel is open.
+    if (m_menu_mode == kModeScratch) showFukidashi("多謝惠顧〜。\n快點刮開看看吧。");
     showScratch();
-    runAction(eng::Sequence::create(eng::DelayTime::create(2.0f),
-                                    eng::CallFunc::create([this]() { showFukidashi("刮刮彩\n1張100元喔。"); })));
+    runAction(eng::Sequence::create(eng::DelayTime::create(2.0f), eng::CallFunc::create([this]() {
+        if (m_menu_mode == kModeScratch) showFukidashi("刮刮彩\n1張100元喔。");
+    })));
 }
 
 void KujiScene::showScratch() {
@@ -681,11 +741,17 @@ void KujiScene::completeAdMovie() {
     AppPlatform::setAdMovieDelegate(nullptr);
     eng::Audio::resumeBackgroundMusic();
     const int today = Util::getDateInteger(0);
-    const int bought = Util::getScratchBuyNum(today) + 1;
-    KujiStore::buyScratchCards(today, bought, Util::getScratchRmainNum() + 1, -1);
+    const bool stored =
+        KujiStore::buyScratchCards(today, Util::getScratchBuyNum(today) + 1, Util::getScratchRmainNum() + 1, -1);
     Node* bg = background();
     if (!bg) return;
-    if (auto* label = bg->getChildByTag<Label>(kTagTodayLabel)) {
+    if (!stored) {
+        showFukidashi("購買失敗。");
+        return;
+    }
+    // The day's count is the scratch panel's; another panel shows no such label.
+    auto* label = m_menu_mode == kModeScratch ? bg->getChildByTag<Label>(kTagTodayLabel) : nullptr;
+    if (label) {
         label->setString(KujiParts::format("%d/%d購買數  %d/%d張", today / 100 % 100, today % 100,
                                            Util::getScratchBuyNum(today), kScratchPerDay));
     }

@@ -98,9 +98,15 @@ protected:
 
 private:
     enum class Member { Kuji, Scratch };
+    // m_menu_mode: the panel on the background.
+    static constexpr int kModeTop = 0;
+    static constexpr int kModeTicket = 1;
+    static constexpr int kModeScratch = 2;
 
     eng::Node* background() const;
     eng::Vec2 toBackground(const eng::Vec2& visiblePoint) const;
+    // 5 points below the return button's bottom, in world points (what hangs below it keeps under it).
+    float belowReturnButton() const;
     void onKujiReturn(eng::Node* button);
     void onKujiTouchEnded(eng::Touch* touch);
     void selectKind(int kind);
@@ -113,6 +119,7 @@ private:
     bool showBuying();
     void purchaseKuji();
     void setTotal(int count);
+    void keepPanelAboveFooter();
     void openHistory(eng::Node* button);
     // Scratch panel.
     void checkScratchPurchase();
@@ -125,5 +132,6 @@ private:
     int m_kuji_num = 1;
     int m_scratch_num = 1;
     int m_menu_mode = 0;
+    float m_panel_lift = 0;   // how far the open panel was lifted above its place (keepPanelAboveFooter)
     AdMovieWatch adMovieWatch{"checkAdMovie", kTagAdMovieGuard};
 };

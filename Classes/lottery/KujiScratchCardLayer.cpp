@@ -18,6 +18,7 @@
 #include "kit/ModalLayer.h"
 #include "lottery/KujiParts.h"
 #include "lottery/KujiRules.h"
+#include "lottery/KujiStore.h"
 #include "lottery/ScratchCardParts.h"
 #include "lottery/ScratchLayer.h"
 
@@ -107,11 +108,10 @@ void KujiScratchCardLayer::showResult() {
         if (auto* cell = card->getChildByTag<ScratchLayer>(tag)) kinds.push_back(cell->getKind());
     }
     const bool win = kinds.size() >= 3 && kinds[0] == kinds[1] && kinds[1] == kinds[2];
-    if (win) {
-        const int mark = kinds[0];
-        const int cash = Util::getMoney();
-        const int paid = KujiRules::addCapped(cash, prizeFor(mark));
-        Util::setMoney(paid);
+    const int mark = win ? kinds[0] : 0;
+    const int cash = Util::getMoney();
+    const int paid = win ? KujiRules::addCapped(cash, prizeFor(mark)) : cash;
+    if (win && KujiStore::setMoney(paid)) {
         eng::log("scratch card: mark %d pays %d, cash %d => %d", mark, prizeFor(mark), cash, paid);
         eng::Label* text = KujiParts::label(resultTextFor(mark), 18, KujiParts::kRed);
         text->setHorizontalAlignment(eng::TextHAlignment::CENTER);
@@ -122,7 +122,8 @@ void KujiScratchCardLayer::showResult() {
             panel->addChild(picture, 1);
         }
     } else {
-        eng::Label* text = KujiParts::label("沒中獎…", 18, KujiParts::kBlack);
+        // No win, or a prize that could not be stored: the card never promises what it did not pay.
+        eng::Label* text = KujiParts::label(win ? "結果未能保存" : "沒中獎…", 18, KujiParts::kBlack);
         text->setPosition(ps.width / 2, ps.height / 2);
         panel->addChild(text, 1);
     }

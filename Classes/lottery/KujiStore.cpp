@@ -35,6 +35,18 @@ bool KujiStore::buyScratchCards(int date, int dayCount, int stock, int newCash) 
     return finish(save, "scratch-card purchase");
 }
 
+bool KujiStore::setMoney(int cash) {
+    SaveTransaction save;
+    save.write("UPDATE user_status SET money=?", {cash});
+    return finish(save, "a card's prize");
+}
+
+bool KujiStore::setGoldWing(int wings) {
+    SaveTransaction save;
+    save.write("UPDATE user_status SET gold_wing=?", {wings});
+    return finish(save, "the daily card's gold wings");
+}
+
 bool KujiStore::settleDay(int buyDate, const std::vector<int>& tickets, const std::vector<int>& best, int newCash) {
     SaveTransaction save;
     // The draw is no longer interrupted from here on (the key is a constant of the catalogue, not input).

@@ -1,7 +1,8 @@
 #pragma once
 // KujiStore: the lottery's writes that change several values of the save at once, each one save
 // transaction (all or nothing): buying tickets with their price, settling a drawn day with its
-// payout. A failure is logged ("sql error => %d") and rolls the whole step back.
+// payout; and the cards' prizes, whose storing the player is told of. A failure is logged
+// ("sql error => %d") and rolls the whole step back.
 #include <vector>
 
 class KujiStore {
@@ -14,6 +15,10 @@ public:
 
     // Scratch cards: the day's count, then the stock, then (unless negative) the new cash.
     static bool buyScratchCards(int date, int dayCount, int stock, int newCash);
+
+    // The cards' prizes: the new cash, the new gold wings; false (logged) when it could not be stored.
+    static bool setMoney(int cash);
+    static bool setGoldWing(int wings);
 
     // Settles a drawn day in this order: "start_roulette" 0, every ticket of the day 999, each ticket
     // with a prize its best tier (tickets[i] with best[i]; 999 entries are left as they are), the

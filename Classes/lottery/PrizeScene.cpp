@@ -227,11 +227,7 @@ void PrizeScene::rigWheel() {
     else if (m_digit_index == 1 && m_use_item_no == 303)
         favoured = t / 100 % 10;
     if (favoured < 0) return;
-    const int a = Util::getRand(0, 9);
-    const int b = Util::getRand(0, 9);
-    for (int i = 0; i < 10; ++i) {
-        if (i != a && i != b) m_roulette_value[i] = favoured;
-    }
+    KujiRules::rigSlots(favoured, [](int a, int b) { return Util::getRand(a, b); }, m_roulette_value);
     setDummyRoulette();
 }
 
@@ -538,10 +534,30 @@ eng::LayerColor* PrizeScene::createPrizeLayer() {
         picture->setPosition(w / 2, h / 2);
         board->addChild(picture, -1);
     }
+    // Where the placements below would overlap (the 320 x 480 frame under its status bar), the board fits
+    // itself: the return button stays below the status bar, the date and the prize table come down until
+    // the table clears the button, the date moves right of the button, and the ticket panel comes down
+    // until it clears the table and up until its total clears the navigation bar.
+    eng::MenuItemSprite* back = KujiParts::button("button_return.png", [this](Node* item) { onBoardReturn(item); });
+    back->setTag(1);
+    Menu* backMenu = Menu::create({back});
+    const Size b = back->getContentSize();
+    float backY = h / 2 + h / 4 + 1.5f * b.height;
+    if (Node* header = getChildByTag(kTagHeader)) {
+        const float barBottom = header->convertToWorldSpace(Vec2(0, 0)).y - o.y;   // in the board's space
+        backY = std::min(backY, barBottom - 5 - b.height / 2);
+    }
+    backMenu->setPosition(b.width / 2 + 10, backY);
+    board->addChild(backMenu, 3, kTagBoardReturn);
+
     Label* date = KujiParts::label(
         KujiParts::format("%d年%d月%d日出售的彩卷", m_kuji_date / 10000, m_kuji_date / 100 % 100, m_kuji_date % 100), 14,
         KujiParts::kBlack);
-    date->setPosition(w / 2 + 10, h / 2 + h / 4 + date->getContentSize().height + 25);
+    const float dh = date->getContentSize().height;
+    float dateY = h / 2 + h / 4 + dh + 25;
+    const float tableTop = dateY - dh / 2 - 10;   // the first prize line's top edge
+    dateY -= std::max(0.0f, tableTop - (backY - b.height / 2 - 3));
+    date->setPosition(std::max(w / 2 + 10, b.width + 10 + 5 + date->getContentSize().width / 2), dateY);
     board->addChild(date, 1, kTagBoardDate);
 
     static const char* const kTierText[4] = {"1等獎(%s)", "2等獎(%s)", "3等獎(%s)", "4等獎(%s)"};
@@ -577,36 +593,41 @@ eng::LayerColor* PrizeScene::createPrizeLayer() {
         }
     }
 
-    const Size pictureSize = KujiParts::frameSize("menuuebg.png", Size(320, 60));
-    const Size ps(w - 20, 1.5f * pictureSize.height);
-    Node* panel = KujiParts::nineSlice("menuuebg.png", ps);
-    panel->setOpacity(150);
-    panel->setPosition(pictureSize.width / 2, h / 2 - h / 5);
-    board->addChild(panel, 1, kTagBoardPanel);
-    Label* title = KujiParts::label("你的獎卷號碼", 18, KujiParts::kBlack);
-    title->setPosition(ps.width / 2, ps.height - 10 - title->getContentSize().height / 2);
-    panel->addChild(title, 1);
-    for (size_t i = 0; i < m_kuji_list.size() && i < 10; ++i) {
-        Label* ticket = KujiParts::label(KujiParts::format("%04d", m_kuji_list[i]), 16, KujiParts::kBlack);
-        const int column = static_cast<int>(i) - (i < 5 ? 2 : 7);
-        const float lh = ticket->getContentSize().height;
-        ticket->setPosition(ps.width / 2 + column * ps.width / 6, ps.height / 2 + (i < 5 ? lh : -lh));
-        panel->addChild(ticket, 1, kTagSlotLabel + static_cast<int>(i));
-    }
     const int shown = static_cast<int>(std::min<int64_t>(total, INT32_MAX));
     // A result that could not be stored pays nothing: the board says so instead of a sum.
     Label* totalLabel = KujiParts::label(stored ? "中獎金額 : " + Util::formatNumber(shown) + "元" : "結果未能保存",
                                          20, KujiParts::kRed);
+    Label* title = KujiParts::label("你的獎卷號碼", 18, KujiParts::kBlack);
+    std::vector<Label*> tickets;
+    for (size_t i = 0; i < m_kuji_list.size() && i < 10; ++i)
+        tickets.push_back(KujiParts::label(KujiParts::format("%04d", m_kuji_list[i]), 16, KujiParts::kBlack));
+    const float lh = KujiParts::label("0000", 16, KujiParts::kBlack)->getContentSize().height;
+
+    // The ticket panel: 1.5 times its picture's height, but tall enough that the title at its top and the
+    // total at its bottom stay clear of the two rows of tickets around its middle; its centre h/5 below
+    // the middle.
+    const Size pictureSize = KujiParts::frameSize("menuuebg.png", Size(320, 60));
+    const float tallest = std::max(title->getContentSize().height, totalLabel->getContentSize().height);
+    const Size ps(w - 20, std::max(1.5f * pictureSize.height, 2 * (14 + tallest + 1.5f * lh)));
+    float panelY = std::min(h / 2 - h / 5, lineBottom - 3 - ps.height / 2);
+    if (Node* footer = getChildByTag(kTagFooter)) {
+        const float barTop = footer->getBoundingBox().getMaxY() - o.y;   // in the board's space once it arrives
+        panelY = std::max(panelY, barTop + 3 - 10 + ps.height / 2);
+    }
+    Node* panel = KujiParts::nineSlice("menuuebg.png", ps);
+    panel->setOpacity(150);
+    panel->setPosition(pictureSize.width / 2, panelY);
+    board->addChild(panel, 1, kTagBoardPanel);
+    title->setPosition(ps.width / 2, ps.height - 10 - title->getContentSize().height / 2);
+    panel->addChild(title, 1);
+    for (size_t i = 0; i < tickets.size(); ++i) {
+        const int column = static_cast<int>(i) - (i < 5 ? 2 : 7);
+        tickets[i]->setPosition(ps.width / 2 + column * ps.width / 6, ps.height / 2 + (i < 5 ? lh : -lh));
+        panel->addChild(tickets[i], 1, kTagSlotLabel + static_cast<int>(i));
+    }
     totalLabel->setPosition(pictureSize.width / 2,
                             panel->getBoundingBox().getMinY() + totalLabel->getContentSize().height / 2 + 10);
     board->addChild(totalLabel, 2, kTagBoardTotal);
-
-    eng::MenuItemSprite* back = KujiParts::button("button_return.png", [this](Node* item) { onBoardReturn(item); });
-    back->setTag(1);
-    Menu* backMenu = Menu::create({back});
-    const Size b = back->getContentSize();
-    backMenu->setPosition(b.width / 2 + 10, h / 2 + h / 4 + 1.5f * b.height);
-    board->addChild(backMenu, 3, kTagBoardReturn);
     return board;
 }
 

@@ -20,6 +20,7 @@
 #include "kit/ScreenKit.h"
 #include "lottery/KujiParts.h"
 #include "lottery/KujiRules.h"
+#include "lottery/KujiStore.h"
 #include "lottery/ScratchCardParts.h"
 #include "lottery/ScratchLayer.h"
 
@@ -114,11 +115,29 @@ void ScratchCardLayer::showResult() {
         auto* cell = card->getChildByTag<ScratchLayer>(tag);
         if (cell && cell->getAtari()) ++wins;
     }
-    Util::setGoldWing(KujiRules::addCapped(Util::getGoldWing(), wins));
+    const bool stored = KujiStore::setGoldWing(KujiRules::addCapped(Util::getGoldWing(), wins));
 
-    eng::Label* headline = KujiParts::label(KujiParts::format("獲得了 %d片金羽毛！", wins), 14, KujiParts::kBlack);
+    // Gold wings that could not be stored are not promised.
+    eng::Label* headline = KujiParts::label(
+        stored ? KujiParts::format("獲得了 %d片金羽毛！", wins) : std::string("結果未能保存"), 14, KujiParts::kBlack);
     headline->setPosition(ps.width / 2, ps.height - 2 * headline->getContentSize().height);
     panel->addChild(headline, 1);
+    if (stored) addWings(panel);
+    eng::Label* closing = KujiParts::label("明天還要繼續刮。", 14, KujiParts::kBlack);
+    closing->setPosition(ps.width / 2, ps.height / 3);
+    panel->addChild(closing, 1);
+
+    if (Util::getUserDefaultInt(keys::kTutorial28) == 0) Util::setUserDefaultInt(keys::kTutorial28, 1);
+    ScratchCardParts::addOkButton(this, panel, [this]() {
+        if (!closeResult()) return;
+        if (Node* c = getChildByTag(kTagCard)) c->removeAllChildrenWithCleanup(true);
+        goHome();
+    });
+}
+
+// The gold-wing picture with the count of the wins.
+void ScratchCardLayer::addWings(Node* panel) {
+    const Size ps = panel->getContentSize();
     eng::Sprite* gold = KujiParts::frameOr("img_gold.png", Size(60, 60));
     const Size gs = gold->getContentSize();
     gold->setPosition(ps.width / 2, ps.height / 2 + gs.height / 4);
@@ -130,16 +149,6 @@ void ScratchCardLayer::showResult() {
     count->setPosition(times->getPositionX() + times->getContentSize().width / 2 + count->getContentSize().width,
                        gold->getPositionY());
     panel->addChild(count, 1);
-    eng::Label* closing = KujiParts::label("明天還要繼續刮。", 14, KujiParts::kBlack);
-    closing->setPosition(ps.width / 2, ps.height / 3);
-    panel->addChild(closing, 1);
-
-    if (Util::getUserDefaultInt(keys::kTutorial28) == 0) Util::setUserDefaultInt(keys::kTutorial28, 1);
-    ScratchCardParts::addOkButton(this, panel, [this]() {
-        if (!closeResult()) return;
-        if (Node* c = getChildByTag(kTagCard)) c->removeAllChildrenWithCleanup(true);
-        goHome();
-    });
 }
 
 void ScratchCardLayer::showNextDay() {

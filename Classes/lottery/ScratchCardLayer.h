@@ -31,6 +31,7 @@ protected:
 private:
     void onMoved();
     void rigOthers();
+    void addWings(eng::Node* panel);
     void goHome();
 
     int wins = 0;

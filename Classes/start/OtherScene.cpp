@@ -93,7 +93,9 @@ bool OtherScene::init() {
         AppPlatform::openURL(platform::AppConfig::current().supportSite() + "/credit_cnt.html");
     });
     Menu* menu = Menu::create({settings, support, credits});
-    menu->setPosition(visible.width / 2, visible.height / 2);
+    // The background is the 568-point picture: on a 480-point screen it reaches past both edges, so the
+    // screen's middle is found in its space (as the title bar's place is).
+    menu->setPosition(background->convertToNodeSpace(origin + Vec2(visible.width / 2, visible.height / 2)));
     menu->alignItemsVerticallyWithPadding(10);
     background->addChild(menu);
 
@@ -138,6 +140,9 @@ Node* OtherScene::openPopup(Node* background, float heightFactor) {
     ModalLayer* modal = ModalLayer::create();
     background->addChild(modal, 6, kTagPopup);
     modal->setBackgroundOpacity(0);
+    // Over the window, wherever the background picture reaches: the panel is then placed in window points.
+    const Size win = Director::getInstance()->getWinSize();
+    modal->setPosition(background->convertToNodeSpace(Vec2(win.width / 2, win.height / 2)));
     const Size frame = panel->getOriginalSize();
     panel->setContentSize(Size(frame.width * 1.8f, frame.height * heightFactor));
     modal->addChild(panel, 1, kTagPanel);
@@ -259,7 +264,7 @@ void OtherScene::showSettingLayer() {
     MenuItemSprite* close = Util::createFrameButton("close.png", [this](eng::Ref*) { closeSettingLayer(); });
     Menu* closeMenu = Menu::create({close});
     closeMenu->setPosition(pw, ph);
-    panel->addChild(closeMenu);
+    panel->addChild(closeMenu, 3);   // over the edit box and the labels, whatever their sizes
 }
 
 namespace {

@@ -68,6 +68,24 @@ bool SettingLayer::init() {
 
 void SettingLayer::update(float) {}
 
+void SettingLayer::onEnter() {
+    eng::LayerColor::onEnter();
+    if (closing) return;
+    Node* modal = getChildByTag(kTagModal);
+    ScreenKit::setButtonsEnabled(modal ? modal->getChildByTag(kTagPanel) : nullptr, true);
+}
+
+void SettingLayer::disableButtons() {
+    Node* modal = getChildByTag(kTagModal);
+    ScreenKit::disableButtons(modal ? modal->getChildByTag(kTagPanel) : nullptr);
+}
+
+void SettingLayer::pushSubScreen(eng::Scene* scene) {
+    if (!scene) return;   // a screen that cannot be built is not pushed (logged): the buttons stay
+    disableButtons();
+    Director::getInstance()->pushScene(scene);
+}
+
 void SettingLayer::showStatusLayer() {
     const Size win = Director::getInstance()->getWinSize();
     ModalLayer* modal = ModalLayer::create();
@@ -154,27 +172,29 @@ void SettingLayer::showStatusLayer() {
     MenuItemSprite* close = Util::createFrameButton("close.png", [this](eng::Ref* sender) { onStatusCloseButton(sender); });
     eng::Menu* closeMenu = eng::Menu::create({close});
     closeMenu->setPosition(pw, ph);
-    panel->addChild(closeMenu);
+    panel->addChild(closeMenu, 1);   // over the title bar and the scale, whatever their pictures' sizes
 }
 
 void SettingLayer::onItemListButton(eng::Ref*) {
     playClick();
-    Director::getInstance()->pushScene(ItemScene::createScene());
+    pushSubScreen(ItemScene::createScene());
 }
 
 void SettingLayer::onAlbumButton(eng::Ref*) {
     if (!Util::isClear()) return;
     playClick();
-    Director::getInstance()->pushScene(AlbumScene::createScene());
+    pushSubScreen(AlbumScene::createScene());
 }
 
 void SettingLayer::onOtherButton(eng::Ref*) {
     playClick();
-    Director::getInstance()->pushScene(OtherScene::createScene());
+    pushSubScreen(OtherScene::createScene());
 }
 
 void SettingLayer::onStatusCloseButton(eng::Ref*) {
     playClick();
+    closing = true;
+    disableButtons();
     Util::setCurrentScene(previousScene);
     Node* modal = getChildByTag(kTagModal);
     Node* panel = modal ? modal->getChildByTag(kTagPanel) : nullptr;

@@ -5,6 +5,10 @@
 // closing it puts back the id that was current when it was built.
 #include "Layer.h"
 
+namespace eng {
+class Scene;
+}
+
 class SettingLayer : public eng::LayerColor {
 public:
     static constexpr int kTagModal = 2;
@@ -14,6 +18,8 @@ public:
     ~SettingLayer() override;
     bool init() override;
     void update(float delta) override;
+    // Back from a sub-screen: the buttons its tap disabled take taps again.
+    void onEnter() override;
 
     void showStatusLayer();
     void onItemListButton(eng::Ref* sender);
@@ -25,5 +31,11 @@ public:
     std::string getDescription() const override { return "SettingLayer"; }
 
 private:
+    // The first tap on a button disables them all (a second tap must not push a second screen).
+    void disableButtons();
+    // Pushes a sub-screen over the popup's screen, its buttons disabled until it is back.
+    void pushSubScreen(eng::Scene* scene);
+
     int previousScene = 0;
+    bool closing = false;
 };

@@ -17,10 +17,19 @@
 //   sound    <folder> <name>
 //   caption  <name>  <text>                       a button's caption (makes the picture a button)
 //   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background|
-//            card|banner|scenery (a card is a button with its caption along the top, a banner a strip
-//            with its text right of the middle, scenery a fence, "trees" or a "goal" post by its tag);
-//            the tag is a figure's name tag, a background's place name, a symbol's glyph or a plain
-//            card's or banner's text, "$1"/"$2"
+//            card|banner|scenery|scale|wheel|pointer|dark|ticket|mark|cabinet|lights|machine|roulette|
+//            stage|house (a card is a button with its caption along the top, a banner a strip with its text
+//            right of the middle, scenery a fence, "trees" or a "goal" post by its tag, a scale numbered
+//            steps from 1 at the bottom, a ticket a light
+//            card with its text in a band along its top, a cabinet a slot machine round its windows, lights a
+//            plate of lamps, a machine a slot machine with a plate, a roulette a wheel of fortune with its
+//            labels, a stage a background with an upward pointer, a house a house button); the tag is a
+//            figure's name tag, a background's place name ("-": none), a symbol's or mark's glyph, a plain
+//            card's, banner's, ticket's or machine's text (instead of its name), a scale's number of steps,
+//            "deep" for a button in a darker colour, "dark" for a panel, "pale" for a
+//            cabinet, "pale"/"low" for lights, a roulette's labels (clockwise from the top, one word each),
+//            "X Y place" for a stage whose pointer's tip is at pixel (X, Y), a house button's name tag;
+//            "$1"/"$2"
 //            in it the first/second number of the picture's name (without a tag none is drawn). Names may hold "*" and "?"; the last
 //            matching line wins. Without a look line the name decides: "*button*" buttons, "*bg.png"
 //            backgrounds, "*popup*"/"*frame*"/"*fukidashi*"/"*bar*"/"*gauge*" panels, the rest plain.
@@ -96,7 +105,8 @@ struct Manifest {
 
 // ---- looks ----
 
-enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Card, Banner, Scenery };
+enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Card, Banner, Scenery, Scale,
+                  Wheel, Pointer, Dark, Ticket, Mark, Cabinet, Lights, Machine, Roulette, Stage, House };
 
 struct LookRule {
     std::string pattern;
@@ -112,14 +122,20 @@ struct CaptionRule {
 std::vector<LookRule> lookRules;
 std::vector<CaptionRule> captionRules;
 
-const char* const kLookWords = "plain|button|panel|figure|horse|symbol|background|card|banner|scenery";
+const char* const kLookWords =
+    "plain|button|panel|figure|horse|symbol|background|card|banner|scenery|scale|wheel|pointer|dark|ticket|mark|"
+    "cabinet|lights|machine|roulette|stage|house";
 
 bool lookFromWord(const std::string& word, Look& look) {
     static const std::map<std::string, Look> kWords = {
         {"plain", Look::Plain},   {"button", Look::Button}, {"panel", Look::Panel},
         {"figure", Look::Figure}, {"horse", Look::Horse},   {"symbol", Look::Symbol},
         {"background", Look::Background}, {"card", Look::Card},     {"banner", Look::Banner},
-        {"scenery", Look::Scenery}};
+        {"scenery", Look::Scenery},       {"scale", Look::Scale},
+        {"wheel", Look::Wheel},           {"pointer", Look::Pointer}, {"dark", Look::Dark},
+        {"ticket", Look::Ticket},         {"mark", Look::Mark},     {"cabinet", Look::Cabinet},
+        {"lights", Look::Lights},         {"machine", Look::Machine}, {"roulette", Look::Roulette},
+        {"stage", Look::Stage},           {"house", Look::House}};
     auto it = kWords.find(word);
     if (it == kWords.end()) return false;
     look = it->second;
@@ -591,9 +607,10 @@ void paintPlain(Canvas& c, const std::string& name, const std::string& text) {
 }
 
 // A button; a card carries its caption along the top, so that a mark laid over its middle (a lock)
-// leaves the caption readable.
-void paintButton(Canvas& c, const std::string& caption, bool card = false) {
-    const Rgba base = hsv(static_cast<int>(stableHash(caption) % 360), 0.55, 0.80);
+// leaves the caption readable; deep: a darker colour of the caption's hue, on which the white caption
+// reads whatever the hue.
+void paintButton(Canvas& c, const std::string& caption, bool card = false, bool deep = false) {
+    const Rgba base = hsv(static_cast<int>(stableHash(caption) % 360), deep ? 0.65 : 0.55, deep ? 0.55 : 0.80);
     const double radius = std::min(c.h / 3.0, c.w / 4.0);
     c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(base, 0.45));
     c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, base);
@@ -649,19 +666,94 @@ void paintScenery(Canvas& c, const std::string& motif) {
     }
 }
 
-// No text, so a nine-slice stretch keeps it clean.
-void paintPanel(Canvas& c, const std::string& name) {
-    const Rgba base = hsv(static_cast<int>(stableHash(name) % 360), 0.18, 0.97);
+// No text, so a nine-slice stretch keeps it clean. Tag "dark": a dark inside with a light rim, for
+// light texts (a counter in yellow).
+void paintPanel(Canvas& c, const std::string& name, const std::string& tag) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const bool dark = tag == "dark";
+    const Rgba base = dark ? hsv(hue, 0.55, 0.2) : hsv(hue, 0.18, 0.97);
     const double radius = std::min({16.0, c.w / 4.0, c.h / 4.0});
     const double border = std::max(1.0, std::min({4.0, c.w / 8.0, c.h / 8.0}));
-    c.roundRect(0, 0, c.w, c.h, radius, shade(hsv(static_cast<int>(stableHash(name) % 360), 0.5, 0.6), 1));
+    c.roundRect(0, 0, c.w, c.h, radius, hsv(hue, 0.5, dark ? 0.8 : 0.6));
     c.roundRect(border, border, c.w - 2 * border, c.h - 2 * border, radius - border, base);
 }
 
-// A small white label with dark text along the bottom edge.
-void paintTag(Canvas& c, const std::string& tag) {
+// ---- the slot machine's own looks ----
+
+// A machine's cabinet behind its transparent windows: a dark body (tag "pale": the upper 62 % pale,
+// for dark texts there), a gold rim round each window and a red marker on each side of the window's
+// middle row, the payline.
+void paintCabinet(Canvas& c, const std::string& name, const std::string& tag, const std::vector<Window>& windows) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const double paleTo = tag == "pale" ? c.h * 0.62 : 0;
+    for (int y = 0; y < c.h; ++y) {
+        const double t = c.h > 1 ? static_cast<double>(y) / (c.h - 1) : 0;
+        const Rgba row = y < paleTo ? mixColour(hsv(hue, 0.15, 0.97), hsv(hue, 0.25, 0.88), t)
+                                    : mixColour(hsv(hue, 0.55, 0.36), hsv(hue + 20, 0.6, 0.16), t);
+        c.image.fillRect(c.x0, c.y0 + y, c.w, 1, static_cast<uint8_t>(row.r), static_cast<uint8_t>(row.g),
+                         static_cast<uint8_t>(row.b), 255);
+    }
+    const Rgba gold{235, 190, 60, 255}, red{230, 40, 40, 255};
+    for (const Window& w : windows) {
+        c.roundRect(w.x - 6, w.y - 6, w.w + 12, w.h + 12, 8, gold);   // the window itself is cleared later
+        const double mid = w.y + w.h / 2.0, s = std::clamp(w.h / 8.0, 8.0, 20.0);
+        c.polygon({{w.x - 8 - s, mid - s / 2}, {w.x - 8.0, mid}, {w.x - 8 - s, mid + s / 2}}, red);
+        c.polygon({{w.x + w.w + 8 + s, mid - s / 2}, {w.x + w.w + 8.0, mid}, {w.x + w.w + 8 + s, mid + s / 2}}, red);
+    }
+}
+
+// A plate of lamps: a ring of round bulbs along its edges (in the band its windows leave), every
+// other one lit; the picture's last number picks which, so that two pictures shown in turn blink.
+// Tag words: "pale", a pale plate for dark texts on it; "low", no bulbs along the top edge (where
+// texts stand over the plate).
+void paintLights(Canvas& c, const std::string& name, const std::string& tag, const std::vector<Window>& windows) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const bool pale = contains(tag, "pale"), low = contains(tag, "low");
+    double band = std::min(c.w, c.h) / 3.0;
+    for (const Window& w : windows) {
+        for (int margin : {w.x, w.y, c.w - w.x - w.w, c.h - w.y - w.h})
+            if (margin > 0) band = std::min(band, static_cast<double>(margin));
+    }
+    c.roundRect(0, 0, c.w, c.h, std::min({12.0, c.w / 4.0, c.h / 4.0}), pale ? hsv(hue, 0.15, 0.96) : hsv(hue, 0.6, 0.28));
+    const double r = std::clamp(band / 2 - 1, 2.0, 9.0), inset = band / 2, step = r * 3.2;
+    const Rgba lit{255, 215, 60, 255}, unlit = pale ? Rgba{200, 170, 120, 255} : Rgba{110, 80, 35, 255};
+    const int phase = std::max(0, lastNumber(stem(name))) % 2;
+    const double left = inset, right = c.w - inset, top = inset, bottom = c.h - inset;
+    const double edges[4] = {right - left, bottom - top, right - left, bottom - top};
+    int k = 0;
+    for (int e = 0; e < 4; ++e) {
+        const int n = std::max(1, static_cast<int>(edges[e] / step));
+        for (int i = 0; i < n; ++i, ++k) {
+            const double t = edges[e] * i / n;
+            const double x = e == 0 ? left + t : e == 1 ? right : e == 2 ? right - t : left;
+            const double y = e == 0 ? top : e == 1 ? top + t : e == 2 ? bottom : bottom - t;
+            if (!(low && e == 0)) c.ellipse(x, y, r, r, (k + phase) % 2 ? lit : unlit);
+        }
+    }
+}
+
+// A slot machine seen from the front, for a choice of machines: a cabinet of its own colour, a plate
+// at the top with the tag (what one spin costs), a dark window with three reels and a coin tray.
+void paintMachine(Canvas& c, const std::string& name, const std::string& tag) {
+    const Rgba body = hsv(static_cast<int>(stableHash(name) % 360), 0.55, 0.72);
+    const double radius = std::min(c.w, c.h) / 8.0;
+    c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(body, 0.45));
+    c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, body);
+    const double plateH = c.h * 0.26;
+    c.roundRect(10, 10, c.w - 20, plateH, 8, {255, 250, 235, 255});
+    drawText(c, tag.empty() ? stem(name) : tag, c.w / 2.0, 10 + plateH / 2, c.w - 28, plateH * 0.75, {30, 30, 30, 255});
+    const double wy = c.h * 0.42, wh = c.h * 0.26, wx = 16, ww = c.w - 32;
+    c.roundRect(wx, wy, ww, wh, 6, {40, 40, 50, 255});
+    for (int i = 0; i < 3; ++i)
+        c.roundRect(wx + 6 + i * (ww - 12) / 3.0 + 2, wy + 6, (ww - 12) / 3.0 - 4, wh - 12, 4, {250, 250, 245, 255});
+    c.roundRect(20, c.h * 0.78, c.w - 40, c.h * 0.1, 6, shade(body, 0.6));
+}
+
+// A small white label with dark text along the bottom edge, th pixels high (by default a sixth of the
+// picture, 16 to 32).
+void paintTag(Canvas& c, const std::string& tag, double th = 0) {
     if (tag.empty()) return;
-    const double th = std::clamp(c.h / 6.0, 16.0, 32.0);
+    if (th <= 0) th = std::clamp(c.h / 6.0, 16.0, 32.0);
     const double tw = std::min(c.w - 4.0, std::max(th * 2.5, c.w * 0.8));
     c.roundRect((c.w - tw) / 2, c.h - th - 2, tw, th, th / 3, {255, 255, 255, 255});
     drawText(c, tag, c.w / 2.0, c.h - th / 2 - 2, tw - 6, th * 0.85, {20, 20, 20, 255});
@@ -730,7 +822,8 @@ const Rgba kPalette[] = {{230, 40, 40, 255},  {40, 120, 230, 255}, {40, 180, 60,
                          {160, 60, 200, 255}, {250, 120, 20, 255}, {20, 190, 190, 255}, {230, 80, 160, 255},
                          {120, 80, 40, 255},  {90, 90, 90, 255}};
 
-void paintSymbol(Canvas& c, const std::string& name, const std::string& tag) {
+// onLabel: the glyph dark on a white label across the middle (a mark), readable on every colour.
+void paintSymbol(Canvas& c, const std::string& name, const std::string& tag, bool onLabel = false) {
     const int n = lastNumber(stem(name));
     const int index = n >= 0 ? n : static_cast<int>(stableHash(name) % 9);
     const Rgba colour = kPalette[index % 10];
@@ -760,13 +853,66 @@ void paintSymbol(Canvas& c, const std::string& name, const std::string& tag) {
         default: c.ellipse(cx, cy, r, r, colour); c.ellipse(cx, cy, r * 0.55, r * 0.55, {255, 255, 250, 255}); break;
     }
     const std::string glyph = tag.empty() ? (n >= 0 ? std::to_string(n) : "") : tag;
+    if (onLabel) {
+        c.roundRect(cx - r * 0.95, cy - r * 0.4, r * 1.9, r * 0.8, r * 0.2, {40, 40, 40, 255});
+        c.roundRect(cx - r * 0.95 + 2, cy - r * 0.4 + 2, r * 1.9 - 4, r * 0.8 - 4, r * 0.2 - 2, {255, 255, 255, 255});
+        drawText(c, glyph, cx, cy, r * 1.7, r * 0.6, {20, 20, 20, 255});
+        return;
+    }
     drawText(c, glyph, cx + 1, cy + 1, r * 1.2, r * 0.9, {0, 0, 0, 200});
     drawText(c, glyph, cx, cy, r * 1.2, r * 0.9, {255, 255, 255, 255});
 }
 
+// A number wheel: ten sectors in two light colours (dark digits read on both), slot 0 at the top and
+// the others clockwise, a dark rim and hub; clear outside the disc.
+void paintWheel(Canvas& c, const std::string& name) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const Rgba rim = hsv(hue, 0.6, 0.35);
+    const Rgba sector[2] = {hsv(hue, 0.12, 1.0), hsv(hue + 40, 0.35, 0.95)};
+    const double cx = c.w / 2.0, cy = c.h / 2.0, r = std::min(c.w, c.h) / 2.0 - 1, inner = r * 0.94;
+    const double pi = 3.14159265358979;
+    c.ellipse(cx, cy, r, r, rim);
+    for (int i = 0; i < 10; ++i) {
+        std::vector<std::pair<double, double>> pts{{cx, cy}};
+        for (int k = 0; k <= 12; ++k) {
+            const double a = (90.0 - 36.0 * i - 18.0 + 3.0 * k) * pi / 180;   // counter-clockwise from the right
+            pts.push_back({cx + inner * std::cos(a), cy - inner * std::sin(a)});
+        }
+        c.polygon(pts, sector[i % 2]);
+    }
+    c.ellipse(cx, cy, r * 0.12, r * 0.12, rim);
+}
+
+// A pointer: a red triangle pointing down, its tip at the bottom edge; clear around it.
+void paintPointer(Canvas& c) {
+    c.polygon({{1, 1}, {c.w - 1.0, 1}, {c.w / 2.0, c.h - 1.0}}, {60, 20, 20, 255});
+    c.polygon({{4, 3}, {c.w - 4.0, 3}, {c.w / 2.0, c.h - 5.0}}, {220, 30, 30, 255});
+}
+
+// A panel in a deep colour with a light border, for white text (no text of its own).
+void paintDark(Canvas& c, const std::string& name) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const double radius = std::min({16.0, c.w / 4.0, c.h / 4.0});
+    const double border = std::max(1.0, std::min({4.0, c.w / 8.0, c.h / 8.0}));
+    c.roundRect(0, 0, c.w, c.h, radius, hsv(hue, 0.25, 0.85));
+    c.roundRect(border, border, c.w - 2 * border, c.h - 2 * border, radius - border, hsv(hue, 0.55, 0.32));
+}
+
+// A ticket: a light face with a border and, in a band along its top, its text in white (the tag, else
+// its name); the rest clean for what lies on it.
+void paintTicket(Canvas& c, const std::string& name, const std::string& text) {
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const double radius = std::min({16.0, c.w / 8.0, c.h / 8.0});
+    const double band = c.h * 0.28;
+    c.roundRect(0, 0, c.w, c.h, radius, hsv(hue, 0.6, 0.45));
+    c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 4, hsv(hue + 30, 0.15, 0.98));
+    c.roundRect(4, 4, c.w - 8, band - 4, radius - 4, hsv(hue, 0.6, 0.45));
+    drawText(c, text.empty() ? stem(name) : text, c.w / 2.0, band / 2 + 2, c.w - 24, band * 0.7, {255, 255, 255, 255});
+}
+
 // A calm vertical gradient per place, the place's name small in the bottom left corner (none without one).
 void paintBackground(Canvas& c, const std::string& name, const std::string& place) {
-    const uint32_t hv = stableHash(place.empty() ? name : place);
+    const uint32_t hv = stableHash(place.empty() || place == "-" ? name : place);
     const int hue = static_cast<int>(hv % 360);
     const Rgba top = hsv(hue, 0.25, 0.95), bottom = hsv(hue + 20, 0.45, 0.6);
     for (int y = 0; y < c.h; ++y) {
@@ -778,21 +924,129 @@ void paintBackground(Canvas& c, const std::string& name, const std::string& plac
     c.image.fillRect(c.x0, c.y0 + static_cast<int>(floor), c.w, 2, static_cast<uint8_t>(bottom.r * 0.8),
                      static_cast<uint8_t>(bottom.g * 0.8), static_cast<uint8_t>(bottom.b * 0.8), 255);
     const std::string& label = place;
-    if (!labelFont || label.empty()) return;
+    if (!labelFont || label.empty() || place == "-") return;   // no place, or "-": a background without a label
     const double size = std::clamp(c.h / 40.0, 12.0, 28.0);
     const std::vector<char32_t> cps = eng::decodeUtf8(label);
     const double width = textWidth(cps) * size / labelFont->getLineHeight();
     drawText(c, label, 10 + width / 2, c.h - 10 - size / 2, c.w / 2.0, size, {255, 255, 255, 200});
 }
 
-void paint(eng::Image& image, int x, int y, int w, int h, const std::string& name) {
+// A vertical scale of equal steps, numbered from 1 at the bottom; the numbers stand in the left part
+// of each step, so that a marker centred on a step leaves its number readable.
+void paintScale(Canvas& c, const std::string& name, const std::string& steps) {
+    const int n = std::clamp(std::atoi(steps.c_str()), 1, 100);
+    const int hue = static_cast<int>(stableHash(name) % 360);
+    const double step = static_cast<double>(c.h) / n;
+    c.roundRect(0, 0, c.w, c.h, std::min(8.0, c.w / 8.0), shade(hsv(hue, 0.5, 0.6), 1));
+    for (int i = 0; i < n; ++i) {
+        const double top = c.h - (i + 1) * step;
+        c.roundRect(2, top + 1, c.w - 4, step - 2, std::min(4.0, step / 4), hsv(hue + 15 * i, 0.25 + 0.05 * (i % 2), 0.97));
+        drawText(c, std::to_string(i + 1), c.w * 0.18, top + step / 2, c.w * 0.3, step * 0.7, {40, 40, 40, 255}, 1);
+    }
+}
+
+// Text centred on (cx, cy) and turned by `degrees` clockwise, as large as fits in maxW x maxH.
+void drawTurnedText(Canvas& c, const std::string& text, double cx, double cy, double maxW, double maxH, Rgba colour,
+                    double degrees) {
+    const int tw = static_cast<int>(std::ceil(maxW)), th = static_cast<int>(std::ceil(maxH));
+    eng::Image flat;
+    if (tw < 1 || th < 1 || !flat.initWithSize(tw, th)) return;
+    Canvas f{flat, 0, 0, tw, th};
+    drawText(f, text, tw / 2.0, th / 2.0, tw, th, {0, 0, 0, 255});
+    const double a = degrees * 3.14159265358979 / 180, cs = std::cos(a), sn = std::sin(a);
+    const double reach = std::hypot(tw, th) / 2 + 1;
+    auto alphaAt = [&](int x, int y) {
+        return (x < 0 || y < 0 || x >= tw || y >= th) ? 0.0 : (flat.getPixel(x, y) & 0xFF) / 255.0;
+    };
+    for (int y = static_cast<int>(cy - reach); y <= static_cast<int>(cy + reach); ++y)
+        for (int x = static_cast<int>(cx - reach); x <= static_cast<int>(cx + reach); ++x) {
+            // Back into the flat text: turned by -degrees around its centre.
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double u = dx * cs + dy * sn + tw / 2.0 - 0.5, v = -dx * sn + dy * cs + th / 2.0 - 0.5;
+            const int u0 = static_cast<int>(std::floor(u)), v0 = static_cast<int>(std::floor(v));
+            const double fu = u - u0, fv = v - v0;
+            const double cover = alphaAt(u0, v0) * (1 - fu) * (1 - fv) + alphaAt(u0 + 1, v0) * fu * (1 - fv) +
+                                 alphaAt(u0, v0 + 1) * (1 - fu) * fv + alphaAt(u0 + 1, v0 + 1) * fu * fv;
+            c.blend(x, y, colour, cover);
+        }
+}
+
+// A wheel of fortune: one sector per label (clockwise from the top, the first centred on the top), a
+// label's top towards the hub, so that the one at the bottom reads upright. Equal labels share a colour.
+void paintRoulette(Canvas& c, const std::string& tag) {
+    std::vector<std::string> labels;
+    std::istringstream words(tag);
+    for (std::string word; words >> word;) labels.push_back(word);
+    if (labels.empty()) labels.push_back("");
+    const double pi = 3.14159265358979, cx = c.w / 2.0, cy = c.h / 2.0, r = std::min(c.w, c.h) / 2.0 - 1;
+    const double half = pi / labels.size();
+    c.ellipse(cx, cy, r, r, {70, 45, 25, 255});
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const double mid = 2 * half * i;
+        std::vector<std::pair<double, double>> wedge = {{cx, cy}};
+        for (int k = 0; k <= 24; ++k) {
+            const double t = mid - half + 2 * half * k / 24;
+            wedge.push_back({cx + (r - 6) * std::sin(t), cy - (r - 6) * std::cos(t)});
+        }
+        c.polygon(wedge, hsv(static_cast<int>(stableHash(labels[i]) % 360), 0.45, 0.97));
+    }
+    for (size_t i = 0; i < labels.size(); ++i) {   // thin spokes between the sectors
+        const double t = 2 * half * i - half;
+        c.polygon({{cx, cy}, {cx + (r - 6) * std::sin(t - 0.006), cy - (r - 6) * std::cos(t - 0.006)},
+                   {cx + (r - 6) * std::sin(t + 0.006), cy - (r - 6) * std::cos(t + 0.006)}},
+                  {70, 45, 25, 255});
+    }
+    c.ellipse(cx, cy, r * 0.13, r * 0.13, {70, 45, 25, 255});
+    c.ellipse(cx, cy, r * 0.08, r * 0.08, {240, 200, 60, 255});
+    const double at = r * 0.66, chord = 2 * at * std::sin(half) * 0.92;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const double mid = 2 * half * i;
+        drawTurnedText(c, labels[i], cx + at * std::sin(mid), cy - at * std::cos(mid), chord, r * 0.24, {20, 20, 20, 255},
+                       mid * 180 / pi + 180);
+    }
+}
+
+// A background (as paintBackground) with a pointer pointing up, its tip at pixel (X, Y): "X Y place".
+void paintPointerBackground(Canvas& c, const std::string& name, const std::string& tag) {
+    std::istringstream words(tag);
+    double x = c.w / 2.0, y = c.h / 2.0;
+    words >> x >> y;
+    std::string place;
+    std::getline(words >> std::ws, place);
+    paintBackground(c, name, place);
+    const double w = std::max(20.0, c.w / 9.0), h = w;
+    c.polygon({{x, y - 4}, {x + w / 2 + 5, y + h + 3}, {x - w / 2 - 5, y + h + 3}}, {40, 20, 10, 255});
+    c.polygon({{x, y + 3}, {x + w / 2, y + h}, {x - w / 2, y + h}}, {255, 215, 40, 255});
+}
+
+// A button for moving house: a little house over a soft face (wider for a higher number in the name),
+// the name tag along the bottom.
+void paintHouse(Canvas& c, const std::string& name, const std::string& tag) {
+    const Rgba face = hsv(static_cast<int>(stableHash(name) % 360), 0.35, 0.92);
+    const double radius = std::min(c.h / 5.0, c.w / 5.0);
+    c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(face, 0.5));
+    c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, face);
+    const double tagH = c.h * 0.24;
+    const int n = std::clamp(lastNumber(stem(name)), 1, 10);
+    const double cx = c.w / 2.0, hw = c.w * (0.22 + 0.02 * n), top = c.h * 0.12, eaves = c.h * 0.38;
+    const double floor = c.h - tagH - 8;
+    c.polygon({{cx, top}, {cx + hw * 0.62, eaves}, {cx - hw * 0.62, eaves}}, {190, 60, 50, 255});
+    c.roundRect(cx - hw / 2, eaves, hw, floor - eaves, 2, {250, 240, 220, 255});
+    c.roundRect(cx - hw * 0.12, floor - (floor - eaves) * 0.6, hw * 0.24, (floor - eaves) * 0.6, 2, {120, 80, 50, 255});
+    paintTag(c, tag, tagH);
+}
+
+void paint(eng::Image& image, int x, int y, int w, int h, const std::string& name, const std::vector<Window>& windows) {
     Canvas canvas{image, x, y, w, h};
     const Resolved look = resolve(name);
     paintedName = name;
     // Figures and horses without a tag line get a look of their own from the picture's name, and no tag.
     switch (look.look) {
-        case Look::Button: paintButton(canvas, look.caption); break;
-        case Look::Panel: paintPanel(canvas, name); break;
+        case Look::Button: paintButton(canvas, look.caption, false, look.tag == "deep"); break;
+        case Look::Panel: paintPanel(canvas, name, look.tag); break;
+        case Look::Cabinet: paintCabinet(canvas, name, look.tag, windows); break;
+        case Look::Lights: paintLights(canvas, name, look.tag, windows); break;
+        case Look::Machine: paintMachine(canvas, name, look.tag); break;
         case Look::Figure: paintFigure(canvas, look.tag.empty() ? name : look.tag, look.tag); break;
         case Look::Horse: paintHorse(canvas, look.tag.empty() ? name : look.tag, look.tag); break;
         case Look::Symbol: paintSymbol(canvas, name, look.tag); break;
@@ -801,6 +1055,15 @@ void paint(eng::Image& image, int x, int y, int w, int h, const std::string& nam
         case Look::Card: paintButton(canvas, look.caption, true); break;
         case Look::Banner: paintBanner(canvas, name, look.tag); break;
         case Look::Scenery: paintScenery(canvas, look.tag); break;
+        case Look::Scale: paintScale(canvas, name, look.tag); break;
+        case Look::Wheel: paintWheel(canvas, name); break;
+        case Look::Pointer: paintPointer(canvas); break;
+        case Look::Dark: paintDark(canvas, name); break;
+        case Look::Ticket: paintTicket(canvas, name, look.tag); break;
+        case Look::Mark: paintSymbol(canvas, name, look.tag, true); break;
+        case Look::Roulette: paintRoulette(canvas, look.tag); break;
+        case Look::Stage: paintPointerBackground(canvas, name, look.tag); break;
+        case Look::House: paintHouse(canvas, name, look.tag); break;
     }
 }
 
@@ -852,7 +1115,7 @@ void writeSheet(const fs::path& out, SheetEntry& sheet) {
     std::ostringstream plist;
     plist << kPlistHead << "<dict>\n    <key>frames</key>\n    <dict>\n";
     for (const FrameEntry& f : sheet.frames) {
-        paint(texture, f.x, f.y, f.width, f.height, f.name);
+        paint(texture, f.x, f.y, f.width, f.height, f.name, f.windows);
         for (const Window& hole : f.windows) texture.fillRect(f.x + hole.x, f.y + hole.y, hole.w, hole.h, 0, 0, 0, 0);
         plist << "        <key>" << xmlEscape(f.name) << "</key>\n        <dict>\n"
               << "            <key>frame</key>\n            <string>{{" << f.x << "," << f.y << "},{" << f.width << ","
@@ -882,7 +1145,7 @@ void writePicture(const fs::path& out, const PictureEntry& p) {
         fail("bad size for " + p.name);
         return;
     }
-    paint(image, 0, 0, p.width, p.height, p.name);
+    paint(image, 0, 0, p.width, p.height, p.name, p.windows);
     for (const Window& hole : p.windows) image.fillRect(hole.x, hole.y, hole.w, hole.h, 0, 0, 0, 0);
     std::error_code ec;
     fs::create_directories(out / p.folder, ec);

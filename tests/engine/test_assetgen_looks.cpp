@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -161,6 +162,72 @@ TEST_F(AssetgenLooks, PicturesDrawNoFileNameUnlessALineAsksAndThoseThatDoAreList
     EXPECT_EQ((std::vector<std::string>{"board_notice.png", "guard.png", "sign.png"}), listed);
 }
 
+TEST_F(AssetgenLooks, WheelsPointersDarkPanelsCardsMarksAndDeepButtons) {
+    ASSERT_EQ(0, generate("picture HD wheel.png 200 200\n"
+                          "picture HD light_button.png 200 80\n"
+                          "picture HD deep_button.png 200 80\n"
+                          "caption *_button.png 紀錄\n"
+                          "look deep_button.png button deep\n"
+                          "picture HD arrow.png 40 40\n"
+                          "picture HD frame_dark.png 120 160\n"
+                          "picture HD ticket.png 300 200\n"
+                          "picture HD prize{1..2}.png 60 60\n"
+                          "picture HD place_bg.png 100 300\n"
+                          "look wheel.png wheel\n"
+                          "look arrow.png pointer\n"
+                          "look frame_dark.png dark\n"
+                          "look ticket.png ticket 刮刮樂\n"
+                          "look prize?.png mark 5000\n"
+                          "look place_bg.png background -\n"))
+        << err;
+    // A wheel: a disc, clear around it; neighbouring slots (slot 0 at the top, clockwise) alternate.
+    const eng::Image wheel = picture("wheel.png");
+    EXPECT_EQ(0, alpha(wheel, 1, 1));
+    EXPECT_EQ(255, alpha(wheel, 100, 100));
+    auto slot = [&wheel](int i) {
+        const double a = (90.0 - 36.0 * i) * 3.14159265358979 / 180;
+        return wheel.getPixel(100 + static_cast<int>(60 * std::cos(a)), 100 - static_cast<int>(60 * std::sin(a)));
+    };
+    EXPECT_NE(slot(0), slot(1));
+    EXPECT_EQ(slot(0), slot(2));
+    EXPECT_EQ(slot(1), slot(9));
+    // A pointer: a triangle pointing down, its tip at the bottom; clear beside the tip.
+    const eng::Image arrow = picture("arrow.png");
+    EXPECT_EQ(255, alpha(arrow, 20, 6));
+    EXPECT_EQ(255, alpha(arrow, 20, 34));
+    EXPECT_EQ(0, alpha(arrow, 3, 36));
+    EXPECT_EQ(0, alpha(arrow, 36, 36));
+    // A dark panel: a deep inside (white text reads on it) inside a lighter border.
+    const eng::Image dark = picture("frame_dark.png");
+    const uint32_t inside = dark.getPixel(60, 80);
+    EXPECT_LT((inside >> 24) + ((inside >> 16) & 0xFF) + ((inside >> 8) & 0xFF), 300u);
+    EXPECT_NE(dark.getPixel(60, 1), inside);
+    // A ticket: its text in white in the band along its top, the rest of its face clean.
+    const eng::Image ticket = picture("ticket.png");
+    EXPECT_GT(whiteIn(ticket, 20, 5, 280, 55), 100);
+    std::set<uint32_t> face;
+    for (int y = 70; y < 190; y += 6)
+        for (int x = 12; x < 288; x += 6) face.insert(ticket.getPixel(x, y));
+    EXPECT_EQ(1u, face.size());
+    EXPECT_NE(*face.begin(), ticket.getPixel(150, 4));
+    // A mark: its glyph dark on a white label across the middle; each number its own shape.
+    const eng::Image mark = picture("prize1.png");
+    EXPECT_GT(whiteIn(mark, 10, 22, 50, 38), 40);
+    int dark_text = 0;
+    for (int y = 22; y < 38; ++y)
+        for (int x = 10; x < 50; ++x) dark_text += (mark.getPixel(x, y) >> 24) < 80;
+    EXPECT_GT(dark_text, 10);
+    EXPECT_NE(grid(mark), grid(picture("prize2.png")));
+    // A deep button: the same caption on a darker face.
+    auto level = [](uint32_t p) { return (p >> 24) + ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF); };
+    EXPECT_LT(level(picture("deep_button.png").getPixel(20, 60)), level(picture("light_button.png").getPixel(20, 60)));
+    EXPECT_GT(whiteIn(picture("deep_button.png"), 40, 20, 160, 60), 60);
+    // A background without a place: no name in its corner, each row one colour.
+    const eng::Image bg = picture("place_bg.png");
+    for (int y = 270; y < 300; ++y)
+        for (int x = 0; x < 50; ++x) ASSERT_EQ(bg.getPixel(x, y), bg.getPixel(99, y)) << x << "," << y;
+}
+
 TEST_F(AssetgenLooks, AWindowStaysClearWhateverTheLook) {
     ASSERT_EQ(0, generate("picture HD slotbg.png 200 300 window 50 100 100 80\n"
                           "picture HD hole_popup.png 200 300 window 50 100 100 80\n"))
@@ -170,6 +237,49 @@ TEST_F(AssetgenLooks, AWindowStaysClearWhateverTheLook) {
         EXPECT_EQ(0, alpha(image, 100, 140)) << name;
         EXPECT_EQ(255, alpha(image, 100, 60)) << name;
     }
+}
+
+TEST_F(AssetgenLooks, SlotMachineLooks) {
+    ASSERT_EQ(0, generate("picture HD dai_{1..2}.png 180 240\n"
+                          "picture HD lamp_{1..2}.png 200 60\n"
+                          "picture HD low_1.png 200 60\n"
+                          "picture HD case.png 200 300 window 50 100 100 80\n"
+                          "picture HD palecase.png 200 300 window 50 100 100 80\n"
+                          "picture HD counter.png 200 60\n"
+                          "look dai_1.png machine 50元\n"
+                          "look dai_2.png machine 500元\n"
+                          "look lamp_?.png lights\n"
+                          "look low_1.png lights low\n"
+                          "look case.png cabinet\n"
+                          "look palecase.png cabinet pale\n"
+                          "look counter.png panel dark\n"))
+        << err;
+    auto luma = [](uint32_t p) { return ((p >> 24) * 2 + ((p >> 16) & 0xFF) * 7 + ((p >> 8) & 0xFF)) / 10; };
+    // A machine carries its text on a plate at the top: another text, another picture.
+    const eng::Image fifty = picture("dai_1.png"), fiveHundred = picture("dai_2.png");
+    int inked = 0;
+    for (int y = 14; y < 70; ++y)
+        for (int x = 14; x < 166; ++x) inked += luma(fifty.getPixel(x, y)) < 100;
+    EXPECT_GT(inked, 100) << "no text on the plate";
+    EXPECT_NE(grid(fifty), grid(fiveHundred));
+    // Lamps: the two pictures of a pair light other bulbs, so that they blink; "low" leaves the top edge dark.
+    EXPECT_NE(grid(picture("lamp_1.png")), grid(picture("lamp_2.png")));
+    const eng::Image lamp = picture("lamp_1.png"), low = picture("low_1.png");
+    std::set<uint32_t> lampTop, lowTop;
+    for (int x = 25; x < 175; ++x) lampTop.insert(lamp.getPixel(x, 10)), lowTop.insert(low.getPixel(x, 10));
+    EXPECT_GT(lampTop.size(), 3u);
+    EXPECT_EQ(lowTop.size(), 1u);
+    // Cabinets: dark round their window (the window itself clear), pale above when asked; a gold rim
+    // round the window and a marker at its middle row.
+    const eng::Image cabinet = picture("case.png"), pale = picture("palecase.png");
+    EXPECT_EQ(0, alpha(cabinet, 100, 140));
+    EXPECT_LT(luma(cabinet.getPixel(100, 40)), 100);
+    EXPECT_GT(luma(pale.getPixel(100, 40)), 200);
+    EXPECT_LT(luma(pale.getPixel(100, 280)), 100);
+    EXPECT_NE(cabinet.getPixel(100, 96), cabinet.getPixel(100, 60));
+    EXPECT_NE(cabinet.getPixel(38, 140), cabinet.getPixel(20, 140));
+    // A dark panel, for light texts.
+    EXPECT_LT(luma(picture("counter.png").getPixel(100, 30)), 80);
 }
 
 TEST_F(AssetgenLooks, MalformedLinesAreRefusedByTheirLineNumber) {

@@ -84,6 +84,25 @@ protected:
         }
         return n;
     }
+    // Seeds the game's random engine so that its next draws of Util::getRand are the wanted ones
+    // ({a, b, wanted}; wanted 0: any value).
+    struct Draw {
+        int a, b, wanted;
+    };
+    static void seedForDraws(std::initializer_list<Draw> draws) {
+        for (uint32_t seed = 1;; ++seed) {
+            Util::randomEngine().seed(seed);
+            bool all = true;
+            for (const Draw& d : draws) {
+                const int value = Util::getRand(d.a, d.b);   // every draw is made, wanted or not
+                if (d.wanted != 0 && value != d.wanted) all = false;
+            }
+            if (all) {
+                Util::randomEngine().seed(seed);
+                return;
+            }
+        }
+    }
     // Stops the three reels in the order given, one press a frame, and lets the settlement run.
     void stopAll(SlotPlayScene* slot, std::vector<int> order = {1, 2, 3}, double settle = 3.0) {
         for (int reel : order) {

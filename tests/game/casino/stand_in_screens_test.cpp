@@ -2,7 +2,9 @@
 // from the generated stand-in pictures, the reels show symbols that differ, the buttons their
 // captions, the runners figures of their own colours. Set STAND_IN_SHOTS to a folder to keep the
 // screenshots.
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "CasinoTestSupport.h"
@@ -114,6 +116,99 @@ TEST_P(SlotLooksTest, TheReelsShowSymbolsThatDifferAndTheButtonsTheirCaptions) {
         ASSERT_NE(nullptr, item) << button;
         EXPECT_GT(shot.whiteIn(item), 20) << button << ": no caption";
     }
+}
+
+// The contrast ratio of two colours (relative luminance, as for text on a page): 1 for the same
+// colour, 21 for black on white.
+double contrast(uint32_t rgba, const eng::Color3B& text) {
+    auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    auto luminance = [&](double r, double g, double b) { return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b); };
+    const double a = luminance(rgba >> 24, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF);
+    const double t = luminance(text.r, text.g, text.b);
+    return (std::max(a, t) + 0.05) / (std::min(a, t) + 0.05);
+}
+
+// The colour most of a label's box shows on the screen apart from its text: what the text stands on.
+uint32_t groundOf(const Shot& shot, const eng::Label* label) {
+    const eng::Size size = label->getContentSize();
+    const eng::Color4B text = label->getTextColor();
+    std::map<uint32_t, int> counts;
+    for (float x = 0.5f; x < size.width; x += 1.0f) {
+        for (float y = 0.5f; y < size.height; y += 1.0f) {
+            const uint32_t p = shot.at(label, eng::Vec2(x, y));
+            const int d = std::abs(int(p >> 24) - text.r) + std::abs(int((p >> 16) & 0xFF) - text.g) +
+                          std::abs(int((p >> 8) & 0xFF) - text.b);
+            if (d > 90) ++counts[p & 0xF0F0F000u];   // not the text itself; nearby shades counted together
+        }
+    }
+    uint32_t ground = 0;
+    int most = -1;
+    for (const auto& entry : counts)
+        if (entry.second > most) ground = entry.first, most = entry.second;
+    return ground | 0x08080800u;
+}
+
+void labelsBelow(eng::Node* node, std::vector<eng::Label*>& found) {
+    if (!node || !node->isVisible()) return;
+    if (auto* label = dynamic_cast<eng::Label*>(node)) {
+        if (!label->getString().empty()) found.push_back(label);
+    }
+    for (eng::Node* child : node->getChildren()) labelsBelow(child, found);
+}
+
+TEST_P(SlotLooksTest, EveryTextOfEachMachineStandsOutFromWhatIsBehindIt) {
+    for (int machine : {50, 500, 2000, 5000, 20000}) {
+        SlotPlayScene* slot = openMachine(machine);
+        ASSERT_NE(nullptr, slot);
+        harness.step(10);
+        const Shot shot(harness.scene(), ("slot" + std::to_string(machine)).c_str());
+        std::vector<eng::Label*> labels;
+        for (eng::Node* child : slot->getChildren()) {
+            // the status bar and the item bar are the kit's and the shop's
+            if (child->getTag() != SlotPlayScene::kTagHeader && child->getTag() != SlotPlayScene::kTagItemBar)
+                labelsBelow(child, labels);
+        }
+        EXPECT_GE(labels.size(), 9u);
+        for (const eng::Label* label : labels) {
+            const eng::Color4B c = label->getTextColor();
+            EXPECT_GE(contrast(groundOf(shot, label), eng::Color3B(c.r, c.g, c.b)), 3.0)
+                << machine << " \"" << label->getString() << "\"";
+        }
+    }
+}
+
+class StakeChoiceLooksTest : public CasinoTest {};
+INSTANTIATE_TEST_SUITE_P(BothHeights, StakeChoiceLooksTest, ::testing::Values(960.0f, 1136.0f));
+
+TEST_P(StakeChoiceLooksTest, EachMachineIsDrawnWholeInItsOwnLookAndTheReturnButtonShows) {
+    Util::setUserDefaultInt(keys::kTutorial8, 1);
+    bars_test::runSql(harness.writablePath() + "/app.db", "UPDATE user_status SET clear_count=4");
+    harness.run(SlotScene::createScene());
+    harness.step(10);
+    const Shot shot(harness.scene(), "stake");
+    std::set<std::vector<uint32_t>> looks;
+    for (const auto& machine : SlotScene::kMachines) {
+        eng::MenuItemSprite* item = buttonOf(harness.scene(), machine.frame);
+        ASSERT_NE(nullptr, item) << machine.frame;
+        auto* picture = static_cast<eng::Sprite*>(item->getNormalImage());
+        const eng::Size size = picture->getContentSize();
+        std::vector<uint32_t> grid;
+        for (int i = 0; i < 9; ++i) {
+            for (int j = 0; j < 9; ++j) {
+                const eng::Vec2 p(size.width * (i + 0.5f) / 9, size.height * (j + 0.5f) / 9);
+                EXPECT_EQ(shot.at(picture, p), Shot::picture(picture, p)) << machine.stake << " covered at " << i << "," << j;
+                grid.push_back(Shot::picture(picture, p));
+            }
+        }
+        looks.insert(grid);
+    }
+    EXPECT_EQ(looks.size(), 5u) << "two machines look alike";
+    eng::MenuItemSprite* back = buttonOf(harness.scene(), "button_return.png");
+    ASSERT_NE(nullptr, back);
+    EXPECT_GT(shot.whiteIn(back), 20) << "the return button is hidden";
 }
 
 class RaceLooksTest : public keiba_test::KeibaRaceTestBase {

@@ -94,6 +94,20 @@ TEST_P(SlotBangTest, AHitReSpinsTheOddReelAndACancelledHitEndsLikeALift) {
     EXPECT_EQ(slot->getSpinState(), 0) << "and the spin button is not left dead";
 }
 
+TEST_P(SlotBangTest, ALineCompletedByAHitClosesTheClerkPanelAndPays) {
+    SlotPlayScene* slot = startBang();
+    slot->setClerkStateForTesting(1);
+    const int cash = Util::getMoney();
+    harness.tap(empty);
+    ASSERT_TRUE(slot->isReelSpinning(3));
+    paintReel(slot, 3, SlotPlayScene::kMelon);
+    harness.advance(5.0);   // the stop 0.75 s later, the slow-down, the settlement
+    EXPECT_FALSE(slot->isBangActive());
+    EXPECT_EQ(Util::getMoney(), cash + 20 * 500) << "three Melons pay";
+    harness.advance(0.6);
+    EXPECT_EQ(slot->getChildByTag(SlotPlayScene::kTagBangPanel), nullptr);
+}
+
 TEST_P(SlotBangTest, TheLimitClosesThePanelAfterFifteenSeconds) {
     SlotPlayScene* slot = startBang();
     const int left = slot->getBangTimeLeft();

@@ -60,9 +60,9 @@ TEST_P(SlotJackpotTest, ThePoolCountsUpFromTwoThousandBelowAndJumpsToTheOldPoolO
     ASSERT_TRUE(harness.pumpHttp());
     EXPECT_EQ(requestsTo("/api/getJackpot.php").at(0).body, "uno=7&sno=500");
     EXPECT_EQ(slot->getJackpotPool(), 52000);
-    EXPECT_EQ(label(), "50,000元") << "one tick at once, before the pool is taken";
-    harness.advance(0.75);
-    EXPECT_EQ(label(), "50,010元");
+    EXPECT_EQ(label(), "50,010元") << "the reply's own tick already counts toward the new pool";
+    harness.advance(2.7);   // three ticks of the counter
+    EXPECT_EQ(label(), "50,040元");
     server.post("/api/getJackpot.php", "60000");
     slot->getJackpot();
     ASSERT_TRUE(harness.pumpHttp());
@@ -70,6 +70,20 @@ TEST_P(SlotJackpotTest, ThePoolCountsUpFromTwoThousandBelowAndJumpsToTheOldPoolO
     harness.advance(0.75);
     EXPECT_EQ(label(), "52,010元");
     EXPECT_EQ(slot->getJackpotPool(), 60000);
+}
+
+TEST_P(SlotJackpotTest, TheFirstPoolReplyTicksOnceTowardThePool) {
+    struct Case {
+        const char* body;
+        const char* shown;
+    };
+    const Case cases[] = {{"5000", "3,010元"}, {"1500", "10元"}, {"2000", "10元"}};
+    for (const Case& c : cases) {
+        server.post("/api/getJackpot.php", c.body);
+        openMachine(500);
+        ASSERT_TRUE(harness.pumpHttp());
+        EXPECT_EQ(label(), c.shown) << c.body;
+    }
 }
 
 TEST_P(SlotJackpotTest, ABadPoolReplyEmptiesThePool) {
@@ -102,10 +116,39 @@ TEST_P(SlotJackpotTest, TheLastWinnerShowsAsTextAndTheTimersComeBackFiveSecondsL
     EXPECT_EQ(panel->getChildByTag(SlotPlayScene::kTagJackpotUser), nullptr);
     EXPECT_TRUE(panel->getChildByTag(SlotPlayScene::kTagJackpotLabel)->isVisible());
 
+    // A name of the game's ten characters wraps once and the line still fits its box.
+    server.post("/api/getJackpotUser.php", "阿明阿明阿明阿明阿明");
+    slot->getJackpotUser(0);
+    ASSERT_TRUE(harness.pumpHttp());
+    auto* winner = dynamic_cast<eng::Label*>(panel->getChildByTag(SlotPlayScene::kTagJackpotUser));
+    ASSERT_NE(winner, nullptr);
+    EXPECT_EQ(winner->getStringNumLines(), 2);
+    EXPECT_LE(winner->getStringNumLines() * winner->getLineHeight(), winner->getContentSize().height);
+    harness.advance(6.0);
+
     server.post("/api/getJackpotUser.php", "-1");
     slot->getJackpotUser(0);
     ASSERT_TRUE(harness.pumpHttp());
     EXPECT_EQ(panel->getChildByTag(SlotPlayScene::kTagJackpotUser), nullptr);
+}
+
+TEST_P(SlotJackpotTest, TheLastWinnerIsNotShownWhileChanceOrFeverSpinsRemain) {
+    struct Case {
+        int fever, chance;
+        bool shown;
+    };
+    const Case cases[] = {{0, 0, true}, {4, 0, false}, {0, 3, false}};
+    server.post("/api/getJackpotUser.php", "阿明");
+    for (const Case& c : cases) {
+        SlotPlayScene* slot = openMachine(500);
+        ASSERT_TRUE(harness.pumpHttp());
+        slot->setVisitForTesting(0, 0, c.fever, c.chance, slot->getJackpotPool());
+        slot->getJackpotUser(0);
+        ASSERT_TRUE(harness.pumpHttp());
+        eng::Node* panel = slot->getChildByTag(SlotPlayScene::kTagMachine);
+        EXPECT_EQ(panel->getChildByTag(SlotPlayScene::kTagJackpotUser) != nullptr, c.shown)
+            << c.fever << " fever, " << c.chance << " chance";
+    }
 }
 
 TEST_P(SlotJackpotTest, EveryFifthPaidSpinReportsFiveStakesSigned) {

@@ -21,6 +21,15 @@ protected:
         slot->onSpinButton();
         harness.step();
     }
+    // A spin whose reels 1 and 2 rest on Melon and Bell (no pair, so no reach of its own): a reach
+    // called now names reel 3.
+    void spinToAReachOnReelThree(SlotPlayScene* slot) {
+        spin(slot);
+        paintReel(slot, 1, SlotPlayScene::kMelon);
+        slot->onStopButton(1);
+        paintReel(slot, 2, SlotPlayScene::kBell);
+        slot->onStopButton(2);
+    }
 };
 INSTANTIATE_TEST_SUITE_P(BothHeights, SlotMachineTest, ::testing::Values(960.0f, 1136.0f));
 
@@ -244,6 +253,73 @@ TEST_P(SlotMachineTest, AWinPastTheLimitLeavesTwoBillion) {
     EXPECT_EQ(Util::getMoney(), 2000000000);
     EXPECT_EQ(slot->getVisitWinnings(), 2000000);
     EXPECT_EQ(effects("fanfare.mp3"), 1);
+}
+
+TEST_P(SlotMachineTest, ChanceSpinsCountDownOneASettledSpinAndThenTheStoreCloses) {
+    SlotPlayScene* slot = openMachine(50);
+    slot->setVisitForTesting(50, 0, 0, 2, 100);
+    for (int left : {1, 0}) {
+        spin(slot);
+        ASSERT_EQ(slot->getSpinState(), 1) << "the store stays open during a chance";
+        stopAll(slot);
+        EXPECT_EQ(slot->getChanceSpins(), left);
+    }
+    spin(slot);
+    EXPECT_EQ(slot->getPaidSpins(), 52);
+    EXPECT_TRUE(showsText("這位客人。\n今天我們已經打烊了。")) << "the chance is over: the store closes";
+}
+
+TEST_P(SlotMachineTest, TheItemBarComesBackAfterASettledSpinOutsideTheModesAndBeforeClosing) {
+    struct Case {
+        int paid, fever;
+        bool back;
+    };
+    const Case cases[] = {{0, 0, true}, {3, 4, false}, {49, 0, false}};
+    for (const Case& c : cases) {
+        SlotPlayScene* slot = openMachine(50);
+        slot->setVisitForTesting(c.paid, 0, c.fever, 0, 0);
+        eng::Node* bar = slot->getChildByTag(SlotPlayScene::kTagItemBar);
+        ASSERT_NE(bar, nullptr);
+        spin(slot);
+        EXPECT_FALSE(bar->isVisible()) << "a paid spin hides it";
+        stopAll(slot);
+        ASSERT_EQ(slot->getSpinState(), 0);
+        EXPECT_EQ(bar->isVisible(), c.back) << c.paid << " paid, " << c.fever << " fever";
+    }
+}
+
+TEST_P(SlotMachineTest, TheReachRigPaintsTheEvenCellsOfTheTurningReel) {
+    SlotPlayScene* slot = openMachine(50);
+    spinToAReachOnReelThree(slot);
+    paintReel(slot, 3, SlotPlayScene::kBar);
+    seedForDraws({{1, 10, 7}});
+    slot->showReach(SlotPlayScene::kMelon);
+    EXPECT_EQ(slot->getReachReel(), 2);
+    EXPECT_TRUE(slot->isBangChance());
+    for (int i = 0; i < SlotPlayScene::kCells; ++i) {
+        EXPECT_EQ(slot->reelAt(SlotPlayScene::kTagCellBase + 200 + i)->getKind(),
+                  i % 2 == 0 ? SlotPlayScene::kMelon : SlotPlayScene::kBar)
+            << "cell " << i;
+    }
+}
+
+TEST_P(SlotMachineTest, AChanceCutInArmsNoBangDuringAMode) {
+    struct Case {
+        int fever, chance;
+        bool armed;
+    };
+    const Case cases[] = {{0, 0, true}, {4, 0, false}, {0, 3, false}};
+    for (const Case& c : cases) {
+        SlotPlayScene* slot = openMachine(50);
+        slot->setVisitForTesting(1, 0, c.fever, c.chance, 100);
+        spinToAReachOnReelThree(slot);
+        seedForDraws({{1, 10, 3}, {1, 3, 2}});   // no rig, then the chance cut-in
+        slot->showReach(SlotPlayScene::kMelon);
+        EXPECT_EQ(slot->isBangChance(), c.armed) << c.fever << " fever, " << c.chance << " chance";
+        harness.advance(0.5);
+        EXPECT_TRUE(showsPicture("slot_cutinchance.png"));
+        stopAll(slot, {3});
+    }
 }
 
 TEST_P(SlotMachineTest, ThreeReplaysSpinAgainForFree) {

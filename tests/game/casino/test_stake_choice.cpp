@@ -117,6 +117,19 @@ TEST_P(StakeChoiceTest, ThePopupClosesWithItsButton) {
     EXPECT_EQ(harness.find(choice, {SlotScene::kTagBackground, SlotScene::kTagPopup}), nullptr);
 }
 
+TEST_P(StakeChoiceTest, WithoutThePopupPictureNoBlockerIsLeftBehind) {
+    Util::setUserDefaultInt(keys::kTutorial8, 1);
+    Util::setUserDefaultInt(keys::kTutorial9, 1);
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrameByName("popup.png");
+    setCash(10);
+    SlotScene* choice = openChoice();
+    press(choice, 500);
+    EXPECT_EQ(harness.find(choice, {SlotScene::kTagBackground, SlotScene::kTagPopup}), nullptr);
+    setCash(100000);
+    press(choice, 50);
+    EXPECT_TRUE(eng::Director::getInstance()->isInTransition()) << "the next press reaches its machine";
+}
+
 TEST_P(StakeChoiceTest, ReturnLeadsToTheHub) {
     Util::setUserDefaultInt(keys::kTutorial8, 1);
     SlotScene* choice = openChoice();

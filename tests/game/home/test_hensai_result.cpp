@@ -1,6 +1,7 @@
 // The repayment result: the collectors' lines by outcome, the 0.75 s lock, the wife led away to forced
 // labour, the game over, the move offer with the wife's lines and its report, the exits, and the signed
 // history record sent to the game server.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -206,7 +207,9 @@ TEST_P(ResultTest, TheWifeAsksToMoveAndADeclineGetsHerReply) {
         tapOn();
         auto* offer = harness.findAs<UpgradeLayer>({-1, HensaiResultScene::kTagUpgrade});
         ASSERT_NE(offer, nullptr);
-        tapOn();   // the offer takes the taps
+        harness.advance(0.8);
+        harness.tap(eng::Vec2(20, 40));   // a tap on the offer's dimmed ground moves nothing on
+        EXPECT_EQ(line(), "為了孩子\n想住到好一點的房子裡呢。");
         ASSERT_TRUE(harness.tap(findButton(offer, "button12.png")));
         EXPECT_EQ(harness.find({-1, HensaiResultScene::kTagUpgrade}), nullptr);
         EXPECT_EQ(line(), c.reply);
@@ -215,6 +218,21 @@ TEST_P(ResultTest, TheWifeAsksToMoveAndADeclineGetsHerReply) {
         harness.advance(0.6);
         EXPECT_TRUE(shows<RoomScene>());
     }
+}
+
+TEST_P(ResultTest, TheMoveOfferCoversTheWindowInEitherFrame) {
+    Util::setLevel(5);
+    Util::setUserDefaultInt(keys::kTutorial21, 1);
+    openResult(1, 25000);
+    for (int i = 0; i < 5; ++i) tapOn();
+    auto* offer = harness.findAs<UpgradeLayer>({-1, HensaiResultScene::kTagUpgrade});
+    ASSERT_NE(offer, nullptr);
+    const eng::Size window = eng::Director::getInstance()->getWinSize();
+    const eng::Rect box = offer->getBoundingBox();
+    EXPECT_FLOAT_EQ(box.getMinX(), 0);
+    EXPECT_FLOAT_EQ(box.getMinY(), 0);
+    EXPECT_FLOAT_EQ(box.getMaxX(), window.width);
+    EXPECT_FLOAT_EQ(box.getMaxY(), window.height);
 }
 
 TEST_P(ResultTest, AMoveOfferThatCannotBeBuiltCountsAsClosed) {
@@ -257,6 +275,101 @@ TEST_P(ResultTest, AMoveSavesTheLevelAndTheFeeAndTheRoomLeavesUpward) {
     EXPECT_GT(resultBackground()->getPositionY(), winHeight());
     harness.advance(0.65);
     EXPECT_TRUE(shows<RoomScene>());
+}
+
+TEST_P(ResultTest, EveryFailureLineShakesTheBalloonForASecondAndAPaymentsLinesDoNot) {
+    struct Case {
+        int result, level;
+        bool shakes;
+    };
+    for (const Case& c : {Case{-1, 4, true}, Case{-1, 0, true}, Case{1, 5, false}}) {
+        SCOPED_TRACE(std::to_string(c.result) + " " + std::to_string(c.level));
+        Util::setLevel(c.level);
+        Util::setForceWork(false);
+        openResult(c.result, c.result == -1 ? 0 : 25000);
+        eng::Node* balloon = resultBackground()->getChildByTag(HensaiResultScene::kTagBalloon);
+        const eng::Vec2 home(resultBackground()->getContentSize().width / 2, balloon->getPositionY());
+        for (int line = 0; line < 2; ++line) {
+            float left = home.x, right = home.x;
+            bool late = false;   // still shaking in the tenth tenth of a second
+            for (int frame = 0; frame < 58; ++frame) {
+                harness.step();
+                left = std::min(left, balloon->getPositionX());
+                right = std::max(right, balloon->getPositionX());
+                late |= frame >= 54 && balloon->getPositionX() != home.x;
+                EXPECT_FLOAT_EQ(balloon->getPositionY(), home.y);
+            }
+            EXPECT_EQ(late, c.shakes);
+            if (c.shakes) {
+                EXPECT_LT(left, home.x - 8);
+                EXPECT_GT(right, home.x + 8);
+                EXPECT_GE(left, home.x - 15);
+                EXPECT_LE(right, home.x + 15);
+            } else {
+                EXPECT_EQ(left, home.x);
+                EXPECT_EQ(right, home.x);
+            }
+            harness.advance(0.1);
+            EXPECT_EQ(balloon->getPosition(), home);   // ten shakes of 0.1 s, back in place
+            harness.tap(eng::Vec2(160, 200));         // the next line
+        }
+    }
+}
+
+TEST_P(ResultTest, EveryWayHomeFadesAsItsOutcomeSaysAndAsksForOneInterstitial) {
+    enum Offer { kNoOffer, kDecline, kMove };
+    struct Case {
+        int result, level;
+        int taps;       // before the exit (or the move offer)
+        Offer offer;
+        float delay;    // from the last tap to the fade (the room slides meanwhile)
+        float fade;
+    };
+    const Case cases[] = {
+        {-1, 4, 6, kNoOffer, 1.0f, 0.5f},   // a failure: the room slides down
+        {1, 5, 4, kDecline, 0.0f, 0.5f},    // the move declined
+        {1, 5, 4, kMove, 1.0f, 0.5f},       // moved: the room slides up
+        {2, 5, 2, kNoOffer, 0.0f, 2.0f},    // otherwise
+        {1, 10, 2, kNoOffer, 0.0f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.result) + " " + std::to_string(c.level) + " " + std::to_string(c.offer));
+        Util::setLevel(c.level);
+        Util::setMoney(100000);
+        Util::setSyakin(50000);
+        Util::setForceWork(false);
+        Util::setUserDefaultInt(keys::kTutorial21, 1);
+        const size_t adsBefore = platform.commands().arguments("show_interstitial").size();
+        openResult(c.result, c.result == -1 ? 0 : 25000);
+        for (int i = 0; i < c.taps; ++i) tapOn();
+        if (c.offer != kNoOffer) {
+            tapOn();   // the move offer opens
+            auto* offer = harness.findAs<UpgradeLayer>({-1, HensaiResultScene::kTagUpgrade});
+            ASSERT_NE(offer, nullptr);
+            if (c.offer == kDecline) {
+                ASSERT_TRUE(harness.tap(findButton(offer, "button12.png")));
+            } else {
+                ASSERT_TRUE(harness.tap(findButton(offer, "button_levelselect6.png")));
+                harness.advance(0.55);
+                ASSERT_TRUE(harness.tap(findButton(offer, "button1.png")));
+                harness.advance(0.9);
+            }
+            ASSERT_EQ(harness.find({-1, HensaiResultScene::kTagUpgrade}), nullptr);
+        }
+        tapOn();   // the last tap
+        if (c.delay > 0) {
+            harness.advance(c.delay - 0.1);
+            EXPECT_FALSE(harness.scene()->isTransition());
+            harness.advance(0.1);
+        }
+        harness.step();
+        auto* fade = dynamic_cast<eng::TransitionFade*>(harness.scene());
+        ASSERT_NE(fade, nullptr);
+        EXPECT_FLOAT_EQ(fade->getDuration(), c.fade);
+        harness.advance(c.fade + 0.1);
+        EXPECT_TRUE(shows<RoomScene>());
+        EXPECT_EQ(platform.commands().arguments("show_interstitial").size(), adsBefore + 1);
+    }
 }
 
 TEST_P(ResultTest, TheHistoryBodyHoldsTheNumbersInOrder) {

@@ -162,6 +162,13 @@ TEST_P(RepaymentTest, AmountDialogShowsTheErrorAndStaysOpenUntilAnAmountIsAccept
     EXPECT_EQ(amountBox()->getInputMode(), eng::EditBox::InputMode::NUMERIC);
     typeAndPay("24999");
     EXPECT_EQ(errorText(), "至少需要還款\n25,000元。");
+    // Its two lines stay between the edit box and the pay button.
+    const eng::Rect error = popupPanel()->getChildByTag(RoomScene::kTagError)->getBoundingBox();
+    const eng::Rect box = amountBox()->getBoundingBox();
+    eng::MenuItemSprite* pay = findButton(popupPanel(), "button3.png");
+    const float payTop = pay->getParent()->getPositionY() + pay->getBoundingBox().getMaxY();
+    EXPECT_LE(error.getMaxY(), box.getMinY());
+    EXPECT_GE(error.getMinY(), payTop);
     typeAndPay("30001");
     EXPECT_EQ(errorText(), "現金不夠。");
     EXPECT_EQ(Util::getMoney(), 30000);
@@ -204,7 +211,7 @@ TEST_P(RepaymentTest, WholeDebtDialogShowsTheDebtAndPaysItOff) {
     openRepaymentDialog();
     ASSERT_EQ(openDialog(), Dialog::WholeDebt);
     EXPECT_TRUE(hasText(popupPanel(), "21,500元"));
-    ASSERT_TRUE(harness.tap(findButton(popupPanel(), "button4.png")));
+    ASSERT_TRUE(harness.tap(findButton(popupPanel(), "button3.png")));
     EXPECT_EQ(Util::getSyakin(), 0);
     EXPECT_EQ(Util::getMoney(), 18500);
     EXPECT_EQ(store()->getIntegerForKey(keys::kHensaiResult, 0), 1);
@@ -313,7 +320,8 @@ TEST_P(RepaymentTest, GoldWingPaysTheInstalmentAndWithoutWingsOnlyTheOfferOpens)
 
 TEST_P(RepaymentTest, GiveUpLowersTheLevelAndLeadsToTheResultAfterOneAndAHalfSeconds) {
     setPlayer(1, 100, 100000);
-    Util::setRenzokuHensai(4);
+    Util::setRenzokuHensai(12);
+    Util::setRenzokuHensaiBonusCount(2);
     Util::setTotalReturnMoney(7000);
     openRepaymentDialog();
     logWrites();
@@ -321,6 +329,7 @@ TEST_P(RepaymentTest, GiveUpLowersTheLevelAndLeadsToTheResultAfterOneAndAHalfSec
     EXPECT_EQ(Util::getLevel(), 0);
     EXPECT_EQ(Util::getActionCount(), 0);
     EXPECT_EQ(Util::getRenzokuHensai(), 0);
+    EXPECT_EQ(Util::getRenzokuHensaiBonusCount(), 0);   // the bonuses paid belong to the streak that ended
     EXPECT_EQ(Util::getMoney(), 100);
     EXPECT_EQ(Util::getSyakin(), 100000);
     EXPECT_EQ(Util::getTotalReturnMoney(), 7000);

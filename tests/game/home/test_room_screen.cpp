@@ -99,6 +99,23 @@ TEST_P(RoomScreenTest, OrdinaryDayHasBarsBannerAndNoCollectors) {
     EXPECT_EQ(room()->getRoomState(), RoomState::Idle);
 }
 
+TEST_P(RoomScreenTest, OnTheRepaymentDayTheBannerIsHiddenAtOnceAndTheWifeIsHome) {
+    // Away at a job and at forced labour: hidden on an ordinary day, at home when the collectors come.
+    store()->setIntegerForKey(keys::kCurrentWork, 3);
+    Util::setForceWork(true);
+    Util::setForceWorkEndTime(300);
+    for (bool repaymentDay : {false, true}) {
+        SCOPED_TRACE(repaymentDay);
+        openHome(repaymentDay);
+        eng::Node* banner = nullptr;
+        for (eng::Node* child : background()->getChildren())
+            if (frameOf(child) == "titlebar.png") banner = child;
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->isVisible(), !repaymentDay);
+        EXPECT_EQ(inRoom(RoomScene::kTagWife)->isVisible(), repaymentDay);
+    }
+}
+
 TEST_P(RoomScreenTest, RepaymentDayBuildsWithTheRepaymentIdAndStagesTheCollector) {
     Util::setUserItem(1, 2);
     Util::setUserItem(2, 1);
@@ -196,6 +213,39 @@ TEST_P(RoomScreenTest, TutorialStepsComeOneAtATimeAndStopTheTimers) {
     EXPECT_EQ(Util::getUserItemNum(2), 3);
 }
 
+TEST_P(RoomScreenTest, TheFirstTutorialThatAppliesIsShownWithItsPointerOverItsButton) {
+    struct Case {
+        int step1, step15;
+        const char* shown;
+        float pointerX;   // in pointer widths
+    };
+    for (const Case& c : {Case{0, 0, "tutorial1", 1.5f}, Case{1, 0, "tutorial15", 5.2f}}) {
+        SCOPED_TRACE(c.shown);
+        Util::setUserDefaultInt(keys::kTutorial1, c.step1);
+        Util::setUserDefaultInt(keys::kTutorial15, c.step15);
+        openHome();
+        MessageLayer* message = nullptr;
+        for (eng::Node* child : background()->getChildren())
+            if (auto* m = dynamic_cast<MessageLayer*>(child)) message = m;
+        ASSERT_NE(message, nullptr);
+        const char* firstLine = nullptr;
+        for (const TutorialStep& step : tutorialScript())
+            if (std::string(step.key) == c.shown) firstLine = step.lines.front();
+        ASSERT_NE(firstLine, nullptr);
+        EXPECT_EQ(Harness::labelText(Harness::find(message, {MessageLayer::kTagWindow, MessageLayer::kTagText})), firstLine);
+
+        eng::Sprite* pointer = nullptr;
+        for (eng::Node* child : room()->getChildren())
+            if (frameOf(child) == "arrow_up.png") pointer = dynamic_cast<eng::Sprite*>(child);
+        ASSERT_NE(pointer, nullptr);
+        eng::Node* footer = harness.find({-1, RoomScene::kTagFooter});
+        const eng::Size p = pointer->getContentSize();
+        EXPECT_TRUE(pointer->isFlippedY());   // pointing down at the navigation bar
+        EXPECT_FLOAT_EQ(pointer->getPositionX(), c.pointerX * p.width);
+        EXPECT_FLOAT_EQ(pointer->getPositionY(), footer->getPositionY() + footer->getContentSize().height / 2 + p.height / 2);
+    }
+}
+
 TEST_P(RoomScreenTest, LuckyVisitorsComeEveryTwoSecondsWithTheCatOrnament) {
     Util::setUserDefaultInt(keys::kLuckyVisitorCount, 1);
     openHome();
@@ -262,6 +312,14 @@ TEST_P(RoomScreenTest, NoTalkWhileTheWifeIsAwayOrAVisitorIsThere) {
     openHome();
     harness.advance(2.1);   // a door button waits
     ASSERT_NE(inRoom(RoomScene::kTagDoorMenu), nullptr);
+    for (int i = 0; i < 12; ++i) room()->wifeTalkTimer(0);
+    EXPECT_EQ(inRoom(RoomScene::kTagBalloon), nullptr);
+
+    // The visitor comes in (the door button goes): still no talk while the visitor is in the room.
+    ASSERT_TRUE(harness.tap(inRoom(RoomScene::kTagDoorMenu)->getChildren()[0]));
+    ASSERT_EQ(inRoom(RoomScene::kTagDoorMenu), nullptr);
+    ASSERT_NE(inRoom(RoomScene::kTagVisitor), nullptr);
+    room()->delFukidashi();
     for (int i = 0; i < 12; ++i) room()->wifeTalkTimer(0);
     EXPECT_EQ(inRoom(RoomScene::kTagBalloon), nullptr);
 }

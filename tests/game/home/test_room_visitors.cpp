@@ -102,6 +102,23 @@ TEST_P(VisitorTest, AVisitTakesItsTapsFromQuestionToLeaving) {
     EXPECT_TRUE(harness.find({-1, RoomScene::kTagFooter})->isVisible());
 }
 
+TEST_P(VisitorTest, ACashChangeTheSaveRefusedIsToldAsNotStored) {
+    setVisitors({"(7, 1, 10, 10, 1, 'ask', 'answer')"});
+    saveSql("CREATE TRIGGER refuse BEFORE UPDATE OF money ON user_status BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    doorWaits();
+    tapDoor();
+    EXPECT_EQ(Util::getMoney(), 15000);
+    tapRoom();
+    ASSERT_NE(popupPanel(), nullptr);
+    EXPECT_FALSE(hasText(popupPanel(), "獲得了\n2,500元\n現金！"));
+    EXPECT_TRUE(hasText(popupPanel(), "存檔失敗，\n現金沒有改變。"));
+    // The visit goes on as usual: the answer, then the visitor leaves.
+    tapPopupOk();
+    EXPECT_EQ(balloonText(), "answer");
+    tapRoom();
+    EXPECT_EQ(room()->getRoomState(), RoomState::VisitorLeaving);
+}
+
 TEST_P(VisitorTest, ALossIsShownWithoutItsSignInRedAndAnEmptyAnswerLeavesAtTheNextTap) {
     setVisitors({"(8, 2, -10, 10, 1, '推銷', '')"});
     Util::setMoney(123456);

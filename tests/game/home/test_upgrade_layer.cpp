@@ -44,6 +44,11 @@ protected:
         for (auto& f : found) out.push_back(f.second);
         return out;
     }
+    // Taps the level's button and lets its popup drop in.
+    void askMove(int level) {
+        ASSERT_TRUE(harness.tap(findButton(offer, "button_levelselect" + std::to_string(level) + ".png")));
+        harness.advance(0.55);
+    }
     eng::Node* panel() {
         eng::Node* overlay = offer->getChildByTag(UpgradeLayer::kTagOverlay);
         return overlay ? overlay->getChildByTag(UpgradeLayer::kTagPanel) : nullptr;
@@ -106,8 +111,7 @@ TEST_P(UpgradeTest, ShortOfCashTheMoveWaitsAndNoClosesThePopup) {
     Util::setMoney(20000);
     Util::setSyakin(100000);
     openOffer(5, 1);
-    ASSERT_TRUE(harness.tap(findButton(offer, "button_levelselect7.png")));
-    harness.advance(0.55);
+    askMove(7);
     EXPECT_TRUE(hasText(panel(), "25,000元"));
     EXPECT_TRUE(hasText(panel(), "50,000元"));
     ASSERT_TRUE(harness.tap(findButton(panel(), "button1.png")));
@@ -122,12 +126,32 @@ TEST_P(UpgradeTest, ShortOfCashTheMoveWaitsAndNoClosesThePopup) {
     EXPECT_NE(panel(), nullptr);
 }
 
+TEST_P(UpgradeTest, YesTappedWhileNoClosesThePopupMovesNothing) {
+    Util::setMoney(50000);
+    Util::setSyakin(100000);
+    openOffer(5, 0);
+    askMove(6);
+    eng::MenuItemSprite* yes = findButton(panel(), "button1.png");
+    ASSERT_TRUE(harness.tap(findButton(panel(), "button2.png")));
+    harness.step(6);   // within no's press bounce, before the panel leaves
+    harness.tap(yes);
+    EXPECT_EQ(Util::getLevel(), 5);
+    EXPECT_EQ(Util::getMoney(), 50000);
+    harness.advance(1.0);
+    EXPECT_EQ(offer->getChildByTag(UpgradeLayer::kTagOverlay), nullptr);
+    // The offer is still there and a move to level 6 is still the free move to the next level.
+    askMove(6);
+    EXPECT_TRUE(hasText(panel(), "0元"));
+    ASSERT_TRUE(harness.tap(findButton(panel(), "button1.png")));
+    EXPECT_EQ(Util::getLevel(), 6);
+    EXPECT_EQ(Util::getMoney(), 50000);
+}
+
 TEST_P(UpgradeTest, TheFeeShownIsTheFeeChargedAlsoNearTheEndOfTheDebt) {
     Util::setMoney(100000);
     Util::setSyakin(10000);   // below level 7's instalment
     openOffer(5, 1);
-    ASSERT_TRUE(harness.tap(findButton(offer, "button_levelselect7.png")));
-    harness.advance(0.55);
+    askMove(7);
     EXPECT_TRUE(hasText(panel(), "25,000元"));   // the fee
     EXPECT_TRUE(hasText(panel(), "10,000元"));   // the next instalment: the debt
     ASSERT_TRUE(harness.tap(findButton(panel(), "button1.png")));

@@ -52,6 +52,11 @@ TEST_P(WorkEndTest, WithExactlyThePriceTheQuickEndEndsTheJobAndTheFinishFollows)
     EXPECT_EQ(priceShown(), "3");
     EXPECT_EQ(Harness::labelText(popupWindow()->getChildByTag(WorkScene::kTagPopupText)),
               "可以快進時間\n使用道具\n馬上結束打工嗎？");
+    // "需要", the gold-wing icon, "X" and the price side by side, none over the other.
+    const eng::Rect need = popupWindow()->getChildByTag(WorkScene::kTagPriceNeed)->getBoundingBox();
+    const eng::Rect icon = popupWindow()->getChildByTag(WorkScene::kTagPriceIcon)->getBoundingBox();
+    EXPECT_LE(need.getMaxX(), icon.getMinX());
+    EXPECT_LE(icon.getMaxX(), popupWindow()->getChildByTag(WorkScene::kTagPrice)->getBoundingBox().getMinX());
     harness.advance(0.6);
     ASSERT_TRUE(tapPopupButton(popupWindow(), WorkScene::kTagYes));
     tapPopupButton(popupWindow(), WorkScene::kTagYes);   // disabled: pays nothing twice

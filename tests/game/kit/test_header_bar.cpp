@@ -7,7 +7,9 @@
 
 #include "core/AppPlatform.h"
 #include "BarsTestSupport.h"
+#include "LayoutCheck.h"
 #include "kit/HeaderMenuLayer.h"
+#include "kit/ScreenKit.h"
 #include "Label.h"
 #include "Menu.h"
 #include "MenuItem.h"
@@ -136,6 +138,62 @@ TEST_P(HeaderTest, InstalmentIsTheSmallerOfTheMonthsDueAndTheDebt) {
         Util::setSyakin(c.debt);
         showBar(4);
         EXPECT_EQ(instalmentText(), c.text) << c.level << " " << c.debt;
+    }
+}
+
+// What the bar shows stays readable: its texts and the gold-wing icon inside the screen, apart from
+// each other and from the shop and status buttons, with the buttons (the home screen) and without
+// (the purchase screen), for small and large sums.
+TEST_P(HeaderTest, TextsOverlapNeitherEachOtherNorTheButtons) {
+    struct Case {
+        int level, cash, debt, wings, actions;
+        bool menu;
+    };
+    const Case cases[] = {
+        {5, 15000, 50000, 1, 0, true},
+        {10, 12345678, 99999999, 999, 6, true},
+        {1, 0, 2500, 0, 3, true},
+        {10, 12345678, 99999999, 999, 6, false},
+    };
+    for (const Case& c : cases) {
+        Util::setLevel(c.level);
+        Util::setMoney(c.cash);
+        Util::setSyakin(c.debt);
+        Util::setGoldWing(c.wings);
+        Util::setActionCount(c.actions);
+        HeaderMenuLayer* bar = showBar(4, c.menu);
+        std::vector<std::pair<std::string, eng::Rect>> boxes;
+        for (std::initializer_list<int> path : {std::initializer_list<int>{8, 2}, {6, 3}, {6, 4}, {6, 5}, {9}}) {
+            std::vector<int> full = {kHostTag, kBarTag};
+            full.insert(full.end(), path.begin(), path.end());
+            auto* label = dynamic_cast<eng::Label*>(Harness::find(harness.scene(), full));
+            ASSERT_NE(label, nullptr);
+            boxes.push_back({label->getString(), layout_check::textBox(label)});
+        }
+        for (eng::Node* child : bar->getChildren()) {
+            if (auto* label = dynamic_cast<eng::Label*>(child); label && label->getString() == "X")
+                boxes.push_back({"X", layout_check::textBox(label)});
+            if (auto* icon = dynamic_cast<eng::Sprite*>(child); icon && icon->getResourceName() == "icon_gold.png")
+                boxes.push_back({"icon", layout_check::worldBox(icon)});
+        }
+        ASSERT_EQ(boxes.size(), 7u);
+        std::vector<std::pair<std::string, eng::Rect>> buttons;
+        for (const char* pattern : {"button_other2_%02d.png", "button_other1_%02d.png"}) {
+            const std::string frame = ScreenKit::format(pattern, Util::getLevelArtNumber(c.level));
+            if (eng::Node* button = bars_test::findButton(bar, frame)) buttons.push_back({frame, layout_check::worldBox(button)});
+        }
+        EXPECT_EQ(buttons.size(), c.menu ? 2u : 0u);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const auto& [name, box] = boxes[i];
+            EXPECT_TRUE(layout_check::inside(box, layout_check::screen())) << name << layout_check::describe(box);
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(layout_check::overlap(box, boxes[j].second))
+                    << name << layout_check::describe(box) << " over " << boxes[j].first
+                    << layout_check::describe(boxes[j].second);
+            for (const auto& [frame, button] : buttons)
+                EXPECT_FALSE(layout_check::overlap(box, button))
+                    << name << layout_check::describe(box) << " under " << frame << layout_check::describe(button);
+        }
     }
 }
 
@@ -342,6 +400,40 @@ TEST_P(HeaderTest, StatusButtonOpensTheStatusPopupOnTheHostAfterTheBounce) {
     EXPECT_EQ(status->getLocalZOrder(), 999);
 }
 
+// The back key's exit popup opens over the status popup, where a finger reaches it: its no closes it
+// and leaves the status popup open.
+TEST_P(HeaderTest, ExitPopupComesOverTheStatusPopup) {
+    HeaderMenuLayer* bar = showBar(4);
+    ASSERT_TRUE(harness.tap(bars_test::findButton(bar, "button_other1_02.png")));
+    harness.advance(0.7 + 0.55);
+    auto statusPopup = [this]() -> SettingLayer* {
+        for (eng::Node* child : host->getChildren()) {
+            if (auto* s = dynamic_cast<SettingLayer*>(child)) return s;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(statusPopup(), nullptr);
+    harness.pressBack();
+    harness.advance(0.55);
+    // Wherever it hangs, the popup that asks to leave.
+    std::function<eng::Node*(eng::Node*)> exitPopup = [&](eng::Node* node) -> eng::Node* {
+        for (eng::Node* child : node->getChildren()) {
+            if (dynamic_cast<ModalLayer*>(child) &&
+                Harness::allLabelTexts(child) == std::vector<std::string>{"要退出遊戲嗎？"})
+                return child;
+            if (eng::Node* found = exitPopup(child)) return found;
+        }
+        return nullptr;
+    };
+    eng::Node* popup = exitPopup(harness.scene());
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(harness.tap(bars_test::findButton(popup, "button2.png")));
+    harness.advance(0.6);
+    EXPECT_EQ(exitPopup(harness.scene()), nullptr);
+    EXPECT_NE(statusPopup(), nullptr);
+    EXPECT_EQ(Util::getCurrentScene(), scene_id::kStatus);
+}
+
 TEST_P(HeaderTest, ShopAndStatusButtonsRefuseWhileATutorialGatesAnotherButton) {
     Util::setOnlyButton(3);
     HeaderMenuLayer* bar = showBar(4);
@@ -396,11 +488,11 @@ TEST_P(HeaderTest, ChangeMoneyStepsTowardTheCash) {
 }
 
 TEST_P(HeaderTest, BackKeyOpensOneExitPopupPerPress) {
-    HeaderMenuLayer* bar = showBar(4);
+    showBar(4);
     harness.pressBack();
-    auto popups = bars_test::childrenTagged(bar, 13);
+    auto popups = bars_test::childrenTagged(harness.scene(), 13);
     ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups[0]->getLocalZOrder(), 8);
+    EXPECT_EQ(popups[0]->getLocalZOrder(), ScreenKit::kZOverAll);   // over every popup of the screen
     eng::Node* panel = popups[0]->getChildByTag(10);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(dynamic_cast<eng::Scale9Sprite*>(panel)->getResourceName(), "popup.png");
@@ -411,17 +503,17 @@ TEST_P(HeaderTest, BackKeyOpensOneExitPopupPerPress) {
     EXPECT_FLOAT_EQ(panel->getPositionY(), winHeight() / 2);
 
     harness.pressBack();
-    EXPECT_EQ(bars_test::childrenTagged(bar, 13).size(), 2u);
+    EXPECT_EQ(bars_test::childrenTagged(harness.scene(), 13).size(), 2u);
     harness.advance(0.55);
 
     // No closes the popup that holds it (the top one).
-    eng::Node* top = bars_test::childrenTagged(bar, 13)[1];
+    eng::Node* top = bars_test::childrenTagged(harness.scene(), 13)[1];
     ASSERT_TRUE(harness.tap(bars_test::findButton(top, "button2.png")));
     EXPECT_EQ(effectsPlayed(), 1);
     harness.advance(0.45);
-    EXPECT_EQ(bars_test::childrenTagged(bar, 13).size(), 2u);
+    EXPECT_EQ(bars_test::childrenTagged(harness.scene(), 13).size(), 2u);
     harness.advance(0.1);
-    auto left = bars_test::childrenTagged(bar, 13);
+    auto left = bars_test::childrenTagged(harness.scene(), 13);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0], popups[0]);
 
@@ -446,17 +538,17 @@ TEST_P(HeaderTest, OnePressOpensOneExitPopupWithTheShopsBarOverTheHosts) {
     ASSERT_NE(shopBar, nullptr);
 
     harness.pressBack();
-    EXPECT_EQ(bars_test::childrenTagged(bar, 13).size() + bars_test::childrenTagged(shopBar, 13).size(), 1u);
-    EXPECT_EQ(bars_test::childrenTagged(shopBar, 13).size(), 1u);
+    auto popups = bars_test::childrenTagged(harness.scene(), 13);
+    ASSERT_EQ(popups.size(), 1u);
 
     // Once the shop has closed, the host's bar answers again.
-    ASSERT_TRUE(harness.tap(bars_test::findButton(shopBar, "button2.png")));
+    ASSERT_TRUE(harness.tap(bars_test::findButton(popups[0], "button2.png")));
     harness.advance(0.6);
     ASSERT_TRUE(harness.tap(bars_test::findButton(shop, "button13.png")));
     EXPECT_EQ(Util::getCurrentScene(), 4);
     harness.step();
     harness.pressBack();
-    EXPECT_EQ(bars_test::childrenTagged(bar, 13).size(), 1u);
+    EXPECT_EQ(bars_test::childrenTagged(harness.scene(), 13).size(), 1u);
 }
 
 } // namespace bars_test

@@ -115,7 +115,7 @@ TEST_P(EventsTest, ReturnAfterAClearPaysTheCarryOverAndOffersTheShareAlone) {
               (std::vector<std::string>{
                   "恭喜第2次還清債務！\n還清時的現金保留了10％。\n\n在SNS發文支持\n再送您20,000元 現金！"}));
     EXPECT_FLOAT_EQ(panel->getContentSize().width, 150 * 1.8f);
-    EXPECT_FLOAT_EQ(panel->getContentSize().height, 187 * 1.4f);
+    EXPECT_FLOAT_EQ(panel->getContentSize().height, 190 * 1.4f);
     harness.advance(0.55);
     EXPECT_FLOAT_EQ(panel->getPositionY(), winHeight() / 2);
 }
@@ -199,11 +199,11 @@ TEST_P(EventsTest, ExitPopupOverTheShareOfferClosesItselfOnly) {
     eng::Node* offer = childrenTagged(bar, 13).at(0);
     harness.pressBack();
     harness.advance(0.55);
-    auto both = childrenTagged(bar, 13);
-    ASSERT_EQ(both.size(), 2u);
-    eng::Node* exitPopup = both[1];
-    ASSERT_TRUE(harness.tap(findButton(exitPopup, "button2.png")));
+    auto exits = childrenTagged(harness.scene(), 13);
+    ASSERT_EQ(exits.size(), 1u);
+    ASSERT_TRUE(harness.tap(findButton(exits[0], "button2.png")));
     harness.advance(0.6);
+    EXPECT_TRUE(childrenTagged(harness.scene(), 13).empty());
     auto left = childrenTagged(bar, 13);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0], offer);
@@ -214,10 +214,10 @@ TEST_P(EventsTest, ExitPopupOverTheShareOfferClosesItselfOnly) {
     harness.pressBack();
     Java_com_zentra_app_tamsel7_parvoTek_QuendalActivity_shareOK();
     EXPECT_EQ(Util::getMoney(), 35000);
-    auto now = childrenTagged(bar, 13);
-    ASSERT_EQ(now.size(), 2u);
-    EXPECT_EQ(Harness::allLabelTexts(now[1]), (std::vector<std::string>{"要退出遊戲嗎？"}));
-    EXPECT_EQ(Harness::allLabelTexts(now[0]), (std::vector<std::string>{"贈送20,000元！"}));
+    auto now = childrenTagged(harness.scene(), 13);
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(Harness::allLabelTexts(now[0]), (std::vector<std::string>{"要退出遊戲嗎？"}));
+    EXPECT_EQ(Harness::allLabelTexts(offer), (std::vector<std::string>{"贈送20,000元！"}));
 }
 
 TEST_P(EventsTest, DownloadRewardGivesOneWingWhenThePopupHasArrived) {

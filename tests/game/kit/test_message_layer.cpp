@@ -18,12 +18,12 @@ TEST_P(MessageScreenTest, LayoutOfWindowArrowPortraitAndText) {
     eng::Node* w = window(layer);
     ASSERT_NE(w, nullptr);
     const eng::Size size = w->getContentSize();
-    EXPECT_EQ(size, eng::Size(280, 200));
+    EXPECT_EQ(size, eng::Size(280, 170));
     EXPECT_EQ(layer->getContentSize(), size);
     EXPECT_EQ(layer->getAnchorPoint(), Vec2(0.5f, 0.5f));
     EXPECT_FALSE(layer->isIgnoreAnchorPointForPosition());
     EXPECT_EQ(layer->getOpacity(), 0);
-    EXPECT_EQ(w->getPosition(), Vec2(140, 100));
+    EXPECT_EQ(w->getPosition(), Vec2(140, 85));
     EXPECT_EQ(layer->getPosition(), Vec2(win.width / 2, win.height / 2));   // dropped in
 
     eng::Node* a = arrow(layer);
@@ -57,7 +57,7 @@ TEST_P(MessageScreenTest, LayoutOfWindowArrowPortraitAndText) {
     EXPECT_EQ(label->getVerticalAlignment(), eng::TextVAlignment::TOP);
     EXPECT_EQ(label->getStringNumLines(), 2);   // the line holds a line feed
     const float h = label->getContentSize().height;
-    EXPECT_EQ(label->getPosition(), Vec2(140, 200 - h / 2 - 10));
+    EXPECT_EQ(label->getPosition(), Vec2(140, 170 - h / 2 - 10));
 }
 
 TEST_P(MessageScreenTest, TextTopStaysTenPointsBelowTheWindowTopHoweverManyRows) {
@@ -74,7 +74,7 @@ TEST_P(MessageScreenTest, TextTopStaysTenPointsBelowTheWindowTopHoweverManyRows)
         eng::Label* label = text(layer);
         ASSERT_NE(label, nullptr);
         rows.push_back(label->getStringNumLines());
-        EXPECT_FLOAT_EQ(label->getPositionY() + label->getContentSize().height / 2, 190);
+        EXPECT_FLOAT_EQ(label->getPositionY() + label->getContentSize().height / 2, 160);
         EXPECT_LE(label->getContentSize().width, 260);
         int labels = 0;
         for (eng::Node* child : window(layer)->getChildren()) labels += child->getTag() == MessageLayer::kTagText;
@@ -152,7 +152,7 @@ TEST_P(MessageScreenTest, OneLineStepClosesAtTheFirstCountingTap) {
     harness.advance(0.3);
     EXPECT_FALSE(onScreen(layer));
     EXPECT_TRUE(called);
-    EXPECT_FLOAT_EQ(layer->getPositionY(), win.height + 200);
+    EXPECT_FLOAT_EQ(layer->getPositionY(), win.height + 170);
     layer->release();
     harness.tap(belowWindow());
     EXPECT_EQ(belowTouches, 1);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Label.h"
+#include "Menu.h"
 #include "NeighboursFixture.h"
 #include "SpriteFrameCache.h"
 #include "lottery/KujiHistoryScene.h"
@@ -48,6 +49,53 @@ protected:
         return menu && harness.tap(menu->getChildByTag(item));
     }
     int playedEffects() { return sounds(); }
+
+    // A node's box in world points; a menu's is that of its items (the menu itself spans the screen).
+    static eng::Rect worldBox(eng::Node* node) {
+        if (dynamic_cast<eng::Menu*>(node)) {
+            eng::Rect box;
+            bool first = true;
+            for (eng::Node* item : node->getChildren()) {
+                const eng::Rect r = worldBox(item);
+                box = first ? r : box.unionWithRect(r);
+                first = false;
+            }
+            return box;
+        }
+        const eng::Rect b = node->getBoundingBox();
+        eng::Node* parent = node->getParent();
+        if (!parent) return b;
+        const eng::Vec2 low = parent->convertToWorldSpace(eng::Vec2(b.getMinX(), b.getMinY()));
+        const eng::Vec2 high = parent->convertToWorldSpace(eng::Vec2(b.getMaxX(), b.getMaxY()));
+        return eng::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    }
+    // A popup panel's contents lie apart and inside the panel, and the panel inside the screen.
+    void expectTidyPanel(eng::Node* panel) {
+        ASSERT_NE(panel, nullptr);
+        const eng::Rect box = worldBox(panel);
+        EXPECT_GE(box.getMinX(), 0);
+        EXPECT_GE(box.getMinY(), 0);
+        EXPECT_LE(box.getMaxX(), 320);
+        EXPECT_LE(box.getMaxY(), winHeight());
+        std::vector<eng::Node*> parts(panel->getChildren().begin(), panel->getChildren().end());
+        for (eng::Node* part : parts) {
+            const eng::Rect r = worldBox(part);
+            EXPECT_TRUE(r.getMinX() >= box.getMinX() && r.getMaxX() <= box.getMaxX() && r.getMinY() >= box.getMinY() &&
+                        r.getMaxY() <= box.getMaxY())
+                << Harness::dump(part);
+        }
+        expectApart(parts);
+    }
+    // Every two of the nodes lie apart (boxes that touch only along an edge are apart).
+    static void expectApart(const std::vector<eng::Node*>& nodes) {
+        for (size_t i = 0; i < nodes.size(); ++i)
+            for (size_t j = i + 1; j < nodes.size(); ++j) {
+                const eng::Rect a = worldBox(nodes[i]), b = worldBox(nodes[j]);
+                const bool apart = a.getMaxX() <= b.getMinX() || b.getMaxX() <= a.getMinX() ||
+                                   a.getMaxY() <= b.getMinY() || b.getMaxY() <= a.getMinY();
+                EXPECT_TRUE(apart) << Harness::dump(nodes[i]) << "overlaps\n" << Harness::dump(nodes[j]);
+            }
+    }
 };
 
 #include "RenderTexture.h"

@@ -56,6 +56,31 @@ TEST_P(KujiHistoryTest, MonthsAndDaysAreListedNewestFirst) {
     EXPECT_EQ(title(), "たからくじ購入履歴");
 }
 
+TEST_P(KujiHistoryTest, TheBackButtonLeavesEveryViewsTitleAndListUncovered) {
+    addTickets(20151220, {1, 2, 3}, 1);
+    openHistory();
+    auto check = [this](bool list) {
+        std::vector<eng::Node*> nodes = {bg()->getChildByTag(KujiHistoryScene::kTagTitle),
+                                         bg()->getChildByTag(KujiHistoryScene::kTagBackMenu)};
+        if (list) {
+            nodes.push_back(scroll());
+        } else {
+            nodes.push_back(bg()->getChildByTag(KujiHistoryScene::kTagCount));
+            nodes.push_back(bg()->getChildByTag(KujiHistoryScene::kTagResult));
+        }
+        expectApart(nodes);
+        // and on the screen
+        const eng::Rect button = worldBox(nodes[1]);
+        EXPECT_LE(button.getMaxY(), winHeight());
+        EXPECT_LE(button.getMaxX(), 320);
+    };
+    check(true);
+    ASSERT_TRUE(harness.tap(row(201512)));
+    check(true);
+    ASSERT_TRUE(harness.tap(row(20151220)));
+    check(false);
+}
+
 TEST_P(KujiHistoryTest, ResultTextsFollowTheStatuses) {
     struct Case {
         std::vector<int> statuses;

@@ -129,6 +129,41 @@ TEST_P(KujiKioskTest, ReturnButtonGoesBackToTheTopMenuFromAPanelAndToTheCasinoFr
     EXPECT_EQ(sounds(), 3);   // the ticket button, then the return button twice
 }
 
+TEST_P(KujiKioskTest, BothPanelsStandApartAndAboveTheNavigationBar) {
+    platform.java().setResult("isLoadVideo_Java", true);   // the scratch panel's free side too
+    KujiScene* kiosk = openKiosk();
+    auto check = [&]() {
+        std::vector<eng::Node*> nodes = {kiosk->getChildByTag(KujiScene::kTagFooter)};
+        for (eng::Node* child : bg()->getChildren()) {
+            // the balloon stands apart above; the count is written on its box
+            if (child->getTag() != KujiScene::kTagBalloon && child->getTag() != KujiScene::kTagCountLabel)
+                nodes.push_back(child);
+        }
+        expectApart(nodes);
+        // The balloon between the status bar, the return button and the panel.
+        expectApart({kiosk->getChildByTag(KujiScene::kTagHeader), kiosk->getChildByTag(KujiScene::kTagReturnMenu),
+                     bg()->getChildByTag(KujiScene::kTagBalloon), nodes[1]});
+        return nodes.size();
+    };
+    openTicketPanel();
+    EXPECT_EQ(check(), 1 + 7u);   // kinds, box, unit, today, total, buy, history
+    // The count sheet hangs below the return button, which stays above it.
+    ASSERT_TRUE(harness.tap(bg()->getChildByTag(KujiScene::kTagKujiCountBox)));
+    eng::Node* sheet = harness.find({-1, KujiScene::kTagBackground, KujiScene::kTagSheetOverlay, KujiScene::kTagPanel});
+    ASSERT_NE(sheet, nullptr);
+    expectApart({sheet, kiosk->getChildByTag(KujiScene::kTagReturnMenu)});
+    ASSERT_TRUE(tapItem({-1, KujiScene::kTagBackground, KujiScene::kTagSheetOverlay, KujiScene::kTagPanel,
+                         KujiScene::kTagPopupButtons},
+                        2));
+    harness.advance(0.6);
+    const eng::Vec2 kinds = bg()->getChildByTag(KujiScene::kTagKindMenu)->getPosition();
+    ASSERT_TRUE(tapItem({-1, KujiScene::kTagBackground, KujiScene::kTagKindMenu}, 1));
+    EXPECT_EQ(bg()->getChildByTag(KujiScene::kTagKindMenu)->getPosition(), kinds);   // rebuilt in its place
+    ASSERT_TRUE(tapItem({-1, KujiScene::kTagReturnMenu}));
+    ASSERT_TRUE(tapItem({-1, KujiScene::kTagBackground, KujiScene::kTagTopMenu}, 2));
+    EXPECT_EQ(check(), 1 + 8u);   // today, box, unit, total, buy, divider, free text, free button
+}
+
 TEST_P(KujiKioskTest, TicketPanelOpensRandomWithOneTicketAndSwitchesKinds) {
     addTickets(kToday, {11, 22});
     KujiScene* kiosk = openKiosk();
@@ -285,6 +320,21 @@ TEST_P(KujiKioskTest, ConfirmationButtonsActOnceForThePopup) {
     harness.advance(0.6);
     EXPECT_EQ(tickets(kToday).size(), 1u);
     EXPECT_EQ(Util::getMoney(), 14900);
+}
+
+TEST_P(KujiKioskTest, ATicketPurchaseThatCannotBeStoredSaysSoAndChargesNothing) {
+    sql("CREATE TRIGGER refuse BEFORE INSERT ON user_kuji BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    for (const bool sequential : {false, true}) {
+        SCOPED_TRACE(sequential ? "sequential" : "random");
+        KujiScene* kiosk = openKiosk();
+        openTicketPanel();
+        buy(3, sequential);
+        EXPECT_EQ(balloon(), "購買失敗。");
+        EXPECT_TRUE(tickets(kToday).empty());
+        EXPECT_EQ(Util::getMoney(), 15000);
+        EXPECT_EQ(label(KujiScene::kTagTodayLabel), "3/10購買數  0/10張");
+        EXPECT_EQ(kiosk->getChildByTag(KujiScene::kTagOverlay), nullptr);
+    }
 }
 
 TEST_P(KujiKioskTest, NotEnoughCashIsSaidPerKind) {

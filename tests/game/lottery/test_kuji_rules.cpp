@@ -111,6 +111,28 @@ TEST(KujiDraws, SequentialSetIsTenNumbersFromABaseEndingInZero) {
     EXPECT_TRUE(values.empty());
 }
 
+TEST(KujiDraws, ARiggedWheelKeepsTheTwoExemptSlotsEvenWhenTheyAreOne) {
+    struct Case {
+        int favoured;
+        int a, b;
+        std::vector<int> slots;
+    };
+    const Case cases[] = {
+        {7, 3, 3, {7, 7, 7, 3, 7, 7, 7, 7, 7, 7}},   // a = b: nine slots show the favoured digit
+        {7, 2, 5, {7, 7, 2, 7, 7, 5, 7, 7, 7, 7}},   // eight
+        {0, 0, 4, {0, 0, 0, 0, 4, 0, 0, 0, 0, 0}},   // an exempt slot whose own number is the favoured one
+        {9, 9, 0, {0, 9, 9, 9, 9, 9, 9, 9, 9, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.favoured << " a=" << c.a << " b=" << c.b);
+        int slots[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        std::deque<int> values = {c.a, c.b};
+        KujiRules::rigSlots(c.favoured, scripted(values), slots);
+        EXPECT_EQ(std::vector<int>(slots, slots + 10), c.slots);
+        EXPECT_TRUE(values.empty());
+    }
+}
+
 struct GradeCase {
     int ticket;
     int best;

@@ -230,6 +230,72 @@ TEST_P(ScratchPanelTest, AFreeCardArrivingWhileACardIsShownOnlyRaisesItsStock) {
     EXPECT_EQ(dayCount(), 3);
 }
 
+TEST_P(ScratchPanelTest, APressWhileTheVideoIsAwaitedAsksAgainAndStillGivesOneCard) {
+    videoReady();
+    KujiScene* kiosk = openKiosk();
+    openPanel();
+    ASSERT_TRUE(tapFree());
+    harness.advance(1.0);
+    ASSERT_TRUE(tapFree());
+    EXPECT_TRUE(kiosk->isAdMovieWait());
+    EXPECT_EQ(videoRequests(), 2u);
+    EXPECT_EQ(platform.commands().arguments("send_tracking_id"), (std::vector<std::string>{"65479", "65479"}));
+    videoEnds(true);
+    harness.advance(0.6);
+    EXPECT_FALSE(kiosk->isAdMovieWait());
+    EXPECT_EQ(dayCount(), 1);
+    EXPECT_EQ(Util::getScratchRmainNum(), 1);
+    EXPECT_EQ(cards(kiosk), 1);
+    harness.advance(61);
+    EXPECT_EQ(dayCount(), 1);
+    EXPECT_EQ(Util::getScratchRmainNum(), 1);
+    EXPECT_EQ(kiosk->getChildByTag(KujiScene::kTagOverlay), nullptr);
+}
+
+TEST_P(ScratchPanelTest, AFreeCardArrivingOnTheTicketPanelLeavesThatPanelsTexts) {
+    videoReady();
+    KujiScene* kiosk = openKiosk();
+    openPanel();
+    ASSERT_TRUE(tapFree());
+    ASSERT_TRUE(tapItem({-1, KujiScene::kTagReturnMenu}));   // back to the top menu
+    ASSERT_TRUE(tapItem({-1, KujiScene::kTagBackground, KujiScene::kTagTopMenu}, 1));   // the ticket panel
+    ASSERT_EQ(kiosk->getMenuMode(), 1);
+    videoEnds(true);
+    harness.advance(0.6);
+    // The card is stocked and shown; the ticket panel keeps its own count and balloon.
+    EXPECT_EQ(dayCount(), 1);
+    EXPECT_EQ(Util::getScratchRmainNum(), 1);
+    EXPECT_EQ(cards(kiosk), 1);
+    EXPECT_EQ(label(KujiScene::kTagTodayLabel), "3/10購買數  0/10張");
+    EXPECT_EQ(balloon(), "彩卷一張100元。");
+    harness.advance(2.1);
+    EXPECT_EQ(balloon(), "彩卷一張100元。");
+}
+
+TEST_P(ScratchPanelTest, CardsThatCannotBeStoredAreNeitherShownNorCharged) {
+    sql("CREATE TRIGGER refuse BEFORE INSERT ON scratch_buy BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    videoReady();
+    KujiScene* kiosk = openKiosk();
+    openPanel();
+    buy(2);
+    EXPECT_EQ(balloon(), "購買失敗。");
+    EXPECT_EQ(cards(kiosk), 0);
+    EXPECT_EQ(Util::getMoney(), 15000);
+    EXPECT_EQ(Util::getScratchRmainNum(), 0);
+    EXPECT_EQ(label(KujiScene::kTagTodayLabel), "3/10購買數  0/20張");
+
+    // The free card of a watched video: no thank-you and no card either.
+    ASSERT_TRUE(tapFree());
+    videoEnds(true);
+    harness.advance(0.6);
+    EXPECT_EQ(balloon(), "購買失敗。");
+    EXPECT_EQ(cards(kiosk), 0);
+    EXPECT_EQ(Util::getScratchRmainNum(), 0);
+    EXPECT_EQ(dayCount(), 0);
+    harness.advance(2.1);
+    EXPECT_EQ(balloon(), "購買失敗。");
+}
+
 TEST_P(ScratchPanelTest, LeavingWhileTheVideoIsAwaitedResumesTheMusic) {
     videoReady();
     openKiosk();

@@ -92,6 +92,21 @@ TEST_P(PrizeDrawTest, TheOldestWaitingDayIsDrawnWithTheMusicAndAHiddenNavigation
     EXPECT_NEAR(frame()->getPositionX(), drawBg()->getContentSize().width / 2, 0.01f);
 }
 
+TEST_P(PrizeDrawTest, TheWheelsCaptionPlatesStopButtonAndTicketsStandApartOnTheScreen) {
+    addTickets(kYesterday, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    PrizeScene* draw = openDraw();
+    harness.advance(0.8);   // the wheel has arrived, the stop button shows
+    std::vector<eng::Node*> nodes = {draw->getChildByTag(PrizeScene::kTagHeader), frame()->getChildByTag(3),
+                                     frame()->getChildByTag(2), stopItem(),
+                                     drawBg()->getChildByTag(PrizeScene::kTagTicketPanel)};
+    for (int i = 0; i < 4; ++i) nodes.push_back(drawBg()->getChildByTag(PrizeScene::kTagPlate + i));
+    expectApart(nodes);
+    // The frame itself stays between the plates and the stop button, the ticket panel on the screen.
+    expectApart({frame(), drawBg()->getChildByTag(PrizeScene::kTagPlate), stopItem()});
+    EXPECT_GE(worldBox(nodes[4]).getMinY(), 0);
+    EXPECT_LE(worldBox(frame()->getChildByTag(3)).getMaxY(), worldBox(frame()).getMaxY());
+}
+
 TEST_P(PrizeDrawTest, StopsFixTheDigitsOnesFirstAndBlackenTheTicketsThatCanNoLongerWin) {
     addTickets(kYesterday, {1237, 237, 7, 1230, 5555});
     PrizeScene* draw = openDraw();
@@ -285,6 +300,36 @@ TEST_P(PrizeDrawTest, Item302RigsTwoWheelsAndDecliningRigsNone) {
     EXPECT_EQ(frame()->getChildByTag(PrizeScene::kTagDummy), nullptr);
 }
 
+TEST_P(PrizeDrawTest, AStopBeforeTheSwapHasEndedFixesTheRiggedDigit) {
+    addTickets(kYesterday, {1234});
+    giveItem(301, 1);
+    PrizeScene* draw = openDraw();
+    harness.advance(0.6);
+    ASSERT_TRUE(tapItem({-1, PrizeScene::kTagOverlay, PrizeScene::kTagPanel, PrizeScene::kTagPopupButtons}, 1));
+    for (int i = 0; i < 60 && !frame(); ++i) harness.step();
+    ASSERT_NE(frame(), nullptr);
+    ASSERT_GE(riggedSlots(draw, 4), 8);
+    // The stop shows at 0.75 s, the real wheel replaces the plain one at 1.25 s: stop in between, on a slot
+    // whose plain number is not the favoured digit.
+    harness.advance(0.8);
+    auto slot = [draw]() { return draw->getRouletteCounter() < 0 ? 9 : draw->getRouletteCounter(); };
+    for (int i = 0; i < 20 && (slot() == 4 || underPointer(draw) != 4); ++i) harness.step();
+    ASSERT_NE(slot(), 4);
+    ASSERT_EQ(underPointer(draw), 4);
+    ASSERT_NE(frame()->getChildByTag(PrizeScene::kTagDummy), nullptr);   // the swap has not ended
+    ASSERT_TRUE(harness.tap(stopItem()));
+    EXPECT_EQ(draw->getPrizeDigit(3), 4);
+    EXPECT_EQ(Harness::labelText(drawBg()->getChildByTag(PrizeScene::kTagPlate + 3)->getChildByTag(1)), "4");
+    // The swap still ends: the real wheel stands where the plain one was, and stays still.
+    harness.advance(0.6);
+    EXPECT_EQ(frame()->getChildByTag(PrizeScene::kTagDummy), nullptr);
+    eng::Node* wheel = frame()->getChildByTag(PrizeScene::kTagWheel);
+    EXPECT_NEAR(wheel->getPositionX(), frame()->getContentSize().width / 2, 0.01f);
+    const float rotation = wheel->getRotation();
+    harness.advance(0.3);
+    EXPECT_FLOAT_EQ(wheel->getRotation(), rotation);
+}
+
 TEST_P(PrizeDrawTest, AnItemWithoutARecordIsNotOfferedAndAMissingPictureIsSkipped) {
     addTickets(kYesterday, {1234});
     giveItem(303, 1);
@@ -318,6 +363,31 @@ TEST_P(PrizeDrawTest, AFailedSettlementLeavesTheDayWaitingAndPaysNothing) {
     EXPECT_FALSE(Util::getWaitKuji().empty());
     EXPECT_TRUE(logs.contains("could not be stored"));
     EXPECT_EQ(boardText(PrizeScene::kTagBoardTotal), "結果未能保存");
+}
+
+TEST_P(PrizeDrawTest, TheBoardsTextsStandApartAndClearOfTheBars) {
+    clock.setSeconds(game_test::utcSeconds(2024, 12, 21));   // the longest date line: two-digit month and day
+    store()->setIntegerForKey("last_scratch_day", 20241221);
+    addTickets(20241220, {1237, 237, 7, 1230, 5555, 1, 22, 333, 4444, 9999});
+    PrizeScene* draw = openDraw();
+    drawNumber(draw, 1237);
+    EXPECT_EQ(boardText(PrizeScene::kTagBoardDate), "2024年12月20日出售的彩卷");
+    eng::Node* board = draw->getChildByTag(PrizeScene::kTagBoard);
+    ASSERT_NE(board, nullptr);
+    std::vector<eng::Node*> nodes = {draw->getChildByTag(PrizeScene::kTagFooter),
+                                     draw->getChildByTag(PrizeScene::kTagHeader)};
+    for (eng::Node* child : board->getChildren()) {
+        if (dynamic_cast<eng::Label*>(child) || dynamic_cast<eng::Menu*>(child)) nodes.push_back(child);
+    }
+    eng::Node* panel = board->getChildByTag(PrizeScene::kTagBoardPanel);
+    for (eng::Node* child : panel->getChildren()) nodes.push_back(child);   // its title and the tickets
+    ASSERT_EQ(nodes.size(), 2 + 1 + 4 * 3 + 3 + 1 + 1 + 1 + 10u);
+    expectApart(nodes);
+    // The title, the tickets and the total are on the panel.
+    const eng::Rect box = worldBox(panel);
+    for (eng::Node* node : {panel->getChildByTag(100), panel->getChildByTag(109),
+                            board->getChildByTag(PrizeScene::kTagBoardTotal)})
+        EXPECT_TRUE(box.containsPoint(Harness::centreOf(node)));
 }
 
 TEST_P(PrizeDrawTest, BoardReturnLeadsToTheCasinoThroughABlackFade) {

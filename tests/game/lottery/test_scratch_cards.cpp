@@ -124,6 +124,29 @@ TEST_P(PaidCardTest, ThreeEqualMarksPayAtOnceWhenFullyScratched) {
     }
 }
 
+TEST_P(PaidCardTest, APrizeThatCannotBeStoredIsNotPromised) {
+    sql("CREATE TRIGGER refuse BEFORE UPDATE OF money ON user_status BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    KujiScratchCardLayer* card = cardOnKiosk(1);
+    setKinds(card, {3, 3, 3, 1, 1, 1});
+    for (int i = 0; i < 3; ++i) scratchFully(cell(card, i));
+    ASSERT_TRUE(card->isResultShown());
+    EXPECT_EQ(Util::getMoney(), 15000);
+    EXPECT_EQ(Harness::allLabelTexts(card->getChildByTag(KujiScratchCardLayer::kTagPopup)),
+              (std::vector<std::string>{"結果未能保存"}));
+}
+
+TEST_P(PaidCardTest, TheResultPopupHoldsItsTextMarkAndButtonApart) {
+    for (const std::vector<int>& kinds : {std::vector<int>{1, 1, 1, 2, 2, 2}, std::vector<int>{1, 2, 3, 4, 5, 5}}) {
+        KujiScratchCardLayer* card = cardOnKiosk(1);
+        setKinds(card, kinds);
+        for (int i = 0; i < 3; ++i) scratchFully(cell(card, i));
+        harness.advance(0.6);
+        eng::Node* popup = card->getChildByTag(KujiScratchCardLayer::kTagPopup);
+        ASSERT_NE(popup, nullptr);
+        expectTidyPanel(popup->getChildByTag(KujiScratchCardLayer::kTagPanel));
+    }
+}
+
 TEST_P(PaidCardTest, AThirdCellScratchedOnlyALittleShowsTheResultFiveSecondsLater) {
     KujiScratchCardLayer* card = cardOnKiosk(1);
     scratchFully(cell(card, 0));
@@ -228,12 +251,39 @@ TEST_P(DailyCardTest, EachWinningCellOfTheThreeEarnsAGoldWingAndTheOkLeadsHome) 
     EXPECT_NE(runningLayer<RoomScene>(), nullptr);
 }
 
+TEST_P(DailyCardTest, ItsPopupsHoldTheirTextsAndButtonApart) {
+    ScratchCardLayer* card = openCard();
+    for (int i = 0; i < 3; ++i) scratchFully(cell(card, i));
+    harness.advance(0.6);
+    expectTidyPanel(card->getChildByTag(ScratchCardLayer::kTagPopup)->getChildByTag(ScratchCardLayer::kTagPanel));
+    // The card of a day already scratched.
+    ScratchCardLayer* again = openCard();
+    harness.advance(0.6);
+    expectTidyPanel(again->getChildByTag(ScratchCardLayer::kTagPopup)->getChildByTag(ScratchCardLayer::kTagPanel));
+}
+
 TEST_P(DailyCardTest, GoldWingsAreHeldAtTheLargestCount) {
     sql("UPDATE user_status SET gold_wing=" + std::to_string(INT32_MAX));
     ScratchCardLayer* card = openCard();
     for (int i = 0; i < 3; ++i) scratchFully(cell(card, i));
     ASSERT_TRUE(card->isResultShown());
     EXPECT_EQ(Util::getGoldWing(), INT32_MAX);
+}
+
+TEST_P(DailyCardTest, GoldWingsThatCannotBeStoredAreNotPromised) {
+    sql("CREATE TRIGGER refuse BEFORE UPDATE OF gold_wing ON user_status BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    ScratchCardLayer* card = openCard();
+    for (int i = 0; i < 3; ++i) scratchFully(cell(card, i));
+    ASSERT_TRUE(card->isResultShown());
+    EXPECT_EQ(Util::getGoldWing(), 1);
+    const std::vector<std::string> texts = Harness::allLabelTexts(card->getChildByTag(ScratchCardLayer::kTagPopup));
+    EXPECT_EQ(texts.front(), "結果未能保存");
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("金羽毛") != std::string::npos; }), 0);
+    // The way home stays.
+    harness.advance(0.6);
+    ASSERT_TRUE(tapOk(card));
+    harness.advance(0.6 + 2.6);
+    EXPECT_NE(runningLayer<RoomScene>(), nullptr);
 }
 
 TEST_P(DailyCardTest, ACardOfADayAlreadyScratchedOnlySaysSoAndLeadsHome) {

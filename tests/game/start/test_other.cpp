@@ -1,5 +1,6 @@
 // The other-settings screen: the sound switch (music and effects together), the push switch, the
 // nickname change and its replies, the support mail and pages, the return; and the page screen.
+#include "LayoutCheck.h"
 #include "start/OtherScene.h"
 #include "core/UtilKeys.h"
 #include "SpriteFrameCache.h"
@@ -21,6 +22,10 @@ class OtherTest : public AppScreenTest {
 protected:
     void SetUp() override {
         AppScreenTest::SetUp();
+        open();
+    }
+    // The screen pushed over the status popup's screen, on the frame the harness has.
+    void open() {
         Util::loadSpriteFrame({"pre_parts.plist", "parts1.plist"});
         makePlayer(42, "阿明");
         Util::setCurrentScene(scene_id::kStatus);
@@ -237,6 +242,48 @@ TEST_F(OtherTest, SupportPopupComposesTheMailAndOpensThePages) {
     EXPECT_EQ(popupPanel(), nullptr);
     ASSERT_TRUE(harness().tap(itemWithText(screen, "製作人員")));
     EXPECT_EQ(rec.commands().arguments("show_site").back(), "https://support.test/credit_cnt.html");
+}
+
+// On both screens each popup, its close button and all it shows lie inside the screen, its texts,
+// edit box and buttons inside the panel (the close button on its corner) and clear of each other.
+TEST_F(OtherTest, PopupsFitTheScreenAndKeepTheirPiecesApart) {
+    auto check = [](eng::Node* panel, float height, const char* popup) {
+        ASSERT_NE(panel, nullptr) << popup;
+        const eng::Rect panelBox = layout_check::worldBox(panel);
+        EXPECT_TRUE(layout_check::inside(panelBox, layout_check::screen())) << height << popup;
+        EXPECT_NEAR(panelBox.getMidY(), layout_check::screen().getMidY(), 0.01) << height << popup;
+        // Its modal layer covers the whole screen, the title bar and the return button included.
+        EXPECT_TRUE(layout_check::inside(layout_check::screen(), layout_check::worldBox(panel->getParent())))
+            << height << popup;
+        const auto all = layout_check::pieces(panel);
+        for (const auto& piece : all) {
+            EXPECT_TRUE(layout_check::inside(piece.box, layout_check::screen()))
+                << height << popup << " " << piece.what << layout_check::describe(piece.box);
+            if (piece.what != "button close.png") {
+                EXPECT_TRUE(layout_check::inside(piece.box, panelBox))
+                    << height << popup << " " << piece.what << layout_check::describe(piece.box);
+            }
+        }
+        EXPECT_EQ(layout_check::overlaps(all), "") << height << popup;
+    };
+    for (float height : {1136.0f, 960.0f}) {
+        start(640, height);
+        open();
+        // The three entries stand around the middle of the screen.
+        eng::Node* middle = itemWithText(screen, "客服支援");
+        ASSERT_NE(middle, nullptr);
+        EXPECT_NEAR(layout_check::worldBox(middle).getMidY(), layout_check::screen().getMidY(), 0.01) << height;
+        eng::Node* settings = openSettings();
+        check(settings, height, " settings");
+        submit("");   // an error line under the hint
+        EXPECT_EQ(message(), "請輸入文字");
+        check(settings, height, " settings with an error");
+        ASSERT_TRUE(harness().tap(itemWithFrame(settings, "close.png")));
+        harness().advance(0.6);
+        ASSERT_EQ(popupPanel(), nullptr);
+        ASSERT_TRUE(harness().tap(itemWithText(screen, "客服支援")));
+        check(popupPanel(), height, " support");
+    }
 }
 
 TEST_F(OtherTest, ReturnRestoresThePreviousIdAndPops) {

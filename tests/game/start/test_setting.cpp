@@ -1,6 +1,8 @@
 // The status popup: its values, the level marker, the album button before and after a first clear,
 // the pushes of its buttons and the current-scene id it restores.
+#include "LayoutCheck.h"
 #include "Menu.h"
+#include "Scale9Sprite.h"
 #include "FileUtils.h"
 #include "SpriteFrameCache.h"
 #include "TempDir.h"
@@ -21,6 +23,10 @@ class SettingTest : public AppScreenTest {
 protected:
     void SetUp() override {
         AppScreenTest::SetUp();
+        prepare();
+    }
+    // The shared sheets, a player and an empty screen to open the popup on.
+    void prepare() {
         Util::loadSpriteFrame({"pre_parts.plist", "parts1.plist"});
         makePlayer();
         host = eng::Scene::create();
@@ -79,12 +85,52 @@ TEST_F(SettingTest, LevelMarkerClimbsOneMarkerPerLevel) {
     }
 }
 
+// On both screens the panel, its title bar, its close button and all it says lie inside the screen,
+// its texts and buttons inside the panel and clear of each other and of the level scale.
+TEST_F(SettingTest, EverythingOnThePopupFitsTheScreenApart) {
+    for (float height : {1136.0f, 960.0f}) {
+        start(640, height);
+        prepare();
+        Util::setLevel(10);
+        Util::setTotalReturnMoney(2000000000);
+        SettingLayer* layer = openPopup();
+        eng::Node* p = panel(layer);
+        ASSERT_NE(p, nullptr);
+        const eng::Rect panelBox = layout_check::worldBox(p);
+        EXPECT_TRUE(layout_check::inside(panelBox, layout_check::screen())) << height << layout_check::describe(panelBox);
+        std::vector<layout_check::Piece> all = layout_check::pieces(p);
+        ASSERT_EQ(all.size(), 9u) << height;   // title, four lines, three buttons, close; and the scale:
+        for (eng::Node* child : p->getChildren()) {
+            if (auto* sprite = dynamic_cast<eng::Sprite*>(child); sprite && sprite->getResourceName() == "statuskalevel.png")
+                all.push_back({"level scale", layout_check::worldBox(sprite), sprite});
+            if (auto* bar = dynamic_cast<eng::Scale9Sprite*>(child); bar && bar->getResourceName() == "titlebar.png") {
+                EXPECT_TRUE(layout_check::inside(layout_check::worldBox(bar), layout_check::screen())) << height;
+            }
+        }
+        ASSERT_EQ(all.size(), 10u);
+        for (const auto& piece : all) {
+            EXPECT_TRUE(layout_check::inside(piece.box, layout_check::screen()))
+                << height << " " << piece.what << layout_check::describe(piece.box);
+            const bool onTheEdge = piece.what == "button close.png" || piece.what == "\"狀態\"";
+            if (!onTheEdge) {
+                EXPECT_TRUE(layout_check::inside(piece.box, panelBox))
+                    << height << " " << piece.what << layout_check::describe(piece.box);
+            }
+        }
+        EXPECT_EQ(layout_check::overlaps(all), "") << height;
+    }
+}
+
+// Back on the popup from a sub-screen, its buttons act again.
 TEST_F(SettingTest, IdIsElevenWhileOpenAndRestoredOnClose) {
     Util::setCurrentScene(scene_id::kRoom);
     SettingLayer* layer = openPopup();
     EXPECT_EQ(Util::getCurrentScene(), scene_id::kStatus);
 
     ASSERT_TRUE(harness().tap(itemWithFrame(layer, "button_status1.png")));   // the item catalogue
+    // Further taps before it is up act no more: no second screen, no close.
+    ASSERT_TRUE(harness().tap(itemWithFrame(layer, "button_status2.png")));
+    ASSERT_TRUE(harness().tap(itemWithFrame(layer, "close.png")));
     harness().step();
     EXPECT_EQ(Director::getInstance()->getSceneCount(), 2u);
     EXPECT_EQ(Util::getCurrentScene(), scene_id::kStatus);
