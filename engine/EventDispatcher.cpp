@@ -334,7 +334,7 @@ bool claimsByDefault(const EventListenerTouchOneByOne* listener, const Vec2& loc
 }
 } // namespace
 
-std::vector<EventDispatcher::TouchOffer> EventDispatcher::probeTouch(const Vec2& location) const {
+std::vector<EventDispatcher::TouchOffer> EventDispatcher::probeTouch(const Vec2& location, bool all) const {
     std::vector<TouchOffer> offers;
     if (!_enabled || blockedByTransition()) return offers;
     for (EventListener* l : listenersInOrder(EventListener::Type::TOUCH_ONE_BY_ONE)) {
@@ -344,7 +344,7 @@ std::vector<EventDispatcher::TouchOffer> EventDispatcher::probeTouch(const Vec2&
         offer.listener = listener;
         offer.claims = listener->claimsAt ? listener->claimsAt(location) : claimsByDefault(listener, location);
         offers.push_back(offer);
-        if (offer.claims && listener->isSwallowTouches()) break;
+        if (!all && offer.claims && listener->isSwallowTouches()) break;
     }
     return offers;
 }

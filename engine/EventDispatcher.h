@@ -72,8 +72,9 @@ public:
         bool claims = false;   // as EventListenerTouchOneByOne::claimsAt says (or its default)
     };
     // The listeners a touch beginning now at the point would be offered, in dispatch order, up to the
-    // first swallowing one that would claim it. Empty while a scene transition runs or when disabled.
-    std::vector<TouchOffer> probeTouch(const Vec2& location) const;
+    // first swallowing one that would claim it (every active one when `all`). Empty while a scene
+    // transition runs or when disabled.
+    std::vector<TouchOffer> probeTouch(const Vec2& location, bool all = false) const;
 
     // ---- keys ----
     void dispatchKey(EventKeyboard::KeyCode code, bool pressed);

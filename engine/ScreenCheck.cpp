@@ -163,15 +163,39 @@ void checkOverlaps(const std::vector<ShownText>& texts, const DrawProbe& probe, 
     }
 }
 
-// A listener that takes touches on the whole screen.
+// A listener that takes touches on the whole screen: one that says it claims at the screen's corners
+// and middle, else (without a say) one whose node covers the screen.
 bool coversScreen(const EventListenerTouchOneByOne* listener) {
+    const Rect screen = finger::screenArea();
+    if (listener->claimsAt) {
+        const float in = 0.5f;
+        for (const Vec2& p : {Vec2(screen.getMinX() + in, screen.getMinY() + in), Vec2(screen.getMaxX() - in, screen.getMinY() + in),
+                              Vec2(screen.getMinX() + in, screen.getMaxY() - in), Vec2(screen.getMaxX() - in, screen.getMaxY() - in),
+                              Vec2(screen.getMidX(), screen.getMidY())})
+            if (!listener->claimsAt(p)) return false;
+        return true;
+    }
     const Node* node = listener->getAssociatedNode();
     if (!node) return true;
     const Size& size = node->getContentSize();
     if (size.width <= 0 || size.height <= 0) return true;
-    const Rect box = finger::worldBox(node), screen = finger::screenArea();
+    const Rect box = finger::worldBox(node);
     return box.getMinX() <= screen.getMinX() + kSlack && box.getMaxX() >= screen.getMaxX() - kSlack &&
            box.getMinY() <= screen.getMinY() + kSlack && box.getMaxY() >= screen.getMaxY() - kSlack;
+}
+
+// Whether a full-screen blocker (a swallowing listener that takes touches everywhere, not the button's
+// own nor one around it) comes before the button's own listener: the button is then on a layer below
+// the top-most one, whatever of the top layer lies over it.
+bool behindABlocker(const std::vector<EventDispatcher::TouchOffer>& offers, const Node* button, const Node* owner) {
+    for (const EventDispatcher::TouchOffer& offer : offers) {
+        const Node* taker = offer.listener->getAssociatedNode();
+        if (taker == owner) return false;
+        if (offer.claims && offer.listener->isSwallowTouches() && coversScreen(offer.listener) &&
+            !finger::related(taker, button))
+            return true;
+    }
+    return false;
 }
 
 bool listensNow(const Node* owner) {
@@ -198,8 +222,10 @@ void checkButton(const Node* button, const Node* owner, const DrawProbe& probe, 
                            rectText(box) + ", the screen " + rectText(screen));
     const Vec2 at(part.getMidX(), part.getMidY());
     const auto* menu = dynamic_cast<const Menu*>(owner);
+    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    if (behindABlocker(events->probeTouch(at, true), button, owner)) return;   // not the top-most layer
     bool reached = false;
-    for (const EventDispatcher::TouchOffer& offer : Director::getInstance()->getEventDispatcher()->probeTouch(at)) {
+    for (const EventDispatcher::TouchOffer& offer : events->probeTouch(at)) {
         if (!offer.claims) continue;
         const Node* taker = offer.listener->getAssociatedNode();
         if (taker == owner) {
@@ -214,7 +240,6 @@ void checkButton(const Node* button, const Node* owner, const DrawProbe& probe, 
         }
         if (!offer.listener->isSwallowTouches()) continue;
         // A listener before the button's own takes the touch and hides it from the rest.
-        if (coversScreen(offer.listener) && !finger::related(taker, button)) return;   // not the top-most layer
         problems.push_back("button " + describe(button) + " covered by " + describe(taker) + " (it takes the touch at " +
                            pointText(at) + ")");
         return;

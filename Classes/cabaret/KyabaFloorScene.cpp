@@ -18,6 +18,7 @@
 #include "HttpRequest.h"
 #include "HttpResponse.h"
 #include "Log.h"
+#include "SafeText.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "ParticleSystem.h"
@@ -574,8 +575,7 @@ void KyabaFloorScene::onMitsuguScoreResponse(eng::HttpClient*, eng::HttpResponse
         eng::log("send kyaba score ret=> server maintenance");
         return;
     }
-    if (body.size() > 256) body.resize(256);
-    eng::log("ret message => >>%s<<", body.c_str());
+    eng::log("ret message => >>%s<<", eng::loggableText(body).c_str());
 }
 
 // ---- thanks, reward and sharing ------------------------------------------------------------------

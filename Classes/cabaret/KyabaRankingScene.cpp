@@ -17,11 +17,13 @@
 #include "Log.h"
 #include "Menu.h"
 #include "MenuItem.h"
+#include "SafeText.h"
 #include "Scene.h"
 #include "Sprite.h"
 #include "UserDefault.h"
 #include "cabaret/KyabaKit.h"
 #include "core/KyabaData.h"
+#include "core/ServerReply.h"
 #include "core/Util.h"
 #include "kit/ScreenKit.h"
 #include "core/UtilKeys.h"
@@ -29,8 +31,7 @@
 namespace {
 
 const eng::Color4B kRed(255, 0, 0, 255);
-// What the screen takes of a reply: bodies up to this size, this many rows, names of this many characters.
-constexpr size_t kMaxBody = 64 * 1024;
+// What the screen takes of a reply: this many rows, names of this many characters.
 constexpr size_t kMaxRows = 100;
 constexpr size_t kMaxNameChars = 20;
 
@@ -52,14 +53,6 @@ bool textMember(const rapidjson::Value& object, const char* name, std::string* o
 // than the screen (the 320 x 480 frame), and the texts stand where the screen puts them.
 eng::Vec2 onScreen(eng::Node* bg, float x, float y) {
     return bg->convertToNodeSpace(ScreenKit::visibleOrigin() + eng::Vec2(x, y));
-}
-
-std::string firstChars(const std::string& text, size_t count) {
-    std::vector<std::string> chars = Util::getOneChara(text);
-    if (chars.size() <= count) return text;
-    std::string cut;
-    for (size_t i = 0; i < count; ++i) cut += chars[i];
-    return cut;
 }
 
 } // namespace
@@ -198,10 +191,8 @@ bool KyabaRankingScene::parseDecimal(const std::string& text, int* out) {
 }
 
 bool KyabaRankingScene::parseReply(const std::string& body, Reply* out) {
-    if (body.size() > kMaxBody) return false;
     rapidjson::Document doc;
-    doc.Parse(body.c_str(), body.size());
-    if (doc.HasParseError() || !doc.IsObject()) return false;
+    if (!ServerReply::parseJson(body, &doc, "ranking") || !doc.IsObject()) return false;
     Reply reply;
     if (!decimalMember(doc, "uno", &reply.uno) || !decimalMember(doc, "rank", &reply.rank) ||
         !decimalMember(doc, "money", &reply.money)) {
@@ -219,8 +210,9 @@ bool KyabaRankingScene::parseReply(const std::string& body, Reply* out) {
                 return false;
             }
             if (reply.rows.size() < kMaxRows) {
-                row.name = firstChars(row.name, kMaxNameChars);
-                row.rank = firstChars(row.rank, 8);
+                // Shown as they are: names and places from the server are cleaned first.
+                row.name = eng::showableText(row.name, kMaxNameChars);
+                row.rank = eng::showableText(row.rank, 8);
                 reply.rows.push_back(row);
             }
         }
@@ -248,7 +240,7 @@ void KyabaRankingScene::onRankingResponse(eng::HttpClient*, eng::HttpResponse* r
         eng::log("kyaba ranking ret=> server maintenance");
         return;
     }
-    eng::log("ret message => >>%s<<", firstChars(body, 512).c_str());
+    eng::log("ret message => >>%s<<", eng::loggableText(body).c_str());
     eng::Node* bg = getChildByTag(kTagBackground);
     if (!bg) return;
     Reply reply;

@@ -33,6 +33,7 @@
 #include "Menu.h"
 #include "ParticleSystem.h"
 #include "Scale9Sprite.h"
+#include "SafeText.h"
 #include "Scene.h"
 #include "Sprite.h"
 #include "SpriteFrameCache.h"
@@ -1177,11 +1178,8 @@ int SlotPlayScene::parsePool(const std::string& body) {
 std::string SlotPlayScene::winnerText(const std::string& body) {
     std::string text = body;
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    std::string clean;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) continue;   // no control characters in a label
-        clean += static_cast<char>(c);
-    }
+    // Well-formed UTF-8 without control characters or escapes: fit for a label.
+    std::string clean = eng::showableText(text, text.size());
     // At most 64 bytes, cut on a character boundary.
     if (clean.size() > 64) {
         size_t cut = 64;

@@ -177,8 +177,9 @@ public:
     // The pool in a reply of the pool query: digits with blanks or tabs around them; 0 for "-1", for
     // any other character, for no digit and for a number past the 32-bit range.
     static int parsePool(const std::string& body);
-    // The last winner's name as a reply gives it, made fit for a label: the byte-order mark and every
-    // control character dropped, at most 64 bytes (cut on a character boundary).
+    // The last winner's name as a reply gives it, made fit for a label: the byte-order mark, every
+    // control character, escape sequence and malformed UTF-8 byte dropped, at most 64 bytes (cut on a
+    // character boundary).
     static std::string winnerText(const std::string& body);
     // a + b held at INT32_MAX (and at 0 below).
     static int addHeld(int a, int64_t b);

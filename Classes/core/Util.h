@@ -51,6 +51,8 @@ public:
     Util() = delete;
 
     // ---- Save database and integer-key store -------------------------------------------------
+    // How long an access waits for the save while another program holds it locked (then it fails as busy).
+    static constexpr int kSaveBusyWaitMs = 2000;
     static int open_user_db(sqlite3** db);   // writable path + "app.db"; SQLite result code
     static int open_data_db(sqlite3** db);   // writable path + "data.db" (read only)
     // Runs the eleven "CREATE TABLE IF NOT EXISTS" texts of the save database on one opening,

@@ -60,8 +60,10 @@ std::string databasePath(const char* name) {
 
 int Util::open_user_db(sqlite3** db) {
     // Opened like sqlite3_open (created when missing); through the write probe's layer in crash tests.
-    return sqlite3_open_v2(databasePath("app.db").c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           saveFileLayer());
+    const int rc = sqlite3_open_v2(databasePath("app.db").c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   saveFileLayer());
+    if (rc == SQLITE_OK) sqlite3_busy_timeout(*db, kSaveBusyWaitMs);
+    return rc;
 }
 
 int Util::open_data_db(sqlite3** db) {

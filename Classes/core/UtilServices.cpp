@@ -21,7 +21,9 @@
 #include "Log.h"
 #include "Platform.h"
 #include "UserDefault.h"
+#include "SafeText.h"
 #include "core/AppPlatform.h"
+#include "core/ServerReply.h"
 #include "core/UtilKeys.h"
 
 #include "core/UtilInternal.h"
@@ -299,9 +301,8 @@ bool readYesterdayReply(eng::HttpResponse* response, rapidjson::Document* doc, i
         eng::log("send kyaba score ret=> server maintenance");
         return false;
     }
-    eng::log("ret message => >>%s<<", text.c_str());
-    doc->Parse(text.c_str(), text.size());
-    if (doc->HasParseError()) {
+    eng::log("ret message => >>%s<<", eng::loggableText(text).c_str());
+    if (!ServerReply::parseJson(text, doc, "yesterday data")) {
         eng::log("parse error!!");
         return false;
     }
@@ -473,8 +474,7 @@ void Util::onAppListResponse(eng::HttpClient*, eng::HttpResponse* response) {
     if (text == "-1") return;
 
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError()) {
+    if (!ServerReply::parseJson(text, &doc, "app list")) {
         eng::log("parse error!!");
         return;
     }

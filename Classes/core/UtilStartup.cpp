@@ -48,6 +48,8 @@ void Util::init_db() {
         if (dataDamaged) eng::log("damaged master data copy replaced from the package");
     }
 
+    // A save another program holds is left alone: the loading screen says so and goes no further.
+    if (SaveCheck::saveBusy()) return;
     create_user_tables();
     app_resume();
 }

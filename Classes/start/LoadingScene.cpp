@@ -21,6 +21,7 @@
 #include "HttpClient.h"
 #include "Label.h"
 #include "Log.h"
+#include "SafeText.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "kit/ModalLayer.h"
@@ -48,6 +49,8 @@ using eng::Vec2;
 
 namespace {
 
+// The consent layer's z order; the start-up check's notice stands above it.
+constexpr int kConsentZ = 5;
 // The consent panel's picture size in points, for laying the consent out when the picture is missing.
 constexpr float kConsentFallbackWidth = 230;
 constexpr float kConsentFallbackHeight = 160;
@@ -106,13 +109,13 @@ bool LoadingScene::init() {
     addChild(status, 3, kTagStatus);
 
     if (!damageNotice.empty()) {
+        // At the top, above the consent and nickname panels that open below it: read with them.
         Label* notice = Label::createWithSystemFont(damageNotice, "HiraKakuProN-W6", 16);
         notice->setTextColor(Color4B(200, 0, 0, 255));
         notice->setDimensions(w - 20, 0);
         notice->setHorizontalAlignment(eng::TextHAlignment::CENTER);
-        notice->setPosition(w / 2, status->getPositionY() + status->getContentSize().height / 2 +
-                                       notice->getContentSize().height / 2 + 10);
-        addChild(notice, 3, kTagDamageNotice);
+        notice->setPosition(w / 2, h - 20 - notice->getContentSize().height / 2);
+        addChild(notice, kConsentZ + 1, kTagDamageNotice);
         eng::log("the player was told: %s", damageNotice.c_str());
     }
 
@@ -126,6 +129,11 @@ bool LoadingScene::init() {
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("pre_parts.plist");
 
     eng::log("do data check");
+    if (SaveCheck::saveBusy()) {
+        // Nothing can be read or written: the notice says why, and the start goes no further.
+        setStatus("");
+        return true;
+    }
     if (!Util::isSendData())
         showOptin();
     else if (Util::getUserNo() == 0)
@@ -148,7 +156,7 @@ void LoadingScene::showOptin() {
 void LoadingScene::showOptinPopup() {
     const Size visible = Director::getInstance()->getVisibleSize();
     ModalLayer* modal = ModalLayer::create();
-    addChild(modal, 5, kTagConsentLayer);
+    addChild(modal, kConsentZ, kTagConsentLayer);
 
     // The consent cannot be skipped: without its panel picture the text and the button show on their own.
     Node* panel = Util::createFrameNineSlice("pre_popup.png");
@@ -313,7 +321,7 @@ void LoadingScene::onCreateUserResponse(const std::string& nickname, eng::HttpRe
         setStatus("伺服器維護中");
         return;
     }
-    eng::log("ret message => >>%s<<", body.c_str());
+    eng::log("ret message => >>%s<<", eng::loggableText(body).c_str());
     const int uno = parseUserNo(body);
     if (uno == 0) {
         setStatus("伺服器出錯");

@@ -12,6 +12,7 @@
 #include "Label.h"
 #include "start/LoadingScene.h"
 #include "Log.h"
+#include "SafeText.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "kit/ModalLayer.h"
@@ -366,7 +367,7 @@ void OtherScene::onChangeUserResponse(eng::LifelineHandle screen, OtherScene* se
         if (body == "-999") {
             answer = "伺服器維護中";
         } else {
-            eng::log("ret message => >>%s<<", body.c_str());
+            eng::log("ret message => >>%s<<", eng::loggableText(body).c_str());
             if (body == "1") {
                 Util::setUserName(name);
                 answer = "暱稱已經變更";

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include <picojson.h>
-
 #include "ActionInterval.h"
 #include "AppConfig.h"
 #include "core/AppPlatform.h"
@@ -16,6 +14,7 @@
 #include "HttpClient.h"
 #include "Label.h"
 #include "Log.h"
+#include "SafeText.h"
 #include "kit/ModalLayer.h"
 #include "home/RoomScene.h"
 #include "Scale9Sprite.h"
@@ -24,6 +23,8 @@
 #include "home/StoryScene.h"
 #include "Transition.h"
 #include "UserDefault.h"
+#include "core/SaveTransaction.h"
+#include "core/ServerReply.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "kit/ScreenKit.h"
@@ -38,7 +39,14 @@ eng::Scene* TitleScene::createScene() { return Util::createSceneWith(TitleScene:
 
 TitleScene::~TitleScene() = default;
 
-std::string TitleScene::creditedKey(int owabiNo) { return "owabi_credited_" + std::to_string(owabiNo); }
+namespace {
+const char* const kCreditedKeyPrefix = "owabi_credited_";
+// What the popup shows of a gift's texts, in characters.
+constexpr size_t kGiftTitleChars = 60;
+constexpr size_t kGiftMessageChars = 400;
+} // namespace
+
+std::string TitleScene::creditedKey(int owabiNo) { return kCreditedKeyPrefix + std::to_string(owabiNo); }
 
 bool TitleScene::init() {
     if (!eng::Layer::init()) return false;
@@ -106,10 +114,10 @@ int leadingInt(const std::string& text) {
     return static_cast<int>(value);
 }
 
-bool stringMember(const picojson::object& object, const char* name, std::string* out) {
-    auto it = object.find(name);
-    if (it == object.end() || !it->second.is<std::string>()) return false;
-    *out = it->second.get<std::string>();
+bool stringMember(const rapidjson::Value& object, const char* name, std::string* out) {
+    auto it = object.FindMember(name);
+    if (it == object.MemberEnd() || !it->value.IsString()) return false;
+    out->assign(it->value.GetString(), it->value.GetStringLength());
     return true;
 }
 
@@ -126,18 +134,13 @@ void TitleScene::onOwabiResponse(eng::HttpClient*, eng::HttpResponse* response) 
         checkEnded = true;
         return;
     }
-    picojson::value value;
-    const std::string error = picojson::parse(value, text);
+    rapidjson::Document doc;
     std::string owabiNo, title, message, addpoint;
-    bool gift = error.empty() && value.is<picojson::array>() && !value.get<picojson::array>().empty();
+    bool gift = ServerReply::parseJson(text, &doc, "apology gift") && doc.IsArray() && !doc.Empty();
     if (gift) {
-        const picojson::value& first = value.get<picojson::array>().front();
-        gift = first.is<picojson::object>();
-        if (gift) {
-            const picojson::object& object = first.get<picojson::object>();
-            gift = stringMember(object, "owabi_no", &owabiNo) && stringMember(object, "title", &title) &&
-                   stringMember(object, "message", &message) && stringMember(object, "addpoint", &addpoint);
-        }
+        const rapidjson::Value& first = doc[0];
+        gift = first.IsObject() && stringMember(first, "owabi_no", &owabiNo) && stringMember(first, "title", &title) &&
+               stringMember(first, "message", &message) && stringMember(first, "addpoint", &addpoint);
     }
     if (!gift) {
         eng::log("no owabi");
@@ -147,18 +150,37 @@ void TitleScene::onOwabiResponse(eng::HttpClient*, eng::HttpResponse* response) 
 
     const int uno = Util::getUserNo();
     const int number = leadingInt(owabiNo);
-    const std::string key = creditedKey(number);
-    const bool creditedBefore = Util::getUserDefaultInt(key) != 0;
-    if (!creditedBefore) {
-        const long long sum = static_cast<long long>(Util::getGoldWing()) + leadingInt(addpoint);
-        Util::setGoldWing(sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : static_cast<int>(sum)));
-        Util::setUserDefaultInt(key, 1);
-    } else {
-        eng::log("owabi %d was credited before: only acknowledged again", number);
+    const Credit credit = creditGift(number, leadingInt(addpoint));
+    if (credit == Credit::Failed) {
+        // Not acknowledged: the server offers the gift again at the next visit.
+        eng::log("owabi %d could not be credited: it stays on the server", number);
+        checkEnded = true;
+        return;
     }
+    if (credit == Credit::Before) eng::log("owabi %d was credited before: only acknowledged again", number);
     sendOwabiReturn(uno, number);
-    if (!creditedBefore) showOwabiPopup(title, message);
+    if (credit == Credit::Now)
+        showOwabiPopup(eng::showableText(title, kGiftTitleChars), eng::showableText(message, kGiftMessageChars, true));
     checkEnded = true;
+}
+
+TitleScene::Credit TitleScene::creditGift(int owabiNo, int points) {
+    // A credit from outside is held between 0 and the largest int: a negative gift takes nothing.
+    if (points < 0) {
+        eng::log("owabi %d: a gift of %d gold wings is taken as 0", owabiNo, points);
+        points = 0;
+    }
+    // The gold wings and the gift's credited mark in one transaction: a crash between them can
+    // neither credit a gift twice nor lose it.
+    const std::string keyName = std::string("'") + kCreditedKeyPrefix + "' || ?";
+    const std::string credited = "SELECT 1 FROM user_default_int WHERE keyname = " + keyName + " AND keyvalue != 0";
+    const std::string mark = "INSERT INTO user_default_int (keyvalue,keyname) VALUES(1," + keyName + ")";
+    SaveTransaction save;
+    if (save.hasRow(credited.c_str(), {owabiNo})) return save.ok() ? Credit::Before : Credit::Failed;
+    const int wings = save.readInt("SELECT gold_wing FROM user_status");
+    save.write("UPDATE user_status SET gold_wing=?", {Util::heldSum(wings, points)});
+    save.write(mark.c_str(), {owabiNo});
+    return save.commit() ? Credit::Now : Credit::Failed;
 }
 
 void TitleScene::sendOwabiReturn(int uno, int owabiNo) {

@@ -4,8 +4,10 @@
 // first tap of the player's life opens the opening story, every later one the home screen.
 //
 // A gift is credited once per gift number: the numbers credited are remembered in the save
-// database, so a gift that the server offers again (its acknowledgement failed, or the app ended
-// before it was sent) is only acknowledged again.
+// database, in the same transaction as the gold wings, so a gift that the server offers again (its
+// acknowledgement failed, or the app ended before it was sent) is only acknowledged again. A gift
+// is held between 0 and the largest int, and its texts are cleaned before they are shown; a gift
+// that cannot be saved is neither acknowledged nor shown.
 #include <string>
 
 #include "Layer.h"
@@ -43,6 +45,8 @@ public:
     std::string getDescription() const override { return "TitleScene"; }
 
 private:
+    enum class Credit { Now, Before, Failed };
+    static Credit creditGift(int owabiNo, int points);
     void sendOwabiReturn(int uno, int owabiNo);
 
     bool checkEnded = false;

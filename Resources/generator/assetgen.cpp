@@ -17,20 +17,21 @@
 //   sound    <folder> <name>
 //   caption  <name>  <text>                       a button's caption (makes the picture a button)
 //   look     <name>  <look> [tag]                 look: plain|button|panel|figure|horse|symbol|background|
-//            card|banner|scenery|scale|wheel|pointer|dark|ticket|mark|cabinet|lights|machine|roulette|
+//            card|banner|scenery|scale|sign|wheel|pointer|dark|ticket|mark|cabinet|lights|machine|roulette|
 //            stage|house (a card is a button with its caption along the top, a banner a strip with its text
 //            right of the middle, scenery a fence, "trees" or a "goal" post by its tag, a scale numbered
-//            steps from 1 at the bottom, a ticket a light
+//            steps from 1 at the bottom, a sign a signboard with its name along its top, a ticket a light
 //            card with its text in a band along its top, a cabinet a slot machine round its windows, lights a
 //            plate of lamps, a machine a slot machine with a plate, a roulette a wheel of fortune with its
 //            labels, a stage a background with an upward pointer, a house a house button); the tag is a
 //            figure's name tag, a background's place name ("-": none), a symbol's or mark's glyph, a plain
-//            card's, banner's, ticket's or machine's text (instead of its name), a scale's number of steps,
-//            "deep" for a button in a darker colour, "dark" for a panel, "pale" for a
+//            card's, banner's, ticket's or machine's text (without one none is drawn), a scale's number of steps, a
+//            signboard's name, "deep" for a button in a darker colour, "dark" for a panel, "pale" for a
 //            cabinet, "pale"/"low" for lights, a roulette's labels (clockwise from the top, one word each),
 //            "X Y place" for a stage whose pointer's tip is at pixel (X, Y), a house button's name tag;
 //            "$1"/"$2"
-//            in it the first/second number of the picture's name (without a tag none is drawn). Names may hold "*" and "?"; the last
+//            in it the first/second number of the picture's name (a look without its tag draws no
+//            name). Names may hold "*" and "?"; the last
 //            matching line wins. Without a look line the name decides: "*button*" buttons, "*bg.png"
 //            backgrounds, "*popup*"/"*frame*"/"*fukidashi*"/"*bar*"/"*gauge*" panels, the rest plain.
 //
@@ -105,7 +106,7 @@ struct Manifest {
 
 // ---- looks ----
 
-enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Card, Banner, Scenery, Scale,
+enum class Look { Plain, Button, Panel, Figure, Horse, Symbol, Background, Card, Banner, Scenery, Scale, Sign,
                   Wheel, Pointer, Dark, Ticket, Mark, Cabinet, Lights, Machine, Roulette, Stage, House };
 
 struct LookRule {
@@ -123,7 +124,7 @@ std::vector<LookRule> lookRules;
 std::vector<CaptionRule> captionRules;
 
 const char* const kLookWords =
-    "plain|button|panel|figure|horse|symbol|background|card|banner|scenery|scale|wheel|pointer|dark|ticket|mark|"
+    "plain|button|panel|figure|horse|symbol|background|card|banner|scenery|scale|sign|wheel|pointer|dark|ticket|mark|"
     "cabinet|lights|machine|roulette|stage|house";
 
 bool lookFromWord(const std::string& word, Look& look) {
@@ -131,7 +132,7 @@ bool lookFromWord(const std::string& word, Look& look) {
         {"plain", Look::Plain},   {"button", Look::Button}, {"panel", Look::Panel},
         {"figure", Look::Figure}, {"horse", Look::Horse},   {"symbol", Look::Symbol},
         {"background", Look::Background}, {"card", Look::Card},     {"banner", Look::Banner},
-        {"scenery", Look::Scenery},       {"scale", Look::Scale},
+        {"scenery", Look::Scenery},       {"scale", Look::Scale},   {"sign", Look::Sign},
         {"wheel", Look::Wheel},           {"pointer", Look::Pointer}, {"dark", Look::Dark},
         {"ticket", Look::Ticket},         {"mark", Look::Mark},     {"cabinet", Look::Cabinet},
         {"lights", Look::Lights},         {"machine", Look::Machine}, {"roulette", Look::Roulette},
@@ -626,7 +627,7 @@ void paintBanner(Canvas& c, const std::string& name, const std::string& text) {
     const Rgba base = hsv(static_cast<int>(stableHash(name) % 360), 0.6, 0.85);
     c.roundRect(0, 0, c.w, c.h, 0, shade(base, 0.5));
     c.roundRect(0, 4, c.w, c.h - 8, 0, base);
-    const std::string shown = text.empty() ? stem(name) : text;
+    const std::string& shown = text;
     drawText(c, shown, c.w * 0.68 + 2, c.h / 2.0 + 2, c.w * 0.56, c.h * 0.4, {0, 0, 0, 160});
     drawText(c, shown, c.w * 0.68, c.h / 2.0, c.w * 0.56, c.h * 0.4, {255, 255, 255, 255});
 }
@@ -664,6 +665,17 @@ void paintScenery(Canvas& c, const std::string& motif) {
         bar(0, thick * rail + thick * 0.16, length, thick * 0.06, {120, 120, 120, 200});
         bar(0, thick * rail, length, thick * 0.16, {250, 250, 250, 255});
     }
+}
+
+// A signboard: a button's body with its tag in a band along the top, so that a mark laid on its middle
+// (a lock) leaves the name readable.
+void paintSign(Canvas& c, const std::string& seed, const std::string& text) {
+    const Rgba base = hsv(static_cast<int>(stableHash(seed) % 360), 0.55, 0.80);
+    const double radius = std::min(c.h / 4.0, c.w / 4.0);
+    c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(base, 0.45));
+    c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, base);
+    drawText(c, text, c.w / 2.0 + 1, c.h * 0.14 + 1, c.w - 16, c.h * 0.2, {0, 0, 0, 160});
+    drawText(c, text, c.w / 2.0, c.h * 0.14, c.w - 16, c.h * 0.2, {255, 255, 255, 255});
 }
 
 // No text, so a nine-slice stretch keeps it clean. Tag "dark": a dark inside with a light rim, for
@@ -741,7 +753,7 @@ void paintMachine(Canvas& c, const std::string& name, const std::string& tag) {
     c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, body);
     const double plateH = c.h * 0.26;
     c.roundRect(10, 10, c.w - 20, plateH, 8, {255, 250, 235, 255});
-    drawText(c, tag.empty() ? stem(name) : tag, c.w / 2.0, 10 + plateH / 2, c.w - 28, plateH * 0.75, {30, 30, 30, 255});
+    drawText(c, tag, c.w / 2.0, 10 + plateH / 2, c.w - 28, plateH * 0.75, {30, 30, 30, 255});
     const double wy = c.h * 0.42, wh = c.h * 0.26, wx = 16, ww = c.w - 32;
     c.roundRect(wx, wy, ww, wh, 6, {40, 40, 50, 255});
     for (int i = 0; i < 3; ++i)
@@ -760,7 +772,7 @@ void paintTag(Canvas& c, const std::string& tag, double th = 0) {
 }
 
 // A person: the seed (its tag, else its picture's name) picks the colours and the shape (hair, build),
-// so each character looks its own.
+// so each character looks its own; the tag is its name tag (none without one).
 void paintFigure(Canvas& c, const std::string& seed, const std::string& tag) {
     const uint32_t hv = stableHash(seed);
     const Rgba clothes = hsv(static_cast<int>(hv % 360), 0.6, 0.85);
@@ -898,8 +910,8 @@ void paintDark(Canvas& c, const std::string& name) {
     c.roundRect(border, border, c.w - 2 * border, c.h - 2 * border, radius - border, hsv(hue, 0.55, 0.32));
 }
 
-// A ticket: a light face with a border and, in a band along its top, its text in white (the tag, else
-// its name); the rest clean for what lies on it.
+// A ticket: a light face with a border and, in a band along its top, its text in white (the tag; none
+// without one); the rest clean for what lies on it.
 void paintTicket(Canvas& c, const std::string& name, const std::string& text) {
     const int hue = static_cast<int>(stableHash(name) % 360);
     const double radius = std::min({16.0, c.w / 8.0, c.h / 8.0});
@@ -907,7 +919,7 @@ void paintTicket(Canvas& c, const std::string& name, const std::string& text) {
     c.roundRect(0, 0, c.w, c.h, radius, hsv(hue, 0.6, 0.45));
     c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 4, hsv(hue + 30, 0.15, 0.98));
     c.roundRect(4, 4, c.w - 8, band - 4, radius - 4, hsv(hue, 0.6, 0.45));
-    drawText(c, text.empty() ? stem(name) : text, c.w / 2.0, band / 2 + 2, c.w - 24, band * 0.7, {255, 255, 255, 255});
+    drawText(c, text, c.w / 2.0, band / 2 + 2, c.w - 24, band * 0.7, {255, 255, 255, 255});
 }
 
 // A calm vertical gradient per place, the place's name small in the bottom left corner (none without one).
@@ -923,8 +935,9 @@ void paintBackground(Canvas& c, const std::string& name, const std::string& plac
     const double floor = c.h * 0.72;   // a horizon line, so the room has a floor
     c.image.fillRect(c.x0, c.y0 + static_cast<int>(floor), c.w, 2, static_cast<uint8_t>(bottom.r * 0.8),
                      static_cast<uint8_t>(bottom.g * 0.8), static_cast<uint8_t>(bottom.b * 0.8), 255);
-    const std::string& label = place;
-    if (!labelFont || label.empty() || place == "-") return;   // no place, or "-": a background without a label
+    // No place line, or "-": a background without a place (its file name is not drawn).
+    const std::string label = place == "-" ? "" : place;
+    if (!labelFont || label.empty()) return;
     const double size = std::clamp(c.h / 40.0, 12.0, 28.0);
     const std::vector<char32_t> cps = eng::decodeUtf8(label);
     const double width = textWidth(cps) * size / labelFont->getLineHeight();
@@ -1040,15 +1053,17 @@ void paint(eng::Image& image, int x, int y, int w, int h, const std::string& nam
     Canvas canvas{image, x, y, w, h};
     const Resolved look = resolve(name);
     paintedName = name;
-    // Figures and horses without a tag line get a look of their own from the picture's name, and no tag.
+    // Looks whose tag is a name (figures, horses, signs) take their colours from the picture's name
+    // without one, and draw no name.
+    const std::string& seed = look.tag.empty() ? name : look.tag;
     switch (look.look) {
         case Look::Button: paintButton(canvas, look.caption, false, look.tag == "deep"); break;
         case Look::Panel: paintPanel(canvas, name, look.tag); break;
         case Look::Cabinet: paintCabinet(canvas, name, look.tag, windows); break;
         case Look::Lights: paintLights(canvas, name, look.tag, windows); break;
         case Look::Machine: paintMachine(canvas, name, look.tag); break;
-        case Look::Figure: paintFigure(canvas, look.tag.empty() ? name : look.tag, look.tag); break;
-        case Look::Horse: paintHorse(canvas, look.tag.empty() ? name : look.tag, look.tag); break;
+        case Look::Figure: paintFigure(canvas, seed, look.tag); break;
+        case Look::Horse: paintHorse(canvas, seed, look.tag); break;
         case Look::Symbol: paintSymbol(canvas, name, look.tag); break;
         case Look::Background: paintBackground(canvas, name, look.tag); break;
         case Look::Plain: paintPlain(canvas, name, look.tag); break;
@@ -1056,6 +1071,7 @@ void paint(eng::Image& image, int x, int y, int w, int h, const std::string& nam
         case Look::Banner: paintBanner(canvas, name, look.tag); break;
         case Look::Scenery: paintScenery(canvas, look.tag); break;
         case Look::Scale: paintScale(canvas, name, look.tag); break;
+        case Look::Sign: paintSign(canvas, seed, look.tag); break;
         case Look::Wheel: paintWheel(canvas, name); break;
         case Look::Pointer: paintPointer(canvas); break;
         case Look::Dark: paintDark(canvas, name); break;

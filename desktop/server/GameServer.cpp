@@ -2,19 +2,13 @@
 
 #include <algorithm>
 
-#include <httplib.h>
-
-#include <chrono>
 #include <ctime>
 
 #include "Clock.h"
 #include "Log.h"
+#include "SafeText.h"
 
 namespace gameserver {
-
-namespace {
-const size_t kMaxBody = 16 * 1024;
-}
 
 Reply Reply::text(std::string body) {
     Reply r;
@@ -43,11 +37,6 @@ const char* methodName(Method method) { return method == Method::Get ? "GET" : "
 bool RouteContext::intField(const std::string& key, int* out) const {
     return form.has(key) && parseInt(form.text(key), out);
 }
-
-struct GameServer::Http {
-    httplib::Server server;
-    std::atomic<bool> finished{false};
-};
 
 GameServer::GameServer(ServerOptions options) : _options(std::move(options)), _maintenance(_options.maintenance) {
     addGameRoutes(*this);
@@ -112,76 +101,37 @@ bool GameServer::start(std::string* error) {
         return false;
     }
     if (!_store.isOpen() && !_store.open(_options.dbPath, error)) return false;
-    _http = std::make_unique<Http>();
-    httplib::Server& server = _http->server;
-    server.set_payload_max_length(kMaxBody);
-    const int timeoutMs = std::max(1, _options.readTimeoutMs);
-    server.set_read_timeout(timeoutMs / 1000, (timeoutMs % 1000) * 1000);
-    server.set_keep_alive_timeout(std::max(1, (timeoutMs + 999) / 1000));
-    // A reply leaves in more than one write (head, then body): without this the body would wait for the
-    // client's delayed acknowledgement, some 40 ms a request.
-    server.set_tcp_nodelay(true);
-    // Address reuse only (a quick restart), never port sharing: a port in use is refused.
-    server.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    });
-    auto serve = [this](Method method) {
-        return [this, method](const httplib::Request& in, httplib::Response& out) {
-            Reply reply;
-            try {
-                reply = handle(method, in.path, in.body);
-            } catch (const std::exception& e) {
-                eng::log("server: %s %s failed: %s", methodName(method), in.path.c_str(), e.what());
-                reply = Reply();
-                reply.status = 500;
-                reply.body = "server error";
-            }
-            eng::log("server: %s %s -> %d", methodName(method), in.path.c_str(), reply.status);
-            out.status = reply.status;
-            out.set_content(reply.body, reply.contentType.c_str());
-        };
-    };
-    server.Get(".*", serve(Method::Get));
-    server.Post(".*", serve(Method::Post));
-
-    int port = _options.port;
-    if (port < 0 || port > 65535) {
-        *error = "port out of range";
-        return false;
-    }
-    if (port == 0) {
-        port = server.bind_to_any_port("127.0.0.1");
-        if (port <= 0) {
-            *error = "cannot bind 127.0.0.1 to a free port";
-            return false;
+    HttpLimits limits;
+    limits.requestTimeoutMs = std::max(1, _options.requestTimeoutMs);
+    limits.maxConnections = std::max(1, _options.maxConnections);
+    auto serve = [this](HttpExchange& exchange) {
+        const Method method = exchange.post ? Method::Post : Method::Get;
+        Reply reply;
+        try {
+            reply = handle(method, exchange.path, exchange.body);
+        } catch (const std::exception& e) {
+            eng::log("server: %s %s failed: %s", methodName(method), eng::loggableText(exchange.path).c_str(), e.what());
+            reply = Reply();
+            reply.status = 500;
+            reply.body = "server error";
         }
-    } else if (!server.bind_to_port("127.0.0.1", port)) {
-        *error = "cannot bind 127.0.0.1:" + std::to_string(port);
-        return false;
-    }
-    _port = port;
+        eng::log("server: %s %s -> %d", methodName(method), eng::loggableText(exchange.path).c_str(), reply.status);
+        exchange.status = reply.status;
+        exchange.reply = std::move(reply.body);
+        exchange.contentType = std::move(reply.contentType);
+    };
+    auto http = std::make_unique<HttpFront>(limits, serve);
+    if (!http->listen(_options.port, error)) return false;
+    _http = std::move(http);
+    _port = _http->port();
     _running = true;
-    Http* http = _http.get();
-    _thread = std::thread([http] {
-        http->server.listen_after_bind();
-        http->finished = true;
-    });
-    // A stop() only takes effect once the accept loop runs (the socket listens already): wait for it.
-    for (int i = 0; i < 5000 && !http->server.is_running() && !http->finished; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    _thread = std::thread([front = _http.get()] { front->serve(); });
     return true;
 }
 
 void GameServer::stop() {
-    if (_thread.joinable()) {
-        // A stop() that comes before the accept loop runs is lost: repeat it until the loop has ended.
-        while (!_http->finished) {
-            if (_http->server.is_running()) _http->server.stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        _thread.join();
-    }
+    if (_http) _http->stop();
+    if (_thread.joinable()) _thread.join();
     _http.reset();
     _running = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The local game server: answers the game's requests on 127.0.0.1 from its SQLite file.
 //
+// The HTTP side and its limits (head, body, time, connections) are HttpFront's (HttpFront.h).
 // Requests are found in a routing table by method and exact path. A POST body is read as a form
 // (ServerForm.h); a malformed one is refused with HTTP 400 and a short text before any route sees it.
 // While maintenance is on (the --maintenance start option, setMaintenance(), or the switch kept in the
@@ -16,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "HttpFront.h"
 #include "ServerForm.h"
 #include "ServerStore.h"
 
@@ -30,9 +32,11 @@ struct ServerOptions {
     // A test seam for scripted runs: the server's wall clock read from this file (eng::FileClock),
     // which the scripted run writes; empty: the system clock. Given on the command line only.
     std::string clockFile;
-    // How long a client may take to send a request (and an idle kept-alive connection may stay): a
-    // stalled client then loses its connection instead of holding a worker.
-    int readTimeoutMs = 5000;
+    // How long a client may take to send one whole request, head and body (and an idle kept-alive
+    // connection may stay): a client that stalls or trickles its bytes then loses its connection.
+    int requestTimeoutMs = 5000;
+    // Connections served at once; one more is answered 503 and closed.
+    int maxConnections = 256;
 };
 
 struct Reply {
@@ -98,8 +102,6 @@ public:
     Store& store() { return _store; }
     const ServerOptions& options() const { return _options; }
 
-    struct Http;
-
 private:
     ServerOptions _options;
     Store _store;
@@ -107,7 +109,7 @@ private:
     std::atomic<bool> _maintenance{false};
     std::atomic<bool> _running{false};
     int _port = 0;
-    std::unique_ptr<Http> _http;
+    std::unique_ptr<HttpFront> _http;
     std::thread _thread;
 };
 

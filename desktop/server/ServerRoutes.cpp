@@ -11,6 +11,7 @@
 #include "Clock.h"
 #include "GameServer.h"
 #include "Log.h"
+#include "SafeText.h"
 
 namespace gameserver {
 
@@ -25,23 +26,24 @@ void member(JsonWriter& w, const char* name, const std::string& value) {
 
 void member(JsonWriter& w, const char* name, int value) { member(w, name, std::to_string(value)); }
 
-// Texts the server keeps: present, at most this many bytes.
+// Texts the server keeps: present, at most this many bytes, well-formed UTF-8 without control
+// characters or escapes (they are shown to other players).
 const size_t kMaxText = 200;
 
 bool textField(const RouteContext& c, const char* key, std::string* out) {
     if (!c.form.has(key)) return false;
     *out = c.form.text(key);
-    return !out->empty() && out->size() <= kMaxText;
+    return !out->empty() && out->size() <= kMaxText && eng::isShowableText(*out);
 }
 
 // ---- players
 
 Reply createUser(const RouteContext& c) {
     std::string uuid, name;
-    if (!textField(c, "uuid", &uuid)) return Reply::badRequest("uuid missing or too long");
-    if (!textField(c, "name", &name)) return Reply::badRequest("name missing or too long");
+    if (!textField(c, "uuid", &uuid)) return Reply::badRequest("uuid missing, too long or not a plain text");
+    if (!textField(c, "name", &name)) return Reply::badRequest("name missing, too long or not a plain text");
     std::string os = c.form.text("o");
-    if (os.size() > kMaxText) return Reply::badRequest("o too long");
+    if (os.size() > kMaxText || !eng::isShowableText(os)) return Reply::badRequest("o too long or not a plain text");
     int uno = c.store.createUser(uuid, name, os);
     if (uno == 0) {
         Reply r = Reply::text("server error");
@@ -56,7 +58,7 @@ Reply changeUser(const RouteContext& c) {
     int uno = 0;
     std::string name;
     if (!c.intField("uu", &uno)) return Reply::badRequest("uu missing or not a number");
-    if (!textField(c, "name", &name)) return Reply::badRequest("name missing or too long");
+    if (!textField(c, "name", &name)) return Reply::badRequest("name missing, too long or not a plain text");
     int result = c.store.renameUser(uno, name);
     if (result < 0) {
         Reply r = Reply::text("server error");
@@ -194,7 +196,7 @@ Reply kyabaMoneyUpload(const RouteContext& c) {
         r.status = 403;
         return r;
     }
-    if (c.store.userName(uno).empty()) return Reply::badRequest("uno not registered");
+    if (!c.store.hasUser(uno)) return Reply::badRequest("uno not registered");
     if (level < 1 || level > 3) return Reply::badRequest("level outside 1-3");
     if (gno < 1) return Reply::badRequest("gno not positive");
     if (score < 1) return Reply::badRequest("score not positive");
@@ -227,7 +229,8 @@ Reply kyabaRanking(const RouteContext& c) {
     for (size_t i = 0; i < standings.size() && i < kRankingRows; ++i) {
         w.StartObject();
         member(w, "uno", standings[i].uno);
-        member(w, "name", standings[i].name);
+        // Names stored before registration refused control characters are cleaned as they leave.
+        member(w, "name", eng::showableText(standings[i].name, kMaxText));
         member(w, "rank", standings[i].rank);
         member(w, "money", cappedMoney(standings[i].money));
         w.EndObject();
@@ -277,6 +280,10 @@ Reply historyUpload(const RouteContext& c) {
     if (!c.form.has("sid")) return Reply::badRequest("sid missing");
     if (!signatureMatches(c, v, c.form.text("sid"))) {
         eng::log("server: history refused: bad signature");
+        return Reply::text("0");
+    }
+    if (!c.store.hasUser(v[0])) {
+        eng::log("server: history of unregistered player %d refused", v[0]);
         return Reply::text("0");
     }
     HistoryRecord r;

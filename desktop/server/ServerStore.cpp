@@ -156,6 +156,14 @@ bool Store::execute(const char* sql) {
     return true;
 }
 
+bool Store::transaction(const std::function<bool()>& body) {
+    Lock held = lock();
+    if (!execute("BEGIN IMMEDIATE")) return false;
+    if (body() && execute("COMMIT")) return true;
+    execute("ROLLBACK");
+    return false;
+}
+
 int Store::createUser(const std::string& uuid, const std::string& name, const std::string& os) {
     Lock held = lock();
     long long now = eng::clock::unixSeconds();
@@ -194,6 +202,13 @@ std::string Store::userName(int uno) {
     Statement find(*this, "SELECT name FROM users WHERE uno = ?");
     find.bind(1, uno);
     return find.step() ? find.columnText(0) : std::string();
+}
+
+bool Store::hasUser(int uno) {
+    Lock held = lock();
+    Statement find(*this, "SELECT 1 FROM users WHERE uno = ?");
+    find.bind(1, uno);
+    return find.step();
 }
 
 int Store::userCount() {

@@ -3,6 +3,7 @@
 // maintenance switch. One connection, used under a lock, so request threads and operator commands of the
 // same process take turns; another process (an operator command while the server runs) waits for the file
 // lock. Every statement binds its values.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -103,6 +104,10 @@ public:
     sqlite3* handle() { return _db; }
     // Runs SQL text without values (table creation); false with a log line.
     bool execute(const char* sql);
+    // Runs body as one transaction under the lock (BEGIN IMMEDIATE, so another process's writer waits
+    // too): committed when body gives true, rolled back otherwise. False when body or the commit failed.
+    // Transactions do not nest.
+    bool transaction(const std::function<bool()>& body);
 
     // Players. createUser gives the number of the player with this install id, made on first sight
     // (the name is updated when it comes again); 0 on failure.
@@ -110,6 +115,7 @@ public:
     // 1 renamed, 0 no such player, -1 failure.
     int renameUser(int uno, const std::string& name);
     std::string userName(int uno);   // "" when there is none
+    bool hasUser(int uno);
     int userCount();
 
     // The maintenance switch kept in the file (operators turn it on and off while the server runs).

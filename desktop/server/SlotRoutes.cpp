@@ -8,6 +8,7 @@
 
 #include "GameServer.h"
 #include "Log.h"
+#include "SafeText.h"
 
 namespace gameserver {
 
@@ -43,6 +44,17 @@ bool storePool(Store& store, int sno, long long pool) {
     return put.run();
 }
 
+// Adds to the machine's pool (seeded first when missing) in one statement of one transaction, held at
+// the largest int: reports that come at once all count.
+bool addToPool(Store& store, int sno, int amount) {
+    return store.transaction([&store, sno, amount] {
+        if (poolOf(store, sno) == 0) return false;
+        Statement put(store, "UPDATE slot_pool SET pool = MIN(pool + ?, 2147483647) WHERE sno = ?");
+        put.bind(1, amount).bind(2, sno);
+        return put.run();
+    });
+}
+
 std::string hexSha256(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
@@ -75,7 +87,7 @@ bool slotFields(const RouteContext& c, int* uno, int* sno, Reply* refusal) {
     return true;
 }
 
-bool signedBy(const RouteContext& c, const std::string& numbers, Reply* refusal) {
+bool signedBy(const RouteContext& c, int uno, const std::string& numbers, Reply* refusal) {
     if (c.options.signingKey.empty()) {
         eng::log("server: signed request refused: no signing constant is configured");
         *refusal = Reply::text("-1");
@@ -83,6 +95,11 @@ bool signedBy(const RouteContext& c, const std::string& numbers, Reply* refusal)
     }
     if (!c.form.has("sid") || !signatureMatches(c.options.signingKey, numbers, c.form.text("sid"))) {
         eng::log("server: signed request refused: wrong signature");
+        *refusal = Reply::text("-1");
+        return false;
+    }
+    if (!c.store.hasUser(uno)) {
+        eng::log("server: signed request of unregistered player %d refused", uno);
         *refusal = Reply::text("-1");
         return false;
     }
@@ -104,14 +121,13 @@ Reply slotMoneyUpload(const RouteContext& c) {
     Reply refusal;
     if (!slotFields(c, &uno, &sno, &refusal)) return refusal;
     if (!c.intField("m", &m)) return Reply::badRequest("m missing or not a number");
-    if (!signedBy(c, std::to_string(uno) + std::to_string(sno) + std::to_string(m), &refusal)) return refusal;
+    if (!signedBy(c, uno, std::to_string(uno) + std::to_string(sno) + std::to_string(m), &refusal)) return refusal;
     if (!isSlotMachine(sno)) return Reply::text("-1");
     if (static_cast<long long>(m) != 5LL * sno) {
         eng::log("server: stake report of %d refused for machine %d", m, sno);
         return Reply::text("-1");
     }
-    const int pool = poolOf(c.store, sno);
-    if (pool == 0 || !storePool(c.store, sno, static_cast<long long>(pool) + m)) return serverError();
+    if (!addToPool(c.store, sno, m)) return serverError();
     return Reply::text("1");
 }
 
@@ -119,12 +135,11 @@ Reply jackpotCheck(const RouteContext& c) {
     int uno = 0, sno = 0;
     Reply refusal;
     if (!slotFields(c, &uno, &sno, &refusal)) return refusal;
-    if (!signedBy(c, std::to_string(uno) + std::to_string(sno), &refusal)) return refusal;
+    if (!signedBy(c, uno, std::to_string(uno) + std::to_string(sno), &refusal)) return refusal;
     if (!isSlotMachine(sno)) return Reply::text("-1");
-    std::string name = c.store.userName(uno);
-    if (name.empty()) name = "-1";
-    if (!setSlotWinner(c.store, sno, name == "-1" ? std::string() : name) ||
-        !storePool(c.store, sno, slotPoolSeed(sno)))
+    // The winner and the reset in one transaction: a report that comes meanwhile counts after the reset.
+    const std::string name = c.store.userName(uno);
+    if (!c.store.transaction([&] { return setSlotWinner(c.store, sno, name) && storePool(c.store, sno, slotPoolSeed(sno)); }))
         return serverError();
     eng::log("server: jackpot of machine %d won by player %d", sno, uno);
     return Reply::text("1");
@@ -140,7 +155,8 @@ Reply getJackpotUser(const RouteContext& c) {
     Statement find(c.store, "SELECT winner FROM slot_pool WHERE sno = ?");
     find.bind(1, sno);
     std::string name;
-    if (find.step() && !find.columnIsNull(0)) name = find.columnText(0);
+    // Names stored before registration refused control characters are cleaned as they leave.
+    if (find.step() && !find.columnIsNull(0)) name = eng::showableText(find.columnText(0), 64);
     return Reply::text(name.empty() ? "-1" : name);
 }
 

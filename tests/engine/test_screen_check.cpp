@@ -125,6 +125,15 @@ TEST_F(ScreenCheckTest, EachRuleFindsItsFaultAndOnlyThat) {
         {"a button behind a full-screen blocker: not the top-most layer", [](ScreenCheckTest& t, eng::ScreenCheckOptions&) {
              t.blocker(Rect(0, 0, 320, 480), 3);
          }, {}},
+        {"a button under a popup's small layer, the popup's blocker between them", [](ScreenCheckTest& t, eng::ScreenCheckOptions&) {
+             t.blocker(Rect(0, 0, 320, 480), 3);
+             t.blocker(Rect(140, 80, 40, 40), 4);
+         }, {}},
+        {"a button under a small window that takes every touch, wherever it lands", [](ScreenCheckTest& t, eng::ScreenCheckOptions&) {
+             auto* window = t.blocker(Rect(140, 80, 40, 40), 3);
+             for (eng::EventListener* l : eng::Director::getInstance()->getEventDispatcher()->getListenersForTarget(window))
+                 static_cast<eng::EventListenerTouchOneByOne*>(l)->claimsAt = [](const Vec2&) { return true; };
+         }, {}},
         {"a button whose menu is paused", [](ScreenCheckTest& t, eng::ScreenCheckOptions&) {
              t.panel(Rect(100, 90, 120, 20), 3);
              eng::Director::getInstance()->getEventDispatcher()->pauseEventListenersForTarget(t.menu);

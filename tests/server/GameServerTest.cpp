@@ -69,6 +69,29 @@ TEST_F(GameServerTest, RenameNeedsAKnownPlayer) {
     EXPECT_EQ(unknown.body, "0");
 }
 
+TEST_F(GameServerTest, NamesThatAreNoPlainTextAreRefusedAtRegistrationAndRenaming) {
+    ASSERT_TRUE(startServer());
+    const std::string uno = post("/api/create_user.php", "uuid=u1&name=Old&o=Android").body;
+    const char* const names[] = {
+        "%1B%5B31mred",   // an escape sequence
+        "a%07b",          // a bell
+        "a%0Ab",          // a line break
+        "a%C2%85b",       // a C1 control
+        "a%FFb",          // not UTF-8
+        "a%C0%AFb",       // an overlong form
+        "a%ED%A0%80b",    // a surrogate
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(post("/api/create_user.php", std::string("uuid=u2&name=") + name + "&o=Android").status, 400);
+        EXPECT_EQ(post("/api/change_user.php", "uu=" + uno + "&name=" + name).status, 400);
+    }
+    EXPECT_EQ(post("/api/create_user.php", "uuid=u%1B3&name=a&o=Android").status, 400);
+    EXPECT_EQ(post("/api/create_user.php", "uuid=u3&name=a&o=An%00droid").status, 400);
+    EXPECT_EQ(server->store().userCount(), 1);
+    EXPECT_EQ(server->store().userName(std::stoi(uno)), "Old");
+}
+
 TEST_F(GameServerTest, BodiesArePercentDecodedAndPlusStaysLiteral) {
     ASSERT_TRUE(startServer());
     // "名" escaped, a literal plus and an escaped equals sign; an equals sign after the first is literal.

@@ -2,8 +2,8 @@
 // is stored; a bad or missing signature or field stores nothing; maintenance answers "-999"; an operator
 // lists a player's records.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -11,23 +11,11 @@
 #include "ServerTestSupport.h"
 
 using server_test::ServerFixture;
+using server_test::sha256Hex;
 
 namespace {
 
 const char* const kKey = "qwertyuiopasdfgh";
-
-std::string sha256Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
-    std::string out;
-    char byte[3];
-    for (unsigned int i = 0; i < size; ++i) {
-        std::snprintf(byte, sizeof(byte), "%02x", digest[i]);
-        out += byte;
-    }
-    return out;
-}
 
 class HistoryRouteTest : public ServerFixture {
 protected:
@@ -36,6 +24,7 @@ protected:
         gameserver::ServerOptions options;
         options.signingKey = kKey;
         ASSERT_TRUE(startServer(options));
+        ASSERT_TRUE(registerPlayers(7));
     }
     // The game's body for these numbers, signed with the key.
     static std::string body(const std::string& numbers, const std::string& signedText, const std::string& key = kKey) {
@@ -58,10 +47,15 @@ TEST_F(HistoryRouteTest, ASignedRecordIsStored) {
     EXPECT_EQ(records[0].clears, 2);
     EXPECT_EQ(records[0].wings, 1);
     EXPECT_EQ(records[0].paid, 1);
-    // An unregistered player and negative numbers are records too.
-    EXPECT_EQ(post("/api/history_upload.php", body("uno=0&m=-5&l=0&h=0&s=100000&cl=0&g=0&ih=0", "0-500100000000")).body,
+    // Negative numbers are records too; a player the server does not know is refused, signed or not.
+    EXPECT_EQ(post("/api/history_upload.php", body("uno=3&m=-5&l=0&h=0&s=100000&cl=0&g=0&ih=0", "3-500100000000")).body,
               "1");
-    EXPECT_EQ(stored(0), 1u);
+    EXPECT_EQ(stored(3), 1u);
+    for (const char* uno : {"0", "8"}) {
+        const std::string numbers = std::string("uno=") + uno + "&m=-5&l=0&h=0&s=100000&cl=0&g=0&ih=0";
+        EXPECT_EQ(post("/api/history_upload.php", body(numbers, std::string(uno) + "-500100000000")).body, "0") << uno;
+        EXPECT_EQ(stored(std::atoi(uno)), 0u) << uno;
+    }
 }
 
 TEST_F(HistoryRouteTest, BadSignaturesAndFieldsStoreNothing) {

@@ -76,6 +76,14 @@ TEST_F(KyabaRoutesTest, ASignedGiftIsStoredAndRanked) {
                                        std::to_string(a) + "\",\"name\":\"Ann\",\"rank\":\"1\",\"money\":\"2500\"}]}");
 }
 
+TEST_F(KyabaRoutesTest, ANameStoredBeforeRegistrationRefusedControlsIsServedClean) {
+    const int eve = server->store().createUser("old-install", "\x1b[31mEve\xff\x07", "Android");
+    ASSERT_GT(eve, 0);
+    ASSERT_EQ(upload(eve, 1, 3, 100).body, "1");
+    const std::string reply = ranking(eve, 1, 3, 1);
+    EXPECT_NE(reply.find("\"name\":\"Eve\""), std::string::npos) << reply;
+}
+
 TEST_F(KyabaRoutesTest, UploadsThatAreNotSignedOrNotSoundAreRefusedAndNotStored) {
     int a = registerPlayer("Ann");
     const std::string good = uploadBody(a, 1, 3, 2500);

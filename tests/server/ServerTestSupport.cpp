@@ -1,6 +1,9 @@
 #include "ServerTestSupport.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
 
 namespace server_test {
 
@@ -52,6 +55,28 @@ HttpResult ServerFixture::get(const std::string& path) {
     client.set_connection_timeout(5);
     client.set_read_timeout(10);
     return toResult(client.Get(path.c_str()));
+}
+
+bool ServerFixture::registerPlayers(int count) {
+    for (int n = 1; n <= count; ++n) {
+        const HttpResult r = post("/api/create_user.php", "uuid=device-" + std::to_string(n) + "&name=p" +
+                                                              std::to_string(n) + "&o=Android");
+        if (r.status != 200 || r.body != std::to_string(n)) return false;
+    }
+    return true;
+}
+
+std::string sha256Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
+    std::string out;
+    char byte[3];
+    for (unsigned int i = 0; i < size; ++i) {
+        std::snprintf(byte, sizeof(byte), "%02x", digest[i]);
+        out += byte;
+    }
+    return out;
 }
 
 void ServerFixture::setClock(int64_t unixSeconds, const std::string& zone) {

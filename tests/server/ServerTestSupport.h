@@ -27,6 +27,9 @@ protected:
 
     HttpResult post(const std::string& path, const std::string& body);
     HttpResult get(const std::string& path);
+    // Registers players "device-1" .. "device-N" (named "p1" ...), so numbers 1 to N exist; false when
+    // one is not answered with its number.
+    bool registerPlayers(int count);
 
     // Sets the wall clock (UTC seconds) and the time zone for the case; both restored afterwards.
     void setClock(int64_t unixSeconds, const std::string& zone = "UTC");
@@ -43,5 +46,8 @@ private:
 
 // The promotion key the fixture's server accepts unless a case sets another.
 extern const char* const kPromoKey;
+
+// The lowercase hex SHA-256 of the text, as the game signs its requests.
+std::string sha256Hex(const std::string& text);
 
 } // namespace server_test

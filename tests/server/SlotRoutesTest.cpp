@@ -25,7 +25,7 @@ protected:
         gameserver::ServerOptions options;
         options.signingKey = kSigning;
         ASSERT_TRUE(startServer(options));
-        ASSERT_EQ(post("/api/create_user.php", "uuid=device-1&name=Ming&o=linux").body, "1");
+        ASSERT_TRUE(registerPlayers(7));   // the signed requests below come from player 7
     }
     std::string pool(int sno) { return post("/api/getJackpot.php", "uno=1&sno=" + std::to_string(sno)).body; }
 };
@@ -67,15 +67,32 @@ TEST_F(SlotRoutesTest, AJackpotRecordsTheWinnerAndResetsThePool) {
     EXPECT_EQ(pool(50), "123456");
     EXPECT_EQ(post("/api/jackpot_check.php", "uno=7&sno=50&sid=bad").body, "-1");
     EXPECT_EQ(pool(50), "123456");
-    // Player 7 is not registered: the pool resets, the winner stays unknown.
     EXPECT_EQ(post("/api/jackpot_check.php", std::string("uno=7&sno=50&sid=") + kSidCheck).body, "1");
     EXPECT_EQ(pool(50), "5000");
-    EXPECT_EQ(post("/api/getJackpotUser.php", "uno=1&sno=50").body, "-1");
+    EXPECT_EQ(post("/api/getJackpotUser.php", "uno=1&sno=50").body, "p7");
     ASSERT_TRUE(gameserver::setSlotWinner(server->store(), 50, "阿明"));
     EXPECT_EQ(post("/api/getJackpotUser.php", "uno=1&sno=50").body, "阿明");
     EXPECT_FALSE(gameserver::setSlotPool(server->store(), 51, 10));
     ASSERT_TRUE(gameserver::setSlotPool(server->store(), 50, 0));
     EXPECT_EQ(pool(50), "1") << "a pool is never below 1";
+}
+
+TEST_F(SlotRoutesTest, SignedRequestsOfAPlayerTheServerDoesNotKnowChangeNothing) {
+    ASSERT_TRUE(gameserver::setSlotPool(server->store(), 50, 123456));
+    ASSERT_TRUE(gameserver::setSlotWinner(server->store(), 50, "阿明"));
+    for (const char* uno : {"0", "8"}) {
+        SCOPED_TRACE(uno);
+        const std::string check = std::string("uno=") + uno + "&sno=50";
+        EXPECT_EQ(post("/api/jackpot_check.php", check + "&sid=" + server_test::sha256Hex(kSigning + std::string(uno) + "50"))
+                      .body,
+                  "-1");
+        EXPECT_EQ(post("/api/slot_money_upload.php",
+                       check + "&m=250&sid=" + server_test::sha256Hex(kSigning + std::string(uno) + "50250"))
+                      .body,
+                  "-1");
+        EXPECT_EQ(pool(50), "123456");
+        EXPECT_EQ(post("/api/getJackpotUser.php", "uno=1&sno=50").body, "阿明");
+    }
 }
 
 TEST_F(SlotRoutesTest, MaintenanceAnswersThePoolButNotTheWinner) {

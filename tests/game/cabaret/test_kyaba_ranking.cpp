@@ -86,6 +86,23 @@ TEST_P(RankingTest, RepliesAreCheckedWholeBeforeAnythingShows) {
     EXPECT_FALSE(reply.hasRows);
 }
 
+TEST_P(RankingTest, DeepOrHugeRepliesAreRefusedAndShownNamesAreClean) {
+    const std::string head = R"({"uno":"7","rank":"3","money":"1","ranking_data":)";
+    for (const std::string& body : {head + std::string(4 * 1024 * 1024, '['),
+                                    head + std::string(30000, '[') + std::string(30000, ']') + "}"}) {
+        Reply reply;
+        EXPECT_FALSE(KyabaRankingScene::parseReply(body, &reply)) << body.size();
+    }
+    // Names and places come from other players: what is shown is well-formed and without escapes.
+    const std::string dirty = R"({"uno":"7","rank":"3","money":"1","ranking_data":[{"uno":"8","name":"\u001b[31m阿)"
+                              "\xff" R"(明\n","rank":"1\u0007","money":"5"}]})";
+    Reply reply;
+    ASSERT_TRUE(KyabaRankingScene::parseReply(dirty, &reply));
+    ASSERT_EQ(reply.rows.size(), 1u);
+    EXPECT_EQ(reply.rows[0].name, "阿明");
+    EXPECT_EQ(reply.rows[0].rank, "1");
+}
+
 TEST_P(RankingTest, NamesShrinkWithTheirLengthInCharacters) {
     struct Case {
         const char* name;

@@ -152,7 +152,8 @@ TEST(SlotRulesTest, PoolRepliesAreDigitsInRange) {
 
 TEST(SlotRulesTest, TheLastWinnerIsCutAndCleanedForALabel) {
     EXPECT_EQ(SlotPlayScene::winnerText("\xEF\xBB\xBF阿明"), "阿明");
-    EXPECT_EQ(SlotPlayScene::winnerText("a\nb\tc\x1b[0m"), "abc[0m");
+    EXPECT_EQ(SlotPlayScene::winnerText("a\nb\tc\x1b[0m"), "abc") << "an escape goes with its sequence";
+    EXPECT_EQ(SlotPlayScene::winnerText("a\xC0\xAF" "b\xFF\xC2\x85" "c"), "abc") << "malformed UTF-8 and C1 controls";
     EXPECT_EQ(SlotPlayScene::winnerText("%s%n%d"), "%s%n%d") << "kept as text, never a format";
     const std::string longName(100, 'x');
     EXPECT_EQ(SlotPlayScene::winnerText(longName).size(), 64u);

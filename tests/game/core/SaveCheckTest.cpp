@@ -3,8 +3,10 @@
 // a sound save, and one a crash left in the middle of a transaction, are kept as they are.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "GameTestSupport.h"
 #include "core/SaveCheck.h"
@@ -64,6 +66,73 @@ TEST_F(SaveCheckTest, ASoundSaveAndAMissingOneAreNotDamage) {
     EXPECT_FALSE(SaveCheck::checkAtStart(now));
     EXPECT_EQ(SaveCheck::takeNotice(), "");
     EXPECT_EQ(filesStartingWith("app.db"), std::vector<std::string>{"app.db"});
+}
+
+TEST_F(SaveCheckTest, AnEmptySaveIsANewSaveAndTheLogSaysSo) {
+    writeBytes(savePath(), "");
+    EXPECT_FALSE(SaveCheck::checkAtStart(now));
+    EXPECT_EQ(SaveCheck::takeNotice(), "");
+    EXPECT_FALSE(SaveCheck::saveBusy());
+    EXPECT_TRUE(logs.contains("save app.db is empty (0 bytes): a new save starts in it"));
+    EXPECT_EQ(filesStartingWith("app.db"), std::vector<std::string>{"app.db"});
+    Util::create_user_tables();
+    EXPECT_EQ(selectRows(savePath(), "SELECT count(*) FROM sqlite_master WHERE type='table'"),
+              (std::vector<std::vector<std::string>>{{"11"}}));
+}
+
+// Another program's connection to the save, in a transaction that locks it.
+class OtherProgram {
+public:
+    explicit OtherProgram(const std::string& path) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~OtherProgram() { release(); }
+    void release() {
+        if (!db) return;
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+
+private:
+    sqlite3* db = nullptr;
+};
+
+TEST_F(SaveCheckTest, ASaveHeldByAnotherProgramIsReportedBusyAndNeverMovedAside) {
+    makeSave();
+    {
+        OtherProgram holder(savePath());
+        EXPECT_FALSE(SaveCheck::checkAtStart(now));
+        EXPECT_TRUE(SaveCheck::saveBusy());
+        EXPECT_EQ(SaveCheck::takeNotice(), SaveCheck::kBusyNotice);
+        EXPECT_TRUE(logs.contains("save app.db is busy (another program holds it locked): it is left as it is"));
+        EXPECT_FALSE(logs.contains("damaged"));
+        EXPECT_TRUE(filesStartingWith("app.db.damaged").empty());
+        EXPECT_TRUE(exists(savePath()));
+    }
+    // Once it is let go, the same save is read as it was.
+    EXPECT_FALSE(SaveCheck::checkAtStart(now));
+    EXPECT_FALSE(SaveCheck::saveBusy());
+    EXPECT_EQ(SaveCheck::takeNotice(), "");
+    EXPECT_EQ(selectRows(savePath(), "SELECT uno, money FROM user_status"),
+              (std::vector<std::vector<std::string>>{{"7", "1234"}}));
+}
+
+TEST_F(SaveCheckTest, ASaveLetGoWhileTheCheckWaitsIsReadAsItIs) {
+    makeSave();
+    OtherProgram holder(savePath());
+    // Let go well within the wait.
+    std::thread later([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        holder.release();
+    });
+    EXPECT_FALSE(SaveCheck::checkAtStart(now));
+    later.join();
+    EXPECT_FALSE(SaveCheck::saveBusy());
+    EXPECT_EQ(SaveCheck::takeNotice(), "");
+    EXPECT_EQ(filesStartingWith("app.db"), std::vector<std::string>{"app.db"});
+    EXPECT_EQ(Util::getUserNo(), 7);
 }
 
 TEST_F(SaveCheckTest, DamagedSavesAreMovedAsideWithTheirJournalFilesAndANewSaveStarts) {

@@ -221,6 +221,25 @@ TEST_F(AppListTest, RepliesThatChangeNothing) {
     }
 }
 
+TEST_F(AppListTest, DeepOrHugeRepliesAreRefusedBeforeTheyAreFollowed) {
+    installed = {"com.example.a"};
+    writeStoredList({"com.example.old"});
+    const std::string opened(150000, '[');
+    const std::string nested = std::string(30000, '[') + std::string(30000, ']');
+    for (const std::string* body : {&opened, &nested}) {
+        logs.clear();
+        reply(*body);
+        EXPECT_TRUE(logs.contains("app list reply refused: "));
+        EXPECT_TRUE(logs.contains("parse error!!"));
+        EXPECT_EQ(storedList(), (std::vector<std::string>{"com.example.old"}));
+        EXPECT_TRUE(asked.empty());
+    }
+    EXPECT_TRUE(logs.contains("nested deeper than"));
+    // Nested as the list is, it is read.
+    reply("[" + app("A", "com.example.a") + "]");
+    EXPECT_EQ(storedList(), (std::vector<std::string>{"com.example.a"}));
+}
+
 TEST_F(AppListTest, PastTimeCheck) {
     EXPECT_EQ(Util::pastTimeCheck(""), 0);
     EXPECT_NEAR(Util::pastTimeCheck(localTimeText(-10)), 10, 1);

@@ -253,3 +253,43 @@ TEST(RequestsInFlight, CountsUntilTheFirstCallOrUntilTheLastCopyGoesUncalled) {
 }
 
 } // namespace
+
+namespace {
+
+// A reply that nests deep: opened arrays the parse must not follow down the stack.
+std::string deepList(const std::string& head, size_t depth, bool closed) {
+    std::string body = head + std::string(depth, '[');
+    if (closed) body += std::string(depth, ']') + "}";
+    return body;
+}
+
+TEST_F(KyabaYesterdayTest, DeepOrHugeRepliesAreRefusedBeforeTheyAreFollowed) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"4 M opened lists", deepList(R"({"date":"20261226","no1_data":)", 4 * 1024 * 1024, false), "more than 65536"},
+        {"nested deep within the size", deepList(R"({"date":"20150301","no1_data":)", 30000, true), "nested deeper than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logs.clear();
+        serve(c.reply, c.reply);
+        refresh();
+        EXPECT_TRUE(ranking().empty());
+        EXPECT_TRUE(gifts().empty());
+        EXPECT_EQ(logs.count(std::string("yesterday data reply refused: ")), 2u);
+        EXPECT_EQ(logs.count(c.log), 2u);
+        EXPECT_EQ(logs.count("parse error!!"), 2u);
+        // The reply is logged, cut short.
+        for (const std::string& line : logs.lines()) EXPECT_LT(line.size(), 1024u);
+    }
+    // The same shape at a usual depth is stored.
+    serve(kGoodNo1, kGoodInfo);
+    refresh();
+    EXPECT_EQ(ranking().size(), 1u);
+}
+
+} // namespace

@@ -30,6 +30,9 @@ protected:
         }
     }
     std::string writableCopy() { return eng::FileUtils::getInstance()->getStringFromFile(dataPath()); }
+    void writeFile(const std::string& name) {
+        ASSERT_TRUE(eng::FileUtils::getInstance()->writeStringToFile("partial", dir.file(name)));
+    }
     std::vector<std::string> tables() {
         std::vector<std::string> names;
         for (const auto& r : rows("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"))
@@ -119,6 +122,24 @@ TEST_F(StartupTest, TheCopyLeavesNoTemporaryFilesBehind) {
         if (name.rfind("data.db", 0) == 0) dataFiles.push_back(name);
     }
     EXPECT_EQ(dataFiles, (std::vector<std::string>{"data.db"}));
+}
+
+TEST_F(StartupTest, WritesAKillCutShortLeaveNoFilesBehindForGood) {
+    usePackage("master v1");
+    // What a kill during the copy, a settings flush and a list write leaves; and files that only look alike.
+    const std::vector<std::string> left = {"data.db.tmp-AbC123", "UserDefault.xml.tmp-x9Y8z7", "applist.svd.tmp-000000"};
+    const std::vector<std::string> kept = {"notes.tmp-12345", "data.db.tmp-abc", ".tmp-abcdef", "mine.tmp-abcdef.txt"};
+    for (const std::string& name : left) writeFile(name);
+    for (const std::string& name : kept) writeFile(name);
+    std::filesystem::create_directory(dir.file("backup.tmp-qwerty"));
+    Util::init_db();
+    for (const std::string& name : left) {
+        EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
+        EXPECT_TRUE(logs.contains("removed " + name + ", left by a write that never finished"));
+    }
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("backup.tmp-qwerty")));
+    EXPECT_EQ(writableCopy(), "master v1");
 }
 
 TEST_F(StartupTest, RegistrationStartsTheResumeRequests) {

@@ -307,13 +307,50 @@ TEST_F(LoadingDamageTest, ADamagedSaveIsToldOnceAndTheConsentOfANewSaveFollows) 
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(Harness::labelText(screen->getChildByTag(LoadingScene::kTagDamageNotice)), SaveCheck::kSaveNotice);
     EXPECT_TRUE(logs.contains("the player was told: " + std::string(SaveCheck::kSaveNotice)));
-    harness().advance(2.1f);
-    EXPECT_NE(screen->getChildByTag(LoadingScene::kTagConsentLayer), nullptr);   // a new save: consent again
+    harness().advance(2.7f);
+    eng::Node* consent = screen->getChildByTag(LoadingScene::kTagConsentLayer);
+    ASSERT_NE(consent, nullptr);   // a new save: consent again
+    // The notice stays in sight over the consent: drawn above it, inside the screen, clear of its panel.
+    eng::Node* notice = screen->getChildByTag(LoadingScene::kTagDamageNotice);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_GT(notice->getLocalZOrder(), consent->getLocalZOrder());
+    const eng::Rect shown = notice->getBoundingBox();
+    const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
+    EXPECT_GE(shown.getMinY(), 0);
+    EXPECT_LE(shown.getMaxY(), visible.height);
+    eng::Node* panel = consent->getChildByTag(LoadingScene::kTagPanel);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(shown.intersectsRect(panel->getBoundingBox()));
 
     // The next start finds a sound save: no notice.
     LoadingScene* next = open();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->getChildByTag(LoadingScene::kTagDamageNotice), nullptr);
+}
+
+TEST_F(LoadingDamageTest, ASaveHeldByAnotherProgramIsToldAndTheStartGoesNoFurther) {
+    Util::create_user_tables();
+    Util::setSendData(true);
+    Util::initUserStatus(42, "device-abc", "阿明");
+    pump();
+    server.clearRequests();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(savePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    LoadingScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(Harness::labelText(screen->getChildByTag(LoadingScene::kTagDamageNotice)), SaveCheck::kBusyNotice);
+    harness().advance(3);
+    // No consent, no nickname, no loading, nothing sent: the save is not taken for a new one.
+    EXPECT_EQ(screen->getChildByTag(LoadingScene::kTagConsentLayer), nullptr);
+    EXPECT_EQ(screen->getChildByTag(LoadingScene::kTagPanel), nullptr);
+    EXPECT_EQ(screen->getLoadStep(), 0);
+    pump();
+    EXPECT_EQ(server.requestCount(), 0u);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(Util::getUserNo(), 42);
+    EXPECT_FALSE(logs.contains("damaged"));
 }
 
 TEST_F(LoadingDamageTest, ASoundSaveGivesNoNotice) {

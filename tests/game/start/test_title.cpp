@@ -258,3 +258,103 @@ TEST_F(TitleTest, GiftPopupWithoutItsPanelPictureStillShowsAndCloses) {
 }
 
 } // namespace
+
+namespace {
+
+std::string giftOf(const std::string& points, const std::string& title = "t", const std::string& message = "m") {
+    return R"([{"owabi_no":"21","title":")" + title + R"(","message":")" + message + R"(","addpoint":")" + points +
+           R"("}])";
+}
+
+TEST_F(TitleTest, AGiftIsHeldBetweenNothingAndTheLargestCount) {
+    struct Case {
+        const char* points;
+        int before;
+        int after;
+    } cases[] = {
+        {"-100", 10, 10},
+        {"-2147483648", 10, 10},
+        {"-99999999999", 0, 0},
+        {"2147483647", 10, 2147483647},
+        {"99999999999", 2147483000, 2147483647},
+        {"5", 2147483645, 2147483647},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        start(640, 1136);
+        Util::loadSpriteFrame({"pre_parts.plist", "parts1.plist"});
+        server.post("/api/retowabi.php", "1");
+        makePlayer(42);
+        Util::setGoldWing(c.before);
+        server.post("/api/getowabi.php", giftOf(c.points));
+        TitleScene* title = visit();
+        pump();
+        EXPECT_EQ(Util::getGoldWing(), c.after);
+        EXPECT_EQ(bodiesTo("/api/retowabi.php"), std::vector<std::string>{"uno=42&ono=21"});
+        EXPECT_NE(popup(title), nullptr);
+    }
+}
+
+TEST_F(TitleTest, DeepOrHugeGiftRepliesAreRefusedAndTheCheckEnds) {
+    std::string deep;
+    for (int i = 0; i < 10000; ++i) deep += R"({"a":)";
+    deep += "1" + std::string(10000, '}');
+    std::string huge;
+    for (int i = 0; i < 100000; ++i) huge += R"({"a":)";
+    for (const std::string* body : {&deep, &huge}) {
+        SCOPED_TRACE(body->size());
+        start(640, 1136);
+        Util::loadSpriteFrame({"pre_parts.plist", "parts1.plist"});
+        makePlayer(42);
+        Util::setGoldWing(10);
+        server.post("/api/getowabi.php", *body);
+        logs.clear();
+        TitleScene* title = visit();
+        EXPECT_TRUE(title->isCheckEnded());
+        EXPECT_TRUE(logs.contains("apology gift reply refused: "));
+        EXPECT_TRUE(logs.contains("no owabi"));
+        EXPECT_EQ(Util::getGoldWing(), 10);
+        pump();
+        EXPECT_EQ(requestsTo("/api/retowabi.php"), 0u);
+    }
+}
+
+TEST_F(TitleTest, TheGiftPopupShowsCleanTextsOfASaneLength) {
+    makePlayer(42);
+    const std::string longMessage(5000, 'm');
+    server.post("/api/getowabi.php", giftOf("1", R"(\u001b[2J補償)" "\xC0\xAF", "第一行\\n" + longMessage));
+    TitleScene* title = visit();
+    eng::Node* modal = popup(title);
+    ASSERT_NE(modal, nullptr);
+    EXPECT_TRUE(hasLabel(modal, "補償"));
+    EXPECT_TRUE(hasLabel(modal, "第一行\n" + std::string(396, 'm'))) << "the line break stays, the rest is cut";
+}
+
+TEST_F(TitleTest, AGiftTheSaveCannotTakeIsNeitherAcknowledgedNorShown) {
+    makePlayer(42);
+    Util::setGoldWing(10);
+    server.post("/api/getowabi.php", kGift7);
+    TitleScene* title = open();
+    // When the reply comes, another program holds the save for longer than the game waits.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(savePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    pump();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    harness().advance(0.5);
+    EXPECT_TRUE(title->isCheckEnded());
+    EXPECT_TRUE(logs.contains("owabi 7 could not be credited: it stays on the server"));
+    EXPECT_EQ(Util::getGoldWing(), 10);
+    EXPECT_EQ(popup(title), nullptr);
+    pump();
+    EXPECT_EQ(requestsTo("/api/retowabi.php"), 0u);
+
+    // The next visit credits it.
+    visit();
+    pump();
+    EXPECT_EQ(Util::getGoldWing(), 13);
+    EXPECT_EQ(requestsTo("/api/retowabi.php"), 1u);
+}
+
+} // namespace
