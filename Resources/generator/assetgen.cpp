@@ -924,7 +924,7 @@ void paintTicket(Canvas& c, const std::string& name, const std::string& text) {
 
 // A calm vertical gradient per place, the place's name small in the bottom left corner (none without one).
 void paintBackground(Canvas& c, const std::string& name, const std::string& place) {
-    const uint32_t hv = stableHash(place.empty() || place == "-" ? name : place);
+    const uint32_t hv = stableHash(place.empty() ? name : place);
     const int hue = static_cast<int>(hv % 360);
     const Rgba top = hsv(hue, 0.25, 0.95), bottom = hsv(hue + 20, 0.45, 0.6);
     for (int y = 0; y < c.h; ++y) {
