@@ -711,7 +711,7 @@ void KeibaRaceScene::showLastStraight() {
             window->setPosition(W / 2, H + window->getContentSize().height);
             bg->addChild(window, 31);
             window->runAction(eng::Sequence::create(eng::DelayTime::create(1.0f),
-                                                    easedMove(0.5f, Vec2(W / 2, visibleH / 2))));
+                                                    easedMove(0.5f, Vec2(W / 2, KeibaParts::screenMiddleY(bg)))));
         }
     }
 
@@ -949,6 +949,7 @@ void KeibaRaceScene::showGoal(int zone) {
     if (zone >= kZoneBlack1 && zone <= kZoneBlack4) kind = 4;
     ModalLayer* overlay = ModalLayer::create();
     bg->addChild(overlay, 31, kTagPopup);
+    KeibaParts::coverScreen(overlay);
     Sprite* cut = picture(withInt("keiba_cutin%d.png", kind));
     Sprite* figure = picture(withInt("keiba_cutinoyaji%d.png", kind));
     float cutHeight = 0;
@@ -1189,7 +1190,7 @@ void KeibaRaceScene::showResult() {
             const Size b = bg->getContentSize();
             window->setPosition(b.width / 2, b.height + window->getContentSize().height);
             bg->addChild(window, 31);
-            window->runAction(eng::Sequence::create(eng::DelayTime::create(1.0f), easedMove(0.5f, Vec2(b.width / 2, H / 2))));
+            window->runAction(eng::Sequence::create(eng::DelayTime::create(1.0f), easedMove(0.5f, Vec2(b.width / 2, KeibaParts::screenMiddleY(bg)))));
         }
     }
     for (const char* key : {keys::kTutorial1, keys::kTutorial2, keys::kTutorial3, keys::kTutorial4, keys::kTutorial5,
