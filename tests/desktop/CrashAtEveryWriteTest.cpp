@@ -70,7 +70,7 @@ const std::string kCasinoVisit = kReturningStart + "tap-node -1/13/1/11\nwait 3\
 // the next the amount dialog; its edit box, the amount, the pay button.
 const std::string kRepayment = kReturningStart +
                                "wait 7.2\ntap 160 300\nwait 0.3\ntap 160 300\nwait 0.6\n"
-                               "tap-node -1/1/9/10/16\ntype 26000\ntap 160 254\nwait 1.2\ndump\n";
+                               "tap-node -1/1/9/10/16\ntype 26000\ntap-node -1/1/9/10/25/1\nwait 1.2\ndump\n";
 
 struct Stage {
     const char* name;
