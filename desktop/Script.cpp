@@ -157,6 +157,28 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::v
                 fail("pass needs a time such as 90s, 30m, 2h or 1d: \"" + line + "\"");
                 continue;
             }
+        } else if (command == "check") {
+            step.kind = ScriptStep::Kind::Check;
+            if (!rest.empty()) {
+                std::string word, texts;
+                firstWord(rest, word, texts);
+                bool ok = word == "overlap" && !texts.empty();
+                size_t start = 0;
+                while (ok && start <= texts.size()) {
+                    size_t bar = texts.find(" | ", start);
+                    if (bar == std::string::npos) bar = texts.size();
+                    std::string text = texts.substr(start, bar - start);
+                    while (!text.empty() && isSpace(text.back())) text.pop_back();
+                    while (!text.empty() && isSpace(text.front())) text.erase(0, 1);
+                    ok = !text.empty();
+                    step.overlapAllowed.push_back(text);
+                    start = bar + 3;
+                }
+                if (!ok) {
+                    fail("check takes nothing, or \"overlap\" and texts separated by \" | \": \"" + line + "\"");
+                    continue;
+                }
+            }
         } else if (command == "screenshot") {
             step.kind = ScriptStep::Kind::Screenshot;
             if (args.size() != 1) {

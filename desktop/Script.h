@@ -13,6 +13,9 @@
 //   pass TIME             moves the wall clock forward by TIME without running a frame (a phone left
 //                         alone): a number with the unit s, m, h or d (90s, 30m, 2h, 1d; decimals allowed)
 //   dump                  the running scene's tree to standard output
+//   check [overlap TEXT | TEXT ...]
+//                         the screen check (engine/ScreenCheck.h) of the running screen; after "overlap",
+//                         texts (parts of texts, separated by " | ") laid over other texts on purpose
 //   screenshot FILE.png   the last drawn frame as PNG
 // Blank lines and lines starting with "#" (after spaces) are skipped. Words are separated by spaces or tabs.
 #include <string>
@@ -23,7 +26,7 @@
 namespace desktop {
 
 struct ScriptStep {
-    enum class Kind { Wait, Tap, TapNode, Swipe, Type, Backspace, Back, Dump, Screenshot, Pass, Drag };
+    enum class Kind { Wait, Tap, TapNode, Swipe, Type, Backspace, Back, Dump, Screenshot, Pass, Drag, Check };
     Kind kind = Kind::Wait;
     int line = 0;               // 1-based line in the script
     double seconds = 0;         // Wait, Pass, Drag
@@ -32,6 +35,7 @@ struct ScriptStep {
     std::vector<eng::Vec2> points;   // Drag: the press, the points passed through, the release
     std::vector<int> tagPath;   // TapNode
     std::string text;           // Type: the text; TapNode: the path as written; Screenshot: the file
+    std::vector<std::string> overlapAllowed;   // Check
 };
 
 // Parses a whole script. Every faulty line adds one message "line N: ..." to errors; false when there

@@ -9,10 +9,12 @@
 #include "Director.h"
 #include "EditBox.h"
 #include "EventDispatcher.h"
+#include "Finger.h"
 #include "HttpClient.h"
 #include "Log.h"
 #include "MainThread.h"
 #include "Scene.h"
+#include "ScreenCheck.h"
 #include "SoftwareRenderer.h"
 #include "SceneDump.h"
 
@@ -50,24 +52,63 @@ void ScriptRunner::waitForReplies() {
     }
 }
 
+void ScriptRunner::shareClock(const std::string& path) {
+    _clockFile = path;
+    publishClock(true);
+}
+
+void ScriptRunner::publishClock(bool always) {
+    if (_clockFile.empty()) return;
+    const int64_t now = _clock.nowMicros();
+    if (!always && now - _published < 250000) return;
+    if (eng::writeClockFile(_clockFile, now)) {
+        _published = now;
+    } else if (!_publishFailed) {
+        _publishFailed = true;
+        eng::log("script: cannot write the shared clock file %s", _clockFile.c_str());
+    }
+}
+
 void ScriptRunner::stepFrame() {
     waitForReplies();
     ++_frames;
     _clock.setFrames(_frames);
+    publishClock(false);
     eng::Director::getInstance()->mainLoop(static_cast<float>(kScriptFrameSeconds));
 }
 
 bool ScriptRunner::run(const std::vector<ScriptStep>& steps, std::string& error) {
     eng::Director* director = eng::Director::getInstance();
+    _checkProblems.clear();
     stepFrame();
+    // Problems the checks found come first, then the step that could not be done, if any.
+    auto finish = [this, &error](const std::string& failure) {
+        std::string all;
+        for (const std::string& problem : _checkProblems) all += (all.empty() ? "" : "\n") + problem;
+        if (!failure.empty()) all += (all.empty() ? "" : "\n") + failure;
+        error = all;
+        return all.empty();
+    };
     for (const ScriptStep& step : steps) {
         if (director->hasEnded()) {
-            error = at(step, "the game ended before this step");
-            eng::log("script: %s", error.c_str());
-            return false;
+            const std::string failure = at(step, "the game ended before this step");
+            eng::log("script: %s", failure.c_str());
+            return finish(failure);
         }
-        if (!runStep(step, error)) {
-            eng::log("script: %s", error.c_str());
+        std::string failure;
+        if (!runStep(step, failure)) {
+            eng::log("script: %s", failure.c_str());
+            return finish(failure);
+        }
+    }
+    return finish("");
+}
+
+bool ScriptRunner::touchable(const ScriptStep& step, const std::vector<eng::Vec2>& points, std::string& error) const {
+    for (const eng::Vec2& point : points) {
+        const std::string why = eng::finger::checkPoint(point);
+        if (!why.empty()) {
+            error = at(step, why);
             return false;
         }
     }
@@ -85,6 +126,7 @@ bool ScriptRunner::runStep(const ScriptStep& step, std::string& error) {
             return true;
         }
         case ScriptStep::Kind::Tap:
+            if (!touchable(step, {step.point}, error)) return false;
             events->touchBegan(0, step.point);
             events->touchEnded(0, step.point);
             stepFrame();
@@ -95,15 +137,17 @@ bool ScriptRunner::runStep(const ScriptStep& step, std::string& error) {
                 error = at(step, "no node at the tag path " + step.text);
                 return false;
             }
-            float x = 0, y = 0;
-            eng::nodeCentre(node, x, y);
-            events->touchBegan(0, eng::Vec2(x, y));
-            events->touchEnded(0, eng::Vec2(x, y));
+            std::string why;
+            if (!eng::finger::tap(node, 0, why)) {
+                error = at(step, "tap-node " + step.text + ": " + why);
+                return false;
+            }
             stepFrame();
             return true;
         }
         case ScriptStep::Kind::Swipe: {
             constexpr int kMoves = 5;
+            if (!touchable(step, {step.point, step.point + step.by}, error)) return false;
             events->touchBegan(0, step.point);
             for (int i = 1; i <= kMoves; ++i) {
                 stepFrame();
@@ -134,6 +178,7 @@ bool ScriptRunner::runStep(const ScriptStep& step, std::string& error) {
         case ScriptStep::Kind::Drag: {
             // One move a frame along the path, the length of each leg shared evenly by the frames.
             const std::vector<eng::Vec2>& p = step.points;
+            if (!touchable(step, p, error)) return false;
             const long long legs = static_cast<long long>(p.size()) - 1;
             const long long frames = std::max(legs, static_cast<long long>(std::llround(step.seconds / kScriptFrameSeconds)));
             events->touchBegan(0, p.front());
@@ -152,8 +197,20 @@ bool ScriptRunner::runStep(const ScriptStep& step, std::string& error) {
         }
         case ScriptStep::Kind::Pass:
             _clock.pass(static_cast<int64_t>(std::llround(step.seconds * 1e6)));
+            publishClock(true);
             eng::log("script: the clock moves %.0f s forward", step.seconds);
             return true;
+        case ScriptStep::Kind::Check: {
+            eng::ScreenCheckOptions options;
+            options.overlapAllowed = step.overlapAllowed;
+            const std::vector<std::string> problems = eng::checkScreen(options);
+            for (const std::string& problem : problems) {
+                _checkProblems.push_back(at(step, "screen check: " + problem));
+                eng::log("script: %s", _checkProblems.back().c_str());
+            }
+            if (problems.empty()) eng::log("script: line %d: screen check passed", step.line);
+            return true;
+        }
         case ScriptStep::Kind::Dump:
             _out << eng::dumpTree(director->getRunningScene());
             _out.flush();

@@ -9,8 +9,12 @@
 // one (at most the client's total time-out), so a reply arrives in the frame after its request.
 //
 // The run starts with one frame (the first scene on screen). tap, tap-node, type and back are each
-// followed by one frame. A failing step (no node at the path, no focused edit box, a screenshot that
-// cannot be written) stops the run with "line N: ..."; so does a step left over after the game ended.
+// followed by one frame. Touches are those a person can make (engine/Finger.h): every point of a tap,
+// swipe or drag lies on the visible screen, and tap-node touches the centre of the node's part on the
+// screen, only where the node is shown on top and takes the touch. A failing step (no node at the path,
+// a touch a person cannot make, no focused edit box, a screenshot that cannot be written) stops the run
+// with "line N: ..."; so does a step left over after the game ended. A check step that finds problems
+// lets the run go on; the run then fails at its end with one "line N: screen check: ..." a problem.
 #include <atomic>
 #include <cstdint>
 #include <iosfwd>
@@ -58,6 +62,10 @@ public:
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
+    // Shares the run's clock with another process (the local game server, which reads it with
+    // eng::FileClock): the clock is written into the file at once, after every "pass" and whenever it
+    // has moved a quarter of a second since the last write.
+    void shareClock(const std::string& path);
     // True when every step ran; else false with the reason in error (also logged).
     bool run(const std::vector<ScriptStep>& steps, std::string& error);
     void stepFrame();
@@ -65,12 +73,19 @@ public:
 
 private:
     bool runStep(const ScriptStep& step, std::string& error);
+    // False with "line N: ..." when a point of the step lies off the screen.
+    bool touchable(const ScriptStep& step, const std::vector<eng::Vec2>& points, std::string& error) const;
     void waitForReplies();
+    void publishClock(bool always);
 
     eng::SoftwareRenderer& _renderer;
     std::ostream& _out;
     FrameClock _clock;
     uint64_t _frames = 0;
+    std::vector<std::string> _checkProblems;   // "line N: screen check: ..." of this run
+    std::string _clockFile;                    // where the clock is shared, "" when it is not
+    int64_t _published = 0;                    // the time last written there
+    bool _publishFailed = false;
 };
 
 } // namespace desktop

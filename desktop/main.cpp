@@ -1,5 +1,6 @@
 // The program a person runs: the game in a window, or a scripted run without a display.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -29,10 +30,19 @@ int runHeadless(const desktop::Options& options) {
     }
     eng::SoftwareRenderer renderer;
     desktop::ScriptRunner runner(renderer, std::cout);
+    // The local game server's wrapper shares a clock file, so that "pass" moves the server's time too.
+    if (const char* shared = std::getenv("DEBTGAME_SCRIPT_CLOCK"); shared && *shared) runner.shareClock(shared);
     if (!desktop::launchGame()) return 1;
     std::string error;
     if (!runner.run(steps, error)) {
-        std::fprintf(stderr, "%s: %s\n", options.scriptFile.c_str(), error.c_str());
+        // One line a problem, each with the script's name.
+        size_t start = 0;
+        while (start < error.size()) {
+            size_t end = error.find('\n', start);
+            if (end == std::string::npos) end = error.size();
+            std::fprintf(stderr, "%s: %s\n", options.scriptFile.c_str(), error.substr(start, end - start).c_str());
+            start = end + 1;
+        }
         return 1;
     }
     eng::log("script: %zu step(s) done in %llu frame(s)", steps.size(),

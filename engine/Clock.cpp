@@ -1,10 +1,50 @@
 #include "Clock.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
 namespace eng {
+
+namespace {
+int64_t systemMicros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+int64_t FileClock::nowMicros() const {
+    char text[32] = {0};
+    size_t length = 0;
+    if (FILE* file = std::fopen(_path.c_str(), "rb")) {
+        length = std::fread(text, 1, sizeof text - 1, file);
+        std::fclose(file);
+    }
+    // Digits and one line end, nothing else.
+    if (length < 2 || length > 20 || text[length - 1] != '\n') return systemMicros();
+    int64_t micros = 0;
+    for (size_t i = 0; i + 1 < length; ++i) {
+        if (text[i] < '0' || text[i] > '9') return systemMicros();
+        micros = micros * 10 + (text[i] - '0');
+    }
+    return micros;
+}
+
+bool writeClockFile(const std::string& path, int64_t micros) {
+    if (micros < 0) return false;
+    const std::string temporary = path + ".new";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fprintf(file, "%lld\n", static_cast<long long>(micros)) > 0;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 namespace clock {
 
 namespace {
@@ -27,8 +67,7 @@ void setWallClock(const WallClock* wallClock) { g_clock = wallClock; }
 
 int64_t unixMicros() {
     if (g_clock) return g_clock->nowMicros();
-    using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    return systemMicros();
 }
 
 int64_t unixSeconds() {

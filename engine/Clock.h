@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
 
 namespace eng {
 
@@ -26,6 +27,23 @@ public:
 private:
     int64_t _micros;
 };
+
+// A clock shared through a file, so that two processes keep one time: a scripted run writes its clock
+// (writeClockFile) and the local game server reads it. The file holds the Unix time in microseconds,
+// decimal digits and a line end. While the file is missing, empty or holds anything else, the system
+// clock answers. A test seam: nothing reads or writes such a file unless its path is given.
+class FileClock : public WallClock {
+public:
+    explicit FileClock(std::string path) : _path(std::move(path)) {}
+    int64_t nowMicros() const override;
+
+private:
+    std::string _path;
+};
+
+// Writes the time into a clock file (a new file renamed over the old one, so a reader never sees half
+// of it). False when it cannot be written.
+bool writeClockFile(const std::string& path, int64_t micros);
 
 namespace clock {
 

@@ -98,16 +98,10 @@ bool EditBox::initWithSizeAndBackground(const Size& size, Scale9Sprite* normalBa
     refreshLabel();
 
     auto listener = EventListenerTouchOneByOne::create();
+    listener->claimsAt = [this](const Vec2& at) { return takesTouchAt(at); };
     listener->onTouchBegan = [this](Touch* touch, Event*) {
-        _touchOnBox = false;
-        if (!_enabled || !isRunning()) return false;
-        for (const Node* node = this; node; node = node->getParent())
-            if (!node->isVisible()) return false;
-        Vec2 local = convertToNodeSpace(touch->getLocation());
-        const Size& s = getContentSize();
-        if (local.x < 0 || local.y < 0 || local.x > s.width || local.y > s.height) return false;
-        _touchOnBox = true;
-        return true;
+        _touchOnBox = takesTouchAt(touch->getLocation());
+        return _touchOnBox;
     };
     listener->onTouchEnded = [this](Touch* touch, Event*) {
         if (!_touchOnBox) return;
@@ -119,6 +113,15 @@ bool EditBox::initWithSizeAndBackground(const Size& size, Scale9Sprite* normalBa
     listener->onTouchCancelled = [this](Touch*, Event*) { _touchOnBox = false; };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     return true;
+}
+
+bool EditBox::takesTouchAt(const Vec2& at) const {
+    if (!_enabled || !isRunning()) return false;
+    for (const Node* node = this; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    Vec2 local = convertToNodeSpace(at);
+    const Size& s = getContentSize();
+    return local.x >= 0 && local.y >= 0 && local.x <= s.width && local.y <= s.height;
 }
 
 void EditBox::layoutBackgrounds() {

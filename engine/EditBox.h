@@ -106,6 +106,7 @@ private:
     void endEditing(bool notify);
     void refreshLabel();
     void layoutBackgrounds();
+    bool takesTouchAt(const Vec2& at) const;
     std::string filtered(const std::string& utf8) const;
 
     std::string _text;

@@ -313,6 +313,42 @@ void EventDispatcher::touchFollowOne(EventTouch::EventCode code, const TouchPoin
     }
 }
 
+std::vector<EventListenerTouchOneByOne*> EventDispatcher::getTouchClaimers(int id) const {
+    std::vector<EventListenerTouchOneByOne*> result;
+    auto it = _touches.find(id);
+    if (it == _touches.end()) return result;
+    for (EventListener* l : it->second->claimers)
+        if (l->isRegistered()) result.push_back(static_cast<EventListenerTouchOneByOne*>(l));
+    return result;
+}
+
+namespace {
+// Whether a listener without its own claimsAt would claim a touch at the point: on its node's box,
+// anywhere for a fixed-priority listener or a node without a size.
+bool claimsByDefault(const EventListenerTouchOneByOne* listener, const Vec2& location) {
+    const Node* node = listener->getAssociatedNode();
+    if (!node) return true;
+    const Size& size = node->getContentSize();
+    if (size.width <= 0 || size.height <= 0) return true;
+    return node->getNodeToWorldTransform().applyToRect(Rect(0, 0, size.width, size.height)).containsPoint(location);
+}
+} // namespace
+
+std::vector<EventDispatcher::TouchOffer> EventDispatcher::probeTouch(const Vec2& location, bool all) const {
+    std::vector<TouchOffer> offers;
+    if (!_enabled || blockedByTransition()) return offers;
+    for (EventListener* l : listenersInOrder(EventListener::Type::TOUCH_ONE_BY_ONE)) {
+        auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
+        if (!listener->onTouchBegan) continue;
+        TouchOffer offer;
+        offer.listener = listener;
+        offer.claims = listener->claimsAt ? listener->claimsAt(location) : claimsByDefault(listener, location);
+        offers.push_back(offer);
+        if (!all && offer.claims && listener->isSwallowTouches()) break;
+    }
+    return offers;
+}
+
 void EventDispatcher::cancelAllTouches() {
     if (_touches.empty()) return;
     ++_dispatching;

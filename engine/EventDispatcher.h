@@ -62,6 +62,19 @@ public:
     // Cancels every touch that is down (claimers get onTouchCancelled).
     void cancelAllTouches();
     size_t getActiveTouchCount() const { return _touches.size(); }
+    // The listeners that claimed the touch with this id while it is down, in the order they claimed it;
+    // empty when no such touch is down.
+    std::vector<EventListenerTouchOneByOne*> getTouchClaimers(int id) const;
+
+    // ---- probes: who would take a touch, without delivering one ----
+    struct TouchOffer {
+        EventListenerTouchOneByOne* listener = nullptr;
+        bool claims = false;   // as EventListenerTouchOneByOne::claimsAt says (or its default)
+    };
+    // The listeners a touch beginning now at the point would be offered, in dispatch order, up to the
+    // first swallowing one that would claim it (every active one when `all`). Empty while a scene
+    // transition runs or when disabled.
+    std::vector<TouchOffer> probeTouch(const Vec2& location, bool all = false) const;
 
     // ---- keys ----
     void dispatchKey(EventKeyboard::KeyCode code, bool pressed);

@@ -25,6 +25,7 @@ bool EventListenerTouchOneByOne::checkAvailable() {
 
 void EventListenerTouchOneByOne::copyInto(EventListenerTouchOneByOne* other) const {
     other->onTouchBegan = onTouchBegan;
+    other->claimsAt = claimsAt;
     other->onTouchMoved = onTouchMoved;
     other->onTouchEnded = onTouchEnded;
     other->onTouchCancelled = onTouchCancelled;

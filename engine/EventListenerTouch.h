@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EventListener.h"
+#include "Geometry.h"
 
 namespace eng {
 
@@ -46,6 +47,11 @@ public:
     bool isSwallowTouches() const { return _swallowTouches; }
 
     BeganHandler onTouchBegan;
+    // For probes that ask, without delivering a touch, who would take one (EventDispatcher::probeTouch):
+    // true when onTouchBegan would claim a touch beginning at the point (design points). Unset, the
+    // listener counts as claiming every touch on its node's box, and anywhere when it has a fixed
+    // priority or its node has no size.
+    std::function<bool(const Vec2&)> claimsAt;
     Handler onTouchMoved;
     Handler onTouchEnded;
     Handler onTouchCancelled;

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 
 #include <algorithm>
 #include <cmath>
@@ -83,23 +84,77 @@ std::string encodeUtf8(char32_t c) {
 // ---- Font ----
 
 Font::~Font() {
-    if (_face) FT_Done_Face(face(_face));
+    if (_sizeObject) FT_Done_Size(static_cast<FT_Size>(_sizeObject));
 }
 
-bool Font::open(const std::string& file, float size) {
+namespace {
+
+// "file.ttc:Family Name" -> the file and the family; a plain file has no family.
+void splitFace(const std::string& spec, std::string& file, std::string& family) {
+    const size_t slash = spec.rfind('/');
+    const size_t colon = spec.find(':', slash == std::string::npos ? 0 : slash);
+    file = spec.substr(0, colon);
+    family = colon == std::string::npos ? "" : trim(spec.substr(colon + 1));
+}
+
+// The face of a font file (a collection holds several) whose family is the one asked for; the first
+// face when none is asked for. Null when there is none.
+FT_Face openFace(FT_Library library, const std::string& file, const std::string& family) {
     FT_Face f = nullptr;
-    auto* library = static_cast<FT_Library>(FontLibrary::getInstance()._library);
-    if (!library || FT_New_Face(library, file.c_str(), 0, &f) != 0) {
-        log("Font: cannot open \"%s\"", file.c_str());
+    if (FT_New_Face(library, file.c_str(), 0, &f) != 0) return nullptr;
+    if (family.empty() || (f->family_name && family == f->family_name)) return f;
+    const FT_Long faces = f->num_faces;
+    FT_Done_Face(f);
+    for (FT_Long i = 1; i < faces; ++i) {
+        if (FT_New_Face(library, file.c_str(), i, &f) != 0) continue;
+        if (f->family_name && family == f->family_name) return f;
+        FT_Done_Face(f);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void* FontLibrary::sharedFace(const std::string& spec) {
+    auto it = _faces.find(spec);
+    if (it != _faces.end()) return it->second;
+    std::string file, family;
+    splitFace(spec, file, family);
+    FT_Face f = _library ? openFace(static_cast<FT_Library>(_library), file, family) : nullptr;
+    if (f && !FT_IS_SCALABLE(f)) {
+        FT_Done_Face(f);
+        f = nullptr;
+    }
+    _faces[spec] = f;   // a face that cannot be opened is not tried again
+    return f;
+}
+
+void FontLibrary::closeFaces() {
+    _fonts.clear();   // their sizes first
+    for (auto& entry : _faces)
+        if (entry.second) FT_Done_Face(static_cast<FT_Face>(entry.second));
+    _faces.clear();
+}
+
+void Font::activate() const { FT_Activate_Size(static_cast<FT_Size>(_sizeObject)); }
+
+bool Font::open(const std::string& spec, float size) {
+    FT_Face f = static_cast<FT_Face>(FontLibrary::getInstance().sharedFace(spec));
+    if (!f) {
+        log("Font: cannot open \"%s\"", spec.c_str());
         return false;
     }
-    if (!FT_IS_SCALABLE(f) || FT_Set_Char_Size(f, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72) != 0) {
-        log("Font: \"%s\" cannot be used at size %.1f", file.c_str(), size);
-        FT_Done_Face(f);
+    // One face serves every size: each font has a size object of its own, activated before use.
+    FT_Size sized = nullptr;
+    if (FT_New_Size(f, &sized) != 0 || FT_Activate_Size(sized) != 0 ||
+        FT_Set_Char_Size(f, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72) != 0) {
+        log("Font: \"%s\" cannot be used at size %.1f", spec.c_str(), size);
+        if (sized) FT_Done_Size(sized);
         return false;
     }
     _face = f;
-    _file = file;
+    _sizeObject = sized;
+    _file = spec;
     _size = size;
     const float perUnit = size / static_cast<float>(f->units_per_EM);
     _ascender = f->ascender * perUnit;
@@ -116,6 +171,7 @@ float Font::getAdvance(char32_t c) const {
     if (it != _advances.end()) return it->second;
     float advance = 0;
     const FT_UInt index = FT_Get_Char_Index(face(_face), c);
+    if (index != 0) activate();
     if (index != 0 && FT_Load_Glyph(face(_face), index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
         advance = static_cast<float>(face(_face)->glyph->linearHoriAdvance) / 65536.0f;
     _advances[c] = advance;
@@ -138,6 +194,7 @@ bool Font::renderGlyph(char32_t c, float scale, GlyphBitmap& out) const {
     if (index == 0 || scale <= 0) return false;
     const auto scaled = static_cast<FT_F26Dot6>(std::lround(_size * scale * 64));
     const auto normal = static_cast<FT_F26Dot6>(std::lround(_size * 64));
+    activate();
     bool ok = FT_Set_Char_Size(f, 0, scaled, 72, 72) == 0 &&
               FT_Load_Glyph(f, index, FT_LOAD_NO_BITMAP) == 0 &&
               FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) == 0;
@@ -180,12 +237,12 @@ FontLibrary::FontLibrary() {
 }
 
 FontLibrary::~FontLibrary() {
-    _fonts.clear();
+    closeFaces();
     if (_library) FT_Done_FreeType(static_cast<FT_Library>(_library));
 }
 
 void FontLibrary::reset() {
-    _fonts.clear();
+    closeFaces();
     _mapLoaded = false;
     _folders.clear();
     _names.clear();
@@ -253,12 +310,15 @@ std::string FontLibrary::findInFolders(const std::string& fileName) {
     return found;
 }
 
-std::string FontLibrary::resolveFontFile(const std::string& file) {
-    if (file.empty()) return "";
+std::string FontLibrary::resolveFontFile(const std::string& spec) {
+    if (spec.empty()) return "";
+    std::string file, family;
+    splitFace(spec, file, family);
+    const std::string face = family.empty() ? "" : ":" + family;
     std::error_code ec;
-    if (file.find('/') != std::string::npos && std::filesystem::is_regular_file(file, ec)) return file;
-    const std::string bare = std::filesystem::path(file).filename().string();
-    return findInFolders(bare);
+    if (file.find('/') != std::string::npos && std::filesystem::is_regular_file(file, ec)) return file + face;
+    const std::string found = findInFolders(std::filesystem::path(file).filename().string());
+    return found.empty() ? "" : found + face;
 }
 
 std::vector<std::string> FontLibrary::resolveFallbackFiles() {

@@ -6,8 +6,11 @@
 // The map file has one entry a line ("#" starts a comment):
 //   folder /usr/share/fonts              a folder searched (with its sub-folders) for bare file names
 //   Helvetica = LiberationSans-Regular.ttf
+//   HiraKakuProN-W6 = NotoSansCJK-Bold.ttc:Noto Sans CJK TC
+//                                        a face of a collection, by its family name after a colon
 //   * = wqy-microhei.ttc, Symbola.ttf    the font for names not listed (the first one found), and the
 //                                        fonts, in this order, for glyphs a font lacks
+// A font "file" below may carry such a ":Family" part; a face that the file does not hold cannot be opened.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,7 +69,9 @@ private:
     float _ascender = 0;
     float _descender = 0;
     float _lineHeight = 0;
-    void* _face = nullptr;   // FT_Face
+    void activate() const;   // makes this font's size the face's current one
+    void* _face = nullptr;   // FT_Face, the library's (shared by the sizes of one file)
+    void* _sizeObject = nullptr;   // FT_Size, this font's own
     std::vector<const Font*> _fallbacks;
     mutable std::map<char32_t, float> _advances;
 };
@@ -84,7 +89,8 @@ public:
     // The font file for a system-font name: the mapped file, else the default font. "" (logged once
     // per name) when neither can be found.
     std::string resolveSystemFont(const std::string& name);
-    // A font file given by path: as it is when it exists, else a bare name searched in the folders.
+    // A font file given by path: as it is when it exists, else a bare name searched in the folders
+    // (a ":Family" part is kept); "" when it cannot be found.
     std::string resolveFontFile(const std::string& file);
     // The fallback font files of the map's "*" entry that can be found, in order.
     std::vector<std::string> resolveFallbackFiles();
@@ -101,6 +107,8 @@ private:
     FontLibrary();
     ~FontLibrary();
     std::string findInFolders(const std::string& fileName);
+    void* sharedFace(const std::string& spec);   // opened once; null when it cannot be
+    void closeFaces();
 
     void* _library = nullptr;   // FT_Library
     bool _mapLoaded = false;
@@ -109,6 +117,7 @@ private:
     std::map<std::string, std::string> _foundFiles;
     std::map<std::string, bool> _reportedMissing;
     std::map<std::pair<std::string, int>, std::unique_ptr<Font>> _fonts;   // size in 1/64 points
+    std::map<std::string, void*> _faces;   // FT_Face by "file[:Family]", shared by every size; null: unusable
 };
 
 // One laid-out glyph: its pen position on the baseline, in the text box's space (origin at the

@@ -40,6 +40,7 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     auto listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    listener->claimsAt = [this](const Vec2& at) { return takesTouches() && itemAt(at); };
     listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
@@ -75,8 +76,9 @@ bool Menu::isShownWithAncestors() const {
     return true;
 }
 
-MenuItem* Menu::itemForTouch(Touch* touch) const {
-    Vec2 world = touch->getLocation();
+MenuItem* Menu::itemForTouch(Touch* touch) const { return itemAt(touch->getLocation()); }
+
+MenuItem* Menu::itemAt(const Vec2& world) const {
     const auto& children = getChildren();
     // Topmost first: the last drawn child wins.
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
@@ -99,8 +101,10 @@ void Menu::setSelectedItem(MenuItem* item) {
     if (item) item->selected();
 }
 
+bool Menu::takesTouches() const { return !_tracking && _enabled && isRunning() && isShownWithAncestors(); }
+
 bool Menu::onTouchBegan(Touch* touch, Event*) {
-    if (_tracking || !_enabled || !isRunning() || !isShownWithAncestors()) return false;
+    if (!takesTouches()) return false;
     MenuItem* item = itemForTouch(touch);
     if (!item) return false;
     _tracking = true;

@@ -44,6 +44,8 @@ public:
 
     // The item selected by the touch being held, null when none.
     MenuItem* getSelectedItem() const { return _selectedItem; }
+    // The item a touch at the point (world design points) lands on: the top-most enabled, visible one.
+    MenuItem* itemAt(const Vec2& world) const;
 
     ~Menu() override;
     void onExit() override;
@@ -58,6 +60,7 @@ protected:
 private:
     bool isShownWithAncestors() const;
     MenuItem* itemForTouch(Touch* touch) const;
+    bool takesTouches() const;
     void setSelectedItem(MenuItem* item);
 
     bool _enabled = true;

@@ -25,6 +25,7 @@ bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
     auto listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(false);
     listener->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
+    listener->claimsAt = [this](const Vec2& at) { return takesTouchAt(at); };
     listener->onTouchMoved = [this](Touch* touch, Event*) { onTouchMoved(touch); };
     listener->onTouchEnded = [this](Touch*, Event*) { onTouchEnded(); };
     listener->onTouchCancelled = [this](Touch*, Event*) { onTouchEnded(); };
@@ -98,11 +99,15 @@ Rect ScrollView::getViewRect() const {
     return getNodeToWorldTransform().applyToRect(Rect(0, 0, _viewSize.width, _viewSize.height));
 }
 
-bool ScrollView::onTouchBegan(Touch* touch) {
+bool ScrollView::takesTouchAt(const Vec2& at) const {
     if (!_touchEnabled || _dragging || !isRunning()) return false;
     for (const Node* node = this; node; node = node->getParent())
         if (!node->isVisible()) return false;
-    if (!getViewRect().containsPoint(touch->getLocation())) return false;
+    return getViewRect().containsPoint(at);
+}
+
+bool ScrollView::onTouchBegan(Touch* touch) {
+    if (!takesTouchAt(touch->getLocation())) return false;
     _dragging = true;
     _touchId = touch->getId();
     return true;

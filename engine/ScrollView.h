@@ -63,6 +63,7 @@ public:
 private:
     Vec2 clamped(const Vec2& offset) const;
     void reclamp();
+    bool takesTouchAt(const Vec2& at) const;
     bool onTouchBegan(Touch* touch);
     void onTouchMoved(Touch* touch);
     void onTouchEnded();

@@ -745,7 +745,7 @@ void KeibaRaceScene::showLastStraight() {
             window->setPosition(W / 2, H + window->getContentSize().height);
             bg->addChild(window, 31);
             window->runAction(eng::Sequence::create(eng::DelayTime::create(1.0f),
-                                                    easedMove(0.5f, Vec2(W / 2, visibleH / 2))));
+                                                    easedMove(0.5f, Vec2(W / 2, KeibaParts::screenMiddleY(bg)))));
         }
     }
 
@@ -983,6 +983,7 @@ void KeibaRaceScene::showGoal(int zone) {
     if (zone >= kZoneBlack1 && zone <= kZoneBlack4) kind = 4;
     ModalLayer* overlay = ModalLayer::create();
     bg->addChild(overlay, 31, kTagPopup);
+    KeibaParts::coverScreen(overlay);
     Sprite* cut = picture(withInt("keiba_cutin%d.png", kind));
     Sprite* figure = picture(withInt("keiba_cutinoyaji%d.png", kind));
     float cutHeight = 0;
@@ -1229,7 +1230,7 @@ void KeibaRaceScene::showResult() {
             const Size b = bg->getContentSize();
             window->setPosition(b.width / 2, b.height + window->getContentSize().height);
             bg->addChild(window, 31);
-            window->runAction(eng::Sequence::create(eng::DelayTime::create(1.0f), easedMove(0.5f, Vec2(b.width / 2, H / 2))));
+            window->runAction(eng::Sequence::create(eng::DelayTime::create(1.0f), easedMove(0.5f, Vec2(b.width / 2, KeibaParts::screenMiddleY(bg)))));
         }
     }
     Util::setOnlyButton(button_id::kAll);

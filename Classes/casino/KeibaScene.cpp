@@ -195,7 +195,7 @@ void KeibaScene::slideInTutorial(Node* parent, const std::string& key, int z, fl
     const float top = parent == this ? visibleSize().height : parent->getContentSize().height;
     window->setPosition(x, top + window->getContentSize().height);
     parent->addChild(window, z);
-    eng::FiniteTimeAction* slide = dropIn(x, visibleSize().height / 2);
+    eng::FiniteTimeAction* slide = dropIn(x, KeibaParts::screenMiddleY(parent));
     if (delay > 0) {
         window->runAction(eng::Sequence::create(eng::DelayTime::create(delay), slide));
     } else {
@@ -331,7 +331,8 @@ void KeibaScene::showDoNotEnterAndClose(int race) {
     Label* message = textLabel(text, 16, KeibaParts::kRed);
     message->setDimensions(message->getContentSize().width, 0);
     message->setHorizontalAlignment(eng::TextHAlignment::CENTER);
-    message->setPosition(pw / 2, ph / 2 + ph / 4);
+    // A quarter above the middle, but never closer than 8 points to the panel's top edge.
+    message->setPosition(pw / 2, std::min(ph / 2 + ph / 4, ph - 8 - message->getContentSize().height / 2));
     panel->addChild(message);
 
     std::vector<eng::MenuItem*> items;
@@ -579,6 +580,7 @@ bool KeibaScene::showSelectView() {
         Sprite* card = createSelectHorse(posts[i]);
         card->setScale(0.9f);
         card->setPosition(bw / 2 + (bw / 3) * (i - 2), frameY + frameH / 2 - card->getContentSize().height * 0.9f / 2);
+        card->setVisible(!isOutsidePlace(i));
         bg->addChild(card, 6, kTagCard0 + i);
     }
 
@@ -699,6 +701,10 @@ void KeibaScene::onLineUpReturnButton(Node* button) {
 
 // ---- carousel --------------------------------------------------------------------------------------
 
+// The outer two places of the carousel lie beyond the screen's edges: their cards wait there unseen,
+// and show only while a turn slides them in.
+bool KeibaScene::isOutsidePlace(int place) { return place == 0 || place == 4; }
+
 int KeibaScene::wrapPost(int post) { return ((post - 1) % kRunners + kRunners) % kRunners + 1; }
 
 Sprite* KeibaScene::createSelectHorse(int post) {
@@ -722,7 +728,9 @@ Sprite* KeibaScene::createSelectHorse(int post) {
     Label* name = textLabel(vertical, 17, KeibaParts::kBlack);
     name->setHorizontalAlignment(eng::TextHAlignment::CENTER);
     name->setLineHeight(name->getLineHeight() * 0.75f);
-    name->setPosition(c.width / 2, -name->getContentSize().height / 2 - 30);
+    // Below the odds line, however tall the font draws it.
+    const float top = std::min(-30.0f, odds->getPositionY() - odds->getContentSize().height / 2 - 2);
+    name->setPosition(c.width / 2, top - name->getContentSize().height / 2);
     card->addChild(name);
     return card;
 }
@@ -761,14 +769,20 @@ void KeibaScene::turnCarousel(int direction) {
             continue;
         }
         const int newTag = card->getTag() + direction;
+        const bool waitsOutside = isOutsidePlace(newTag - kTagCard0);
+        card->setVisible(true);   // a card coming in from outside the screen is seen as it slides
         card->runAction(eng::Sequence::create(eng::MoveTo::create(0.25f, Vec2(card->getPositionX() + direction * bw / 3, y)),
-                                              eng::CallFuncN::create([newTag](Node* moved) { moved->setTag(newTag); })));
+                                              eng::CallFuncN::create([newTag, waitsOutside](Node* moved) {
+                                                  moved->setTag(newTag);
+                                                  moved->setVisible(!waitsOutside);
+                                              })));
     }
     // Left: the cards move left and post + 3 comes in on the right; right: the mirror image.
     const int incoming = wrapPost(direction < 0 ? selectedWaku + 3 : selectedWaku - 3);
     Sprite* card = createSelectHorse(incoming);
     card->setScale(0.9f);
     card->setPosition(bw / 2 - direction * 2 * bw / 3, y);
+    card->setVisible(false);
     bg->addChild(card, 6, direction < 0 ? kTagCard0 + 4 : kTagCard0);
     selectedWaku = wrapPost(direction < 0 ? selectedWaku + 1 : selectedWaku - 1);
     checkTutorialFive();
@@ -846,6 +860,7 @@ void KeibaScene::showSheetInput() {
     panel->addChild(error, 1, kTagErrorLine);
 
     const Size boxSize(100, 30);
+    Label* unitLabel = nullptr;
     eng::EditBox* box = eng::EditBox::create(boxSize, Scale9Sprite::createWithSpriteFrameName("nyuryoku.png"));
     if (box) {
         box->setPosition(pw / 2, ph / 2 - 10);
@@ -857,9 +872,9 @@ void KeibaScene::showSheetInput() {
         box->setDelegate(this);
         box->setText(format("%d", ticketCount));
         panel->addChild(box, 7, kTagEditBox);
-        Label* unit = textLabel("張", 16, KeibaParts::kBlue);
-        unit->setPosition(box->getPositionX() + boxSize.width / 2 + unit->getContentSize().width, box->getPositionY());
-        panel->addChild(unit);
+        unitLabel = textLabel("張", 16, KeibaParts::kBlue);
+        unitLabel->setPosition(box->getPositionX() + boxSize.width / 2 + unitLabel->getContentSize().width, box->getPositionY());
+        panel->addChild(unitLabel);
     }
 
     std::vector<eng::MenuItem*> items;
@@ -871,6 +886,17 @@ void KeibaScene::showSheetInput() {
     menu->alignItemsHorizontallyWithPadding(5);
     menu->setPosition(pw / 2, frameHeight("button4.png") + 15);
     panel->addChild(menu);
+    if (box && KeibaParts::crowds(error, box)) {
+        // The error line would reach into the edit box: the buttons move down to 10 points above the
+        // panel's foot, and the error line and the box share the room between the prompt and them
+        // evenly, the unit beside the box.
+        const float buttonHeight = frameHeight("button4.png");
+        menu->setPositionY(10 + buttonHeight / 2);
+        const float buttonsTop = 10 + buttonHeight;
+        const float unitOffset = unitLabel ? unitLabel->getPositionY() - box->getPositionY() : 0;
+        KeibaParts::spreadBetween(prompt->getBoundingBox().getMinY(), buttonsTop, {error, box});
+        if (unitLabel) unitLabel->setPositionY(box->getPositionY() + unitOffset);
+    }
     if (box) box->openKeyboard();
 }
 
@@ -1014,13 +1040,6 @@ void KeibaScene::showBuyConfirm() {
     Sprite* box = Util::createFrameSprite("item_setumei.png");
     if (!box) box = Sprite::create();
     box->setPosition(pw / 2, menuY - I / 2 - box->getContentSize().height / 2 - 5);
-    if (itemButtons.empty()) {
-        // The lower panel has no room for the box under the place of the item buttons: it stands
-        // midway between the heading and the horse's name line instead.
-        const float above = heading->getPositionY() - heading->getContentSize().height / 2;
-        const float below = name->getPositionY() + name->getContentSize().height / 2;
-        box->setPositionY((above + below) / 2);
-    }
     panel->addChild(box, 0, kTagItemBox);
     Label* hint = textLabel(itemButtons.empty() ? "沒有可以\n使用的道具。" : "請點擊想要\n使用的道具。", 14, KeibaParts::kRed);
     hint->setPosition(box->getContentSize().width / 2, box->getContentSize().height / 2);
@@ -1049,6 +1068,22 @@ void KeibaScene::showBuyConfirm() {
     menu->alignItemsHorizontallyWithPadding(20);
     menu->setPosition(pw / 2, frameHeight("button4.png"));
     panel->addChild(menu);
+
+    // Where the fixed offsets let the texts touch (the box on the name line, the count on the question,
+    // the question on the buttons), the name line, the count and the question share the room between
+    // the box and the buttons evenly; in the lower panel without item buttons the box joins them.
+    const float buttonsTop = menu->getPositionY() + (answers.empty() ? 0 : answers[0]->getContentSize().height / 2);
+    if (KeibaParts::crowds(box, name) || KeibaParts::crowds(name, sum) || KeibaParts::crowds(sum, question) ||
+        question->getBoundingBox().getMinY() - buttonsTop < 2) {
+        std::vector<Node*> column = {name, sum, question};
+        float top = box->getBoundingBox().getMinY();
+        if (itemButtons.empty()) {
+            column.insert(column.begin(), box);
+            top = heading->getBoundingBox().getMinY();
+        }
+        KeibaParts::spreadBetween(top, buttonsTop, column);
+        odds->setPositionY(name->getPositionY());
+    }
 }
 
 void KeibaScene::showOdds(int item) {
@@ -1099,7 +1134,9 @@ void KeibaScene::toggleRaceItem(int item) {
             box->addChild(name);
             Label* detail = textLabel(data->getDetail(), 15, KeibaParts::kBlack);
             detail->setHorizontalAlignment(eng::TextHAlignment::CENTER);
-            detail->setPosition(b.width / 2, b.height / 2 - 10);
+            // Under the name, however tall the font draws the two.
+            const float underName = name->getPositionY() - name->getContentSize().height / 2 - 2 - detail->getContentSize().height / 2;
+            detail->setPosition(b.width / 2, std::min(b.height / 2 - 10, underName));
             box->addChild(detail);
         } else if (!data) {
             eng::log("keiba: item %d has no record; its texts are left out", item);

@@ -107,6 +107,8 @@ public:
     static std::string ticketCountError(const std::string& typed, int maxCount, int& count, std::string& shown);
     // A post number brought back into 1..8 (0 is 8, 9 is 1).
     static int wrapPost(int post);
+    // Whether a carousel place (0 to 4) lies beyond the screen's edges.
+    static bool isOutsidePlace(int place);
 
     // ---- state, for the hooks and tests ----
     int getTicketPrice() const { return ticketPrice; }

@@ -1,5 +1,6 @@
 #include "casino/SlotPlayScene.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -310,11 +311,13 @@ bool SlotPlayScene::init() {
         panel->addChild(menu, 5, kTagStopButton1 + reel - 1);
     }
 
-    HeaderMenuLayer* header = HeaderMenuLayer::addTo(this, 12, kTagHeader);
+    HeaderMenuLayer::addTo(this, 12, kTagHeader);
     Util::setBackgroundMusic("slot.mp3");
     for (float& step : reelStepTime) step = 0.05f;
     createReel();
-    buildPayTable(panel);
+    eng::Sprite* jackpotFrame = Util::createFrameSprite("slot_jpframe.png");
+    const float frameHeight = jackpotFrame ? jackpotFrame->getContentSize().height : 0;
+    buildPayTable(panel, statusBarBottom(panel) - frameHeight);
 
     if (eng::MenuItemSprite* back = CasinoParts::frameButton("button_return.png", [this](eng::Ref* sender) {
             onLeaveButton(static_cast<eng::Node*>(sender));
@@ -347,14 +350,8 @@ bool SlotPlayScene::init() {
         }
     }
 
-    if (eng::Sprite* frame = Util::createFrameSprite("slot_jpframe.png")) {
-        float y = H - frame->getContentSize().height / 2;
-        if (header) {
-            const Vec2 barInPanel = panel->convertToNodeSpace(header->getParent()->convertToWorldSpace(
-                Vec2(header->getPositionX(), header->getPositionY())));
-            y = barInPanel.y - header->getContentSize().height / 2 - frame->getContentSize().height / 2;
-        }
-        frame->setPosition(W / 2, y);
+    if (eng::Sprite* frame = jackpotFrame) {
+        frame->setPosition(W / 2, statusBarBottom(panel) - frame->getContentSize().height / 2);
         panel->addChild(frame, 8, kTagJackpotFrame);
         if (eng::Label* amount = CasinoParts::label("0", 17, eng::Color3B(255, 255, 0))) {
             amount->setAlignment(eng::TextHAlignment::CENTER);
@@ -424,7 +421,14 @@ void SlotPlayScene::setUpMachine(eng::Node* panel) {
     }
 }
 
-void SlotPlayScene::buildPayTable(eng::Node* panel) {
+float SlotPlayScene::statusBarBottom(eng::Node* panel) const {
+    const auto* header = getChildByTag(kTagHeader);
+    if (!header || !header->getParent()) return panel->getContentSize().height;
+    const Vec2 bar = panel->convertToNodeSpace(header->getParent()->convertToWorldSpace(header->getPosition()));
+    return bar.y - header->getContentSize().height / 2;
+}
+
+void SlotPlayScene::buildPayTable(eng::Node* panel, float topLimit) {
     const float W = panel->getContentSize().width;
     const float H = panel->getContentSize().height;
     const eng::Color3B textColour = machineNo == 5000 ? kBlack : kWhite;
@@ -450,6 +454,10 @@ void SlotPlayScene::buildPayTable(eng::Node* panel) {
     float y0 = H / 2 + H / 4 - 10;
     if (machineNo == 5000) y0 += 8;
     if (machineNo == 20000) y0 += 10;
+    // On a 480-point screen the jackpot frame under the status bar can reach down to the columns' top
+    // rows: the columns then start just under it, so that the frame hides no row.
+    if (eng::Sprite* probe = Util::createFrameSprite("slot_atari3.png"))
+        y0 = std::min(y0, topLimit - probe->getContentSize().height / 2 - 1);
     struct Row {
         int tag;
         const char* frame;
@@ -1276,13 +1284,12 @@ void SlotPlayScene::onJackpotUserResponse(eng::HttpResponse* response) {
     // The name is data: it goes into the text as it is, never through a format.
     eng::Label* winner = CasinoParts::label("上次的JACKPOT大獎得主 " + name + "！！", 14, eng::Color3B(255, 255, 0));
     if (!winner) return;
-    // The frame's box, two lines high, so that the line with a name of ten characters wraps once and
-    // stays whole (the counter's own box holds one line only).
+    // One line in the counter's place, made smaller when it is wider than the frame (a long name): in
+    // the counter's own box, one line high and as wide as the frame, most names would be cut off.
     eng::Node* frame = panel->getChildByTag(kTagJackpotFrame);
-    const eng::Size box = frame ? frame->getContentSize() : amount->getContentSize();
-    winner->setAlignment(eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
-    winner->setLineHeight(14);
-    winner->setDimensions(box.width, box.height);
+    const float room = (frame ? frame->getContentSize().width : amount->getContentSize().width) - 8;
+    const float wide = winner->getContentSize().width;
+    if (wide > room && room > 0) winner->setScale(room / wide);
     winner->setPosition(amount->getPosition());
     panel->addChild(winner, 9, kTagJackpotUser);
     amount->setVisible(false);
@@ -1437,15 +1444,19 @@ void SlotPlayScene::showJackpotChanceTutorial() {
         x += w;
         symbolBottom = rowCentre - symbol->getContentSize().height * 0.25f;
     }
-    rowLabel(panel, "湊齊3個", x, rowCentre);
-    float frameBottom = symbolBottom - 20;
+    eng::Label* rowEnd = rowLabel(panel, "湊齊3個", x, rowCentre);
+    // A text is higher than the scaled pictures: the second row's centre line stays a text's height
+    // under the first's, so that its text starts where the first row's ends.
+    const float textH = rowEnd ? rowEnd->getContentSize().height : 20;
+    float frameBottom = std::min(symbolBottom, rowCentre - textH / 2) - 20;
     if (eng::Sprite* frame = Util::createFrameSprite("slot_jpframe.png")) {
         frame->setScale(0.3f);
         const eng::Size size(frame->getContentSize().width * 0.3f, frame->getContentSize().height * 0.3f);
-        frame->setPosition(5 + size.width / 2, symbolBottom - size.height / 2);
+        const float centre = std::min(symbolBottom - size.height / 2, rowCentre - textH);
+        frame->setPosition(5 + size.width / 2, centre);
         panel->addChild(frame, 1);
-        rowLabel(panel, "顯示在", 5 + size.width, frame->getPositionY());
-        frameBottom = symbolBottom - size.height;
+        rowLabel(panel, "顯示在", 5 + size.width, centre);
+        frameBottom = std::min(centre - size.height / 2, centre - textH / 2);
     }
     if (eng::Label* last = CasinoParts::label("獲得了現金！", 16, kBlack)) {
         last->setPosition(10 + last->getContentSize().width / 2, frameBottom - 7 - last->getContentSize().height / 2);

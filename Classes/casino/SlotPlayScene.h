@@ -228,7 +228,11 @@ protected:
 
 private:
     void setUpMachine(eng::Node* panel);
-    void buildPayTable(eng::Node* panel);
+    // The pay table's rows; `topLimit` (panel coordinates) is where the jackpot frame under the status
+    // bar ends: the columns never start above it.
+    void buildPayTable(eng::Node* panel, float topLimit);
+    // The status bar's lower edge in the machine panel's coordinates (the panel's top without a bar).
+    float statusBarBottom(eng::Node* panel) const;
     void leaveToCasino();
     void onLeaveButton(eng::Node* button);
     void openItemTutorial();

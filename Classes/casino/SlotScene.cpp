@@ -217,6 +217,10 @@ void SlotScene::showPopup(const std::string& text) {
     }
     ModalLayer* popup = ModalLayer::create();
     if (!popup) return;
+    // Over the visible area (the background is taller than a 480-point screen), so that it blocks and
+    // dims the whole screen and its panel drops to the screen's middle.
+    const eng::Vec2 origin = eng::Director::getInstance()->getVisibleOrigin();
+    popup->setPosition(background->convertToNodeSpace(origin + eng::Vec2(visible.width / 2, visible.height / 2)));
     background->addChild(popup, 5, kTagPopup);
 
     const eng::Size natural = panel->getContentSize();

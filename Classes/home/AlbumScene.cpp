@@ -129,6 +129,8 @@ void AlbumScene::showErrorPopup(int level) {
     if (!overlay) return;
     overlay->setBackgroundOpacity(0);
     background->addChild(overlay, 4, kTagPopup);
+    // Over the visible window, which the 1136-px background overhangs in the 960-px frame.
+    overlay->setPosition(background->convertToNodeSpace(origin + eng::Vec2(visible.width / 2, visible.height / 2)));
 
     eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("popup.png");
     if (!panel) {

@@ -563,9 +563,9 @@ void RoomScene::addOkButton(eng::Node* panel, const std::function<void(eng::Node
         panel->runAction(
             eng::Sequence::create(slideTo(out), eng::CallFunc::create([overlay, afterOut] { afterOut(overlay); })));
     });
-    if (ok) menu->addItem(ok);
+    if (ok) menu->addChild(ok, 0, kTagOk);
     menu->setPosition(panel->getContentSize().width / 2, 30);
-    panel->addChild(menu);
+    panel->addChild(menu, 0, kTagButtons);
 }
 
 // =================================================================================================
@@ -941,11 +941,11 @@ void RoomScene::showHensaiOK_Confirm() {
     eng::MenuItemSprite* pay = Util::createFrameButton("button3.png", nullptr);
     if (pay) {
         pay->setCallback([this](eng::Ref* sender) { onPayTypedAmount(dynamic_cast<eng::Node*>(sender)); });
-        menu->addItem(pay);
+        menu->addChild(pay, 0, kTagOk);
     }
     menu->alignItemsVerticallyWithPadding(10);
     menu->setPosition(p.width / 2, 30);
-    panel->addChild(menu);
+    panel->addChild(menu, 0, kTagButtons);
     placeAmountError(error, panel->getChildByTag(kTagEditBox), pay);
 }
 
@@ -998,10 +998,10 @@ void RoomScene::showAllHensaiComfirm() {
         menu->setEnabled(false);
         if (!hensaiSuccess(HensaiRecord::kCash)) menu->setEnabled(true);
     });
-    if (pay) menu->addItem(pay);
+    if (pay) menu->addChild(pay, 0, kTagOk);
     menu->alignItemsVerticallyWithPadding(10);
     menu->setPosition(p.width / 2, 30);
-    panel->addChild(menu);
+    panel->addChild(menu, 0, kTagButtons);
 }
 
 void RoomScene::showHensaiNG_Confirm() {
@@ -1056,7 +1056,7 @@ void RoomScene::showHensaiNG_Confirm() {
             eng::Label* caption = HomeKit::label("找別人借", 14, kBlue);
             caption->setPosition(bar->getContentSize().width / 2, bar->getContentSize().height / 2);
             bar->addChild(caption);
-            menu->addItem(borrow);
+            menu->addChild(borrow, 0, kTagBorrow);
         }
     }
     eng::MenuItemSprite* wing = Util::createFrameButton("kounyuubar.png", [this, menu](eng::Ref*) {
@@ -1089,7 +1089,7 @@ void RoomScene::showHensaiNG_Confirm() {
         eng::Label* hand = HomeKit::label("交出", 14, kBlue);
         hand->setPosition(s.width / 2 + hand->getContentSize().width / 2, iconY);
         bar->addChild(hand);
-        menu->addItem(wing);
+        menu->addChild(wing, 0, kTagGoldWing);
     }
     eng::MenuItemSprite* giveUp = Util::createFrameButton("kounyuubar.png", [this, menu](eng::Ref*) { onGiveUp(menu); });
     if (giveUp) {
@@ -1097,11 +1097,11 @@ void RoomScene::showHensaiNG_Confirm() {
         eng::Label* caption = HomeKit::label("放棄掙扎…", 14, kBlue);
         caption->setPosition(bar->getContentSize().width / 2, bar->getContentSize().height / 2);
         bar->addChild(caption);
-        menu->addItem(giveUp);
+        menu->addChild(giveUp, 0, kTagGiveUp);
     }
     menu->alignItemsVerticallyWithPadding(10);
     menu->setPosition(p.width / 2, 70);
-    panel->addChild(menu);
+    panel->addChild(menu, 0, kTagButtons);
 }
 
 void RoomScene::onGiveUp(eng::Menu* buttons) {
@@ -1118,7 +1118,7 @@ void RoomScene::onGiveUp(eng::Menu* buttons) {
     eng::Node* panel = overlay ? overlay->getChildByTag(kTagPanel) : nullptr;
     if (panel) {
         const eng::Vec2 out(panel->getPositionX(), overlay->getContentSize().height + panel->getContentSize().height);
-        panel->runAction(eng::Sequence::create(slideTo(out), eng::CallFunc::create([overlay] {
+        panel->runAction(eng::Sequence::create(slideTo(out), eng::Hide::create(), eng::CallFunc::create([overlay] {
             eng::Node* balloon = overlay->getChildByTag(kTagCollectorBalloon);
             if (!balloon) return;
             balloon->removeAllChildrenWithCleanup(true);
@@ -1181,9 +1181,9 @@ void RoomScene::showHelpConfirm() {
         const float x = p.width / 2 + (i % 2 == 0 ? -1 : 1) * (b.width / 2 + 20);
         const float y = p.height / 2 + 15 - row * (original.height * 1.4f + 20);
         button->setPosition(x, y);
-        grid->addItem(button);
+        grid->addChild(button, 0, helper);
     }
-    panel->addChild(grid);
+    panel->addChild(grid, 0, kTagHelperGrid);
 
     eng::Menu* back = eng::Menu::create();
     eng::MenuItemSprite* backButton = Util::createFrameButton("button4.png", [this, back, grid, panel](eng::Ref*) {
@@ -1198,9 +1198,9 @@ void RoomScene::showHelpConfirm() {
             showHensaiNG_Confirm();
         })));
     });
-    if (backButton) back->addItem(backButton);
+    if (backButton) back->addChild(backButton, 0, kTagOk);
     back->setPosition(p.width / 2, 30);
-    panel->addChild(back);
+    panel->addChild(back, 0, kTagButtons);
 }
 
 void RoomScene::chooseHelper(eng::MenuItem* button, int helper) {
@@ -1269,8 +1269,11 @@ void RoomScene::completeAdMovieAfter(float) {
     showOkPopup("成功借到了錢！", eng::Color3B(0, 0, 0), [this](eng::Node* overlay) {
         eng::Node* room = background();
         if (!room || room->getChildByTag(kTagPopup) != overlay) return;
-        // The popup stays over the room until the result screen replaces it.
+        // The popup stays over the room until the result screen replaces it, its panel out of sight.
+        eng::Node* panel = overlay->getChildByTag(kTagPanel);
+        if (panel) panel->setVisible(false);
         if (hensaiSuccess(HensaiRecord::kBorrowed)) return;
+        if (panel) panel->setVisible(true);
         overlay->removeFromParentAndCleanup(true);
         showHensaiNG_Confirm();
     });

@@ -50,7 +50,8 @@ public:
     // status bar 23, blocker 30. Children of the background: father 2, wife 3, child 4, collector 7,
     // balloon 8, popup overlay 9 (its panel 10), door-button menu 11, visitor 12, door pointer 19.
     // Inside the dialogs: error label 15 and edit box 16 (amount dialog panel), the collector's balloon
-    // 21 (shortage dialog overlay).
+    // 21 (shortage dialog overlay); on a popup's or dialog's panel its menu 25 (ButtonTag inside), on the
+    // borrowing grid's panel the helpers' menu 26 (a helper's button tagged with the helper's number).
     enum Tag {
         kTagBackground = 1,
         kTagFather = 2,
@@ -70,8 +71,13 @@ public:
         kTagCollectorBalloon = 21,
         kTagItemBar = 22,
         kTagHeader = 23,
+        kTagButtons = 25,
+        kTagHelperGrid = 26,
         kTagBlocker = 30,
     };
+    // The buttons in a popup's or dialog's menu (tag kTagButtons on its panel): the one button of a
+    // message popup or a pay dialog, the grid's back button; the shortage dialog's three.
+    enum ButtonTag { kTagOk = 1, kTagBorrow = 1, kTagGoldWing = 2, kTagGiveUp = 3 };
     // The action tag of the 60 s guard over a borrow video (an action of the screen).
     static constexpr int kActionVideoGuard = 24;
 

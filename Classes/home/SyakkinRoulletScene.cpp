@@ -99,9 +99,11 @@ bool SyakkinRoulletScene::init() {
     }
 
     m_roulette_counter = 0;
-    eng::Menu* stop = eng::Menu::create({Util::createFrameButton("button_stop_syakkin.png", [this](eng::Ref*) { stopRoulette(); })});
+    eng::Menu* stop = eng::Menu::create();
+    if (eng::MenuItemSprite* button = Util::createFrameButton("button_stop_syakkin.png", [this](eng::Ref*) { stopRoulette(); }))
+        stop->addChild(button, 0, 1);
     stop->setPosition(v.width / 2, B.height / 2 - B.height / 3);
-    background->addChild(stop, 4);
+    background->addChild(stop, 4, kTagButtons);
 
     const int r = Util::getRand(0, 9);
     m_roulette_counter = (r + 5) % 10;
@@ -183,11 +185,11 @@ void SyakkinRoulletScene::showMessage(const std::string& text, const std::functi
                                                    if (lastStep) lastStep();
                                                })));
     });
-    if (ok) menu->addItem(ok);
+    if (ok) menu->addChild(ok, 0, 1);
     menu->alignItemsHorizontallyWithPadding(10);
     eng::Sprite* measure = Util::createFrameSprite("button4.png");
     menu->setPosition(p.width / 2, measure ? measure->getContentSize().height : 40);
-    panel->addChild(menu);
+    panel->addChild(menu, 0, kTagButtons);
 }
 
 void SyakkinRoulletScene::showStartMessage() {

@@ -6,7 +6,8 @@
 // tenth of the old cash set aside ("goRoomFromClear", "kurikoshi_money") for the next home screen's
 // status bar. A second later a popup tells the new debt; its OK leads home.
 //
-// Tags: background 1, wheel 5 (on the background), message overlay 6 (on the layer), its panel 7.
+// Tags: background 1, wheel 5, STOP's menu 8 (its button 1) (on the background), message overlay 6 (on
+// the layer), its panel 7, the panel's menu 8 (its OK 1).
 #include <array>
 #include <functional>
 #include <string>
@@ -39,7 +40,7 @@ public:
 
     std::string getDescription() const override { return "SyakkinRoulletScene"; }
 
-    enum Tag { kTagBackground = 1, kTagWheel = 5, kTagOverlay = 6, kTagPanel = 7 };
+    enum Tag { kTagBackground = 1, kTagWheel = 5, kTagOverlay = 6, kTagPanel = 7, kTagButtons = 8 };
 
 protected:
     SyakkinRoulletScene() = default;

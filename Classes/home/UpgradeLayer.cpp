@@ -111,6 +111,7 @@ bool UpgradeLayer::init() {
         L <= 3   ? std::vector<Row>{{10, 8, h / 2 + h / 6}, {7, 5, h / 2}, {4, L + 1, h / 2 - h / 6}}
         : L <= 6 ? std::vector<Row>{{10, 8, h / 2 + bh}, {7, L + 1, h / 2 - bh}}
                  : std::vector<Row>{{10, L + 1, h / 2}};
+    int rowTag = kTagFirstRow;
     for (const Row& row : rows) {
         std::vector<eng::MenuItem*> buttons;
         for (int level = row.from; level >= row.to; --level) {
@@ -125,21 +126,24 @@ bool UpgradeLayer::init() {
                     button->getNormalImage()->addChild(lock);
                 }
             }
+            button->setTag(level);
             buttons.push_back(button);
         }
         if (buttons.empty()) continue;
         eng::Menu* menu = eng::Menu::createWithArray(buttons);
         menu->alignItemsHorizontallyWithPadding(20);
         menu->setPosition(w / 2, row.y);
-        addChild(menu);
+        addChild(menu, 0, rowTag++);
     }
 
-    eng::Menu* close = eng::Menu::create({Util::createFrameButton("button12.png", [this](eng::Ref*) {
-        Util::playSE("infl.mp3");
-        report(false);
-    })});
+    eng::Menu* close = eng::Menu::create();
+    if (eng::MenuItemSprite* button = Util::createFrameButton("button12.png", [this](eng::Ref*) {
+            Util::playSE("infl.mp3");
+            report(false);
+        }))
+        close->addChild(button, 0, 1);
     close->setPosition(w / 2, 100);
-    addChild(close);
+    addChild(close, 0, kTagClose);
 
     if (Util::getUserDefaultInt(keys::kTutorial21) == 0) {
         runAction(eng::Sequence::create(eng::DelayTime::create(0), eng::CallFunc::create([this] { showTutorial(); })));
@@ -264,7 +268,7 @@ void UpgradeLayer::showAskPoup(int level) {
                 closePopup(shown, [this] { report(true); });
             })));
         });
-        menu->addItem(yes);
+        menu->addChild(yes, 0, 1);
     }
     if (no) {
         no->setCallback([this, menu, no, panel](eng::Ref*) {
@@ -273,11 +277,11 @@ void UpgradeLayer::showAskPoup(int level) {
             no->runAction(eng::Sequence::create(Util::buttonScaleAction(),
                                                 eng::CallFunc::create([this, panel] { closePopup(panel, nullptr); })));
         });
-        menu->addItem(no);
+        menu->addChild(no, 0, 2);
     }
     menu->alignItemsHorizontallyWithPadding(10);
     menu->setPosition(p.width / 2, 30);
-    panel->addChild(menu);
+    panel->addChild(menu, 0, kTagPopupButtons);
 }
 
 void UpgradeLayer::showNotUpgradePopup(int level) {
@@ -299,9 +303,9 @@ void UpgradeLayer::showNotUpgradePopup(int level) {
             ok->setEnabled(false);
             closePopup(panel, nullptr);
         });
-        menu->addItem(ok);
+        menu->addChild(ok, 0, 1);
     }
     eng::Sprite* measure = Util::createFrameSprite("button4.png");
     menu->setPosition(p.width / 2, measure ? measure->getContentSize().height : 40);
-    panel->addChild(menu);
+    panel->addChild(menu, 0, kTagPopupButtons);
 }

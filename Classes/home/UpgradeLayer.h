@@ -7,7 +7,9 @@
 // (HensaiResultScene::upgradeEnd on the parent), which removes the layer. The first showing also plays
 // the tutorial step "tutorial21".
 //
-// Tags: popup overlay 2 (a ModalLayer on the layer), its panel 3, the confirmation's message line 5.
+// Tags: popup overlay 2 (a ModalLayer on the layer), its panel 3, the confirmation's message line 5, the
+// popup's menu 6 (yes 1 and no 2, or OK 1). The rows' menus 10, 11, 12 from the top (each level's button
+// tagged with its level), the close menu 14 (its button 1).
 #include <string>
 
 #include "Layer.h"
@@ -37,6 +39,9 @@ public:
     static constexpr int kTagOverlay = 2;
     static constexpr int kTagPanel = 3;
     static constexpr int kTagMessage = 5;
+    static constexpr int kTagPopupButtons = 6;
+    static constexpr int kTagFirstRow = 10;
+    static constexpr int kTagClose = 14;
 
 protected:
     UpgradeLayer() = default;

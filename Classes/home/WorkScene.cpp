@@ -348,12 +348,18 @@ eng::Node* WorkScene::addPopup(eng::Node* host, float widthFactor, float heightF
     ModalLayer* modal = ModalLayer::create();
     if (!modal) return nullptr;
     host->addChild(modal, 11, kTagModal);
+    // The modal layer covers the visible window wherever the host stands (the 1136-px background
+    // overhangs the 960-px frame); the window keeps its place in the host's coordinates.
+    eng::Director* director = eng::Director::getInstance();
+    const eng::Size v = director->getVisibleSize();
+    modal->setPosition(host->convertToNodeSpace(director->getVisibleOrigin() + Vec2(v.width / 2, v.height / 2)));
+    const Vec2 shift = Vec2(modal->getContentSize().width / 2, modal->getContentSize().height / 2) - modal->getPosition();
     eng::Node* window = Util::createFrameNineSlice("popup.png");
     const eng::Size original = window->getContentSize();
     window->setContentSize(eng::Size(original.width * widthFactor, original.height * heightFactor));
-    window->setPosition(area.width / 2, area.height + window->getContentSize().height);
+    window->setPosition(shift + Vec2(area.width / 2, area.height + window->getContentSize().height));
     modal->addChild(window, 1, kTagWindow);
-    window->runAction(StoryWorkParts::dropTo(Vec2(area.width / 2, area.height / 2)));
+    window->runAction(StoryWorkParts::dropTo(shift + Vec2(area.width / 2, area.height / 2)));
     return window;
 }
 
@@ -704,10 +710,17 @@ void WorkScene::showConfirmQuickEnd() {
     if (!window) return;
     const eng::Size w = window->getContentSize();
 
+    float textBottom = w.height;
     if (eng::Label* text = fixedLabel("可以快進時間\n使用道具\n馬上結束打工嗎？", 16, kBlack)) {
-        addAt(window, text, Vec2(w.width / 2, w.height - text->getContentSize().height / 2 - 20), 0, kTagPopupText);
+        const float h = text->getContentSize().height;
+        addAt(window, text, Vec2(w.width / 2, w.height - h / 2 - 20), 0, kTagPopupText);
+        textBottom = w.height - h - 20;
     }
-    const float y = w.height / 2;
+    // The price row at half the window's height, or, when the text reaches down to it, halfway between
+    // the text and the buttons.
+    const float buttonsTop = frameHeight("button4.png") + frameHeight("button1.png") / 2;
+    const float rowHalf = StoryWorkParts::label("需要", 16, kBlack)->getContentSize().height / 2;
+    const float y = textBottom - 2 < w.height / 2 + rowHalf ? (textBottom + buttonsTop) / 2 : w.height / 2;
     eng::Sprite* icon = Util::createFrameSprite("icon_gold.png");
     const float iconW = icon ? icon->getContentSize().width : 0;
     if (eng::Label* need = StoryWorkParts::label("需要", 16, kBlack)) {

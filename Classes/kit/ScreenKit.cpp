@@ -49,6 +49,7 @@ eng::EventListenerTouchOneByOne* ScreenKit::claimTouches(eng::Node* owner, bool 
     auto* listener = eng::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(swallow);
     listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
+    listener->claimsAt = [](const eng::Vec2&) { return true; };   // so the screen check knows it takes every touch
     if (moved) listener->onTouchMoved = [moved](eng::Touch* touch, eng::Event*) { moved(touch); };
     if (ended) listener->onTouchEnded = [ended](eng::Touch* touch, eng::Event*) { ended(touch); };
     owner->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, owner);

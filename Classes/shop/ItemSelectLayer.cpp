@@ -190,7 +190,7 @@ void ItemSelectLayer::showPopup(int itemNo) {
         pictureBottom = picture->getPositionY() - pic.height / 2;
     }
 
-    eng::Label* description = ShopKit::label(detail, 16, eng::Color4B::BLACK);
+    eng::Label* description = ShopKit::description(detail, p.width);
     const float descH = description->getContentSize().height;
     description->setPosition(p.width / 2, pictureBottom - descH / 2 - 5);
     panel->addChild(description);

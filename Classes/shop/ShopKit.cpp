@@ -82,4 +82,13 @@ eng::Sprite* ShopKit::addNameAndPicture(eng::Node* panel, const std::string& nam
     return picture;
 }
 
+eng::Label* ShopKit::description(const std::string& text, float panelWidth) {
+    eng::Label* detail = label(text, 16, eng::Color4B(0, 0, 0, 255));
+    if (!detail) return nullptr;
+    detail->setHorizontalAlignment(eng::TextHAlignment::LEFT);
+    const float room = panelWidth - 20;
+    if (room > 0 && detail->getContentSize().width > room) detail->setDimensions(room, 0);
+    return detail;
+}
+
 void ShopKit::disableButtons(eng::Node* root) { ScreenKit::disableButtons(root); }

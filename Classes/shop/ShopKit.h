@@ -52,6 +52,10 @@ public:
     // name is shown).
     static eng::Sprite* addNameAndPicture(eng::Node* panel, const std::string& name, const std::string& pictureFrame);
 
+    // An item's description (size 16, black) at its natural width, its lines left-aligned; a text wider
+    // than the panel less 20 is wrapped at that width, so that it stays on the panel.
+    static eng::Label* description(const std::string& text, float panelWidth);
+
     // Disables every menu item below root (a popup's first tapped button disables them all).
     static void disableButtons(eng::Node* root);
 };

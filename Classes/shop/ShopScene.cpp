@@ -192,7 +192,7 @@ void ShopScene::askBuy(int itemNo) {
 
     const eng::Size p = panel->getContentSize();
     eng::Sprite* picture = ShopKit::addNameAndPicture(panel, item->getName(), itemFrame(itemNo));
-    eng::Label* detail = ShopKit::label(item->getDetail(), 16, kBlack);
+    eng::Label* detail = ShopKit::description(item->getDetail(), p.width);
     const float above = picture ? picture->getPositionY() - picture->getContentSize().height / 2
                                 : p.height - 40;
     detail->setPosition(p.width / 2, above - 5 - detail->getContentSize().height / 2);

@@ -2,8 +2,10 @@
 // pictures, particle files and sounds, each in its folder under the output folder. A picture gets a
 // look a player can read: buttons carry their caption, panels are clean for nine-slice stretching,
 // characters are small figures with a name tag, symbols are distinct shapes, backgrounds a gradient
-// with the place's name; anything else is a flat colour with its name. A real art pack with the same
-// names can replace any of these files.
+// with the place's name; anything else is a flat colour with a border. No picture draws its own file
+// name unless a manifest line asks for that text: every picture that does is listed in
+// eng::kPicturesShowingNamesFile in the output folder (one name a line), so the screen check can
+// refuse it on a screen. A real art pack with the same names can replace any of these files.
 //
 // Manifest lines (blank lines and "#" comments ignored; names may hold ranges "{1..4}" or "{1..4:02}"):
 //   sheet    <folder> <name.plist>                a sheet named again takes further frames
@@ -23,12 +25,13 @@
 //            plate of lamps, a machine a slot machine with a plate, a roulette a wheel of fortune with its
 //            labels, a stage a background with an upward pointer, a house a house button); the tag is a
 //            figure's name tag, a background's place name ("-": none), a symbol's or mark's glyph, a plain
-//            card's, banner's, ticket's or machine's text (instead of its name), a scale's number of steps, a
+//            card's, banner's, ticket's or machine's text (without one none is drawn), a scale's number of steps, a
 //            signboard's name, "deep" for a button in a darker colour, "dark" for a panel, "pale" for a
 //            cabinet, "pale"/"low" for lights, a roulette's labels (clockwise from the top, one word each),
 //            "X Y place" for a stage whose pointer's tip is at pixel (X, Y), a house button's name tag;
 //            "$1"/"$2"
-//            in it the first/second number of the picture's name. Names may hold "*" and "?"; the last
+//            in it the first/second number of the picture's name (a look without its tag draws no
+//            name). Names may hold "*" and "?"; the last
 //            matching line wins. Without a look line the name decides: "*button*" buttons, "*bg.png"
 //            backgrounds, "*popup*"/"*frame*"/"*fukidashi*"/"*bar*"/"*gauge*" panels, the rest plain.
 //
@@ -49,6 +52,7 @@
 
 #include "Font.h"
 #include "Image.h"
+#include "ScreenCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -530,6 +534,19 @@ struct Canvas {
 
 const eng::Font* labelFont = nullptr;
 
+// The picture being painted, and the pictures whose drawn text shows their own file name.
+std::string paintedName;
+std::set<std::string> namesShown;
+
+std::string stem(const std::string& name);
+
+// Whether a text drawn on a picture shows the picture's file name (or its name without the extension).
+bool showsFileName(const std::string& text, const std::string& name) {
+    const std::string bare = stem(name);
+    if (text.find(name) != std::string::npos || text == bare) return true;
+    return bare.size() >= 4 && text.find(bare) != std::string::npos;
+}
+
 float textWidth(const std::vector<char32_t>& cps) {
     float width = 0;
     for (char32_t c : cps) width += labelFont->fontFor(c)->getAdvance(c);
@@ -540,6 +557,7 @@ float textWidth(const std::vector<char32_t>& cps) {
 void drawText(Canvas& canvas, const std::string& text, double cx, double cy, double maxW, double maxH, Rgba colour,
               double maxScale = 4) {
     if (!labelFont || text.empty()) return;
+    if (showsFileName(text, paintedName)) namesShown.insert(paintedName);
     const std::vector<char32_t> cps = eng::decodeUtf8(text);
     const float width = textWidth(cps);
     if (width <= 0) return;
@@ -576,7 +594,7 @@ int lastNumber(const std::string& name) {
     return std::atoi(name.substr(begin, end - begin).c_str());
 }
 
-// A flat colour, a darker border and the text (the tag, else the name) in black.
+// A flat colour, a darker border and the tag's text in black (none without a tag).
 void paintPlain(Canvas& c, const std::string& name, const std::string& text) {
     const uint32_t hv = stableHash(name);
     const Rgba fill{static_cast<int>(120 + (hv & 0x7F)), static_cast<int>(120 + ((hv >> 8) & 0x7F)),
@@ -586,7 +604,7 @@ void paintPlain(Canvas& c, const std::string& name, const std::string& text) {
     if (c.w > 2 && c.h > 2)
         c.image.fillRect(c.x0 + 1, c.y0 + 1, c.w - 2, c.h - 2, static_cast<uint8_t>(fill.r), static_cast<uint8_t>(fill.g),
                          static_cast<uint8_t>(fill.b), 255);
-    drawText(c, text.empty() ? stem(name) : text, c.w / 2.0, c.h / 2.0, c.w - 4, c.h - 2, {0, 0, 0, 255}, 1);
+    drawText(c, text, c.w / 2.0, c.h / 2.0, c.w - 4, c.h - 2, {0, 0, 0, 255}, 1);
 }
 
 // A button; a card carries its caption along the top, so that a mark laid over its middle (a lock)
@@ -609,7 +627,7 @@ void paintBanner(Canvas& c, const std::string& name, const std::string& text) {
     const Rgba base = hsv(static_cast<int>(stableHash(name) % 360), 0.6, 0.85);
     c.roundRect(0, 0, c.w, c.h, 0, shade(base, 0.5));
     c.roundRect(0, 4, c.w, c.h - 8, 0, base);
-    const std::string shown = text.empty() ? stem(name) : text;
+    const std::string& shown = text;
     drawText(c, shown, c.w * 0.68 + 2, c.h / 2.0 + 2, c.w * 0.56, c.h * 0.4, {0, 0, 0, 160});
     drawText(c, shown, c.w * 0.68, c.h / 2.0, c.w * 0.56, c.h * 0.4, {255, 255, 255, 255});
 }
@@ -651,8 +669,8 @@ void paintScenery(Canvas& c, const std::string& motif) {
 
 // A signboard: a button's body with its tag in a band along the top, so that a mark laid on its middle
 // (a lock) leaves the name readable.
-void paintSign(Canvas& c, const std::string& text) {
-    const Rgba base = hsv(static_cast<int>(stableHash(text) % 360), 0.55, 0.80);
+void paintSign(Canvas& c, const std::string& seed, const std::string& text) {
+    const Rgba base = hsv(static_cast<int>(stableHash(seed) % 360), 0.55, 0.80);
     const double radius = std::min(c.h / 4.0, c.w / 4.0);
     c.roundRect(1, 1, c.w - 2, c.h - 2, radius, shade(base, 0.45));
     c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, base);
@@ -735,7 +753,7 @@ void paintMachine(Canvas& c, const std::string& name, const std::string& tag) {
     c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 3, body);
     const double plateH = c.h * 0.26;
     c.roundRect(10, 10, c.w - 20, plateH, 8, {255, 250, 235, 255});
-    drawText(c, tag.empty() ? stem(name) : tag, c.w / 2.0, 10 + plateH / 2, c.w - 28, plateH * 0.75, {30, 30, 30, 255});
+    drawText(c, tag, c.w / 2.0, 10 + plateH / 2, c.w - 28, plateH * 0.75, {30, 30, 30, 255});
     const double wy = c.h * 0.42, wh = c.h * 0.26, wx = 16, ww = c.w - 32;
     c.roundRect(wx, wy, ww, wh, 6, {40, 40, 50, 255});
     for (int i = 0; i < 3; ++i)
@@ -753,9 +771,10 @@ void paintTag(Canvas& c, const std::string& tag, double th = 0) {
     drawText(c, tag, c.w / 2.0, c.h - th / 2 - 2, tw - 6, th * 0.85, {20, 20, 20, 255});
 }
 
-// A person: the tag picks the colours and the shape (hair, build), so each character looks its own.
-void paintFigure(Canvas& c, const std::string& tag) {
-    const uint32_t hv = stableHash(tag);
+// A person: the seed (its tag, else its picture's name) picks the colours and the shape (hair, build),
+// so each character looks its own; the tag is its name tag (none without one).
+void paintFigure(Canvas& c, const std::string& seed, const std::string& tag) {
+    const uint32_t hv = stableHash(seed);
     const Rgba clothes = hsv(static_cast<int>(hv % 360), 0.6, 0.85);
     const Rgba hair = hsv(static_cast<int>((hv >> 9) % 360), 0.5, 0.25 + ((hv >> 18) % 3) * 0.15);
     const Rgba skin{250, 215, 180, 255};
@@ -787,8 +806,8 @@ void paintFigure(Canvas& c, const std::string& tag) {
     paintTag(c, tag);
 }
 
-void paintHorse(Canvas& c, const std::string& tag) {
-    const uint32_t hv = stableHash(tag);
+void paintHorse(Canvas& c, const std::string& seed, const std::string& tag) {
+    const uint32_t hv = stableHash(seed);
     const Rgba coat = hsv(20 + static_cast<int>(hv % 30), 0.5 + ((hv >> 5) % 4) * 0.1, 0.35 + ((hv >> 8) % 4) * 0.15);
     const Rgba silks = hsv(static_cast<int>((hv >> 11) % 360), 0.8, 0.95);
     const double tagH = std::clamp(c.h / 6.0, 16.0, 32.0) + 4, room = c.h - tagH;
@@ -891,8 +910,8 @@ void paintDark(Canvas& c, const std::string& name) {
     c.roundRect(border, border, c.w - 2 * border, c.h - 2 * border, radius - border, hsv(hue, 0.55, 0.32));
 }
 
-// A ticket: a light face with a border and, in a band along its top, its text in white (the tag, else
-// its name); the rest clean for what lies on it.
+// A ticket: a light face with a border and, in a band along its top, its text in white (the tag; none
+// without one); the rest clean for what lies on it.
 void paintTicket(Canvas& c, const std::string& name, const std::string& text) {
     const int hue = static_cast<int>(stableHash(name) % 360);
     const double radius = std::min({16.0, c.w / 8.0, c.h / 8.0});
@@ -900,12 +919,12 @@ void paintTicket(Canvas& c, const std::string& name, const std::string& text) {
     c.roundRect(0, 0, c.w, c.h, radius, hsv(hue, 0.6, 0.45));
     c.roundRect(4, 4, c.w - 8, c.h - 8, radius - 4, hsv(hue + 30, 0.15, 0.98));
     c.roundRect(4, 4, c.w - 8, band - 4, radius - 4, hsv(hue, 0.6, 0.45));
-    drawText(c, text.empty() ? stem(name) : text, c.w / 2.0, band / 2 + 2, c.w - 24, band * 0.7, {255, 255, 255, 255});
+    drawText(c, text, c.w / 2.0, band / 2 + 2, c.w - 24, band * 0.7, {255, 255, 255, 255});
 }
 
-// A calm vertical gradient per place, the place's name small in the bottom left corner.
+// A calm vertical gradient per place, the place's name small in the bottom left corner (none without one).
 void paintBackground(Canvas& c, const std::string& name, const std::string& place) {
-    const uint32_t hv = stableHash(place.empty() || place == "-" ? name : place);
+    const uint32_t hv = stableHash(place.empty() ? name : place);
     const int hue = static_cast<int>(hv % 360);
     const Rgba top = hsv(hue, 0.25, 0.95), bottom = hsv(hue + 20, 0.45, 0.6);
     for (int y = 0; y < c.h; ++y) {
@@ -916,8 +935,9 @@ void paintBackground(Canvas& c, const std::string& name, const std::string& plac
     const double floor = c.h * 0.72;   // a horizon line, so the room has a floor
     c.image.fillRect(c.x0, c.y0 + static_cast<int>(floor), c.w, 2, static_cast<uint8_t>(bottom.r * 0.8),
                      static_cast<uint8_t>(bottom.g * 0.8), static_cast<uint8_t>(bottom.b * 0.8), 255);
-    const std::string label = place.empty() ? stem(name) : place;
-    if (!labelFont || place == "-") return;   // "-": a background without a place
+    // No place line, or "-": a background without a place (its file name is not drawn).
+    const std::string label = place == "-" ? "" : place;
+    if (!labelFont || label.empty()) return;
     const double size = std::clamp(c.h / 40.0, 12.0, 28.0);
     const std::vector<char32_t> cps = eng::decodeUtf8(label);
     const double width = textWidth(cps) * size / labelFont->getLineHeight();
@@ -1032,14 +1052,18 @@ void paintHouse(Canvas& c, const std::string& name, const std::string& tag) {
 void paint(eng::Image& image, int x, int y, int w, int h, const std::string& name, const std::vector<Window>& windows) {
     Canvas canvas{image, x, y, w, h};
     const Resolved look = resolve(name);
+    paintedName = name;
+    // Looks whose tag is a name (figures, horses, signs) take their colours from the picture's name
+    // without one, and draw no name.
+    const std::string& seed = look.tag.empty() ? name : look.tag;
     switch (look.look) {
         case Look::Button: paintButton(canvas, look.caption, false, look.tag == "deep"); break;
         case Look::Panel: paintPanel(canvas, name, look.tag); break;
         case Look::Cabinet: paintCabinet(canvas, name, look.tag, windows); break;
         case Look::Lights: paintLights(canvas, name, look.tag, windows); break;
         case Look::Machine: paintMachine(canvas, name, look.tag); break;
-        case Look::Figure: paintFigure(canvas, look.tag.empty() ? stem(name) : look.tag); break;
-        case Look::Horse: paintHorse(canvas, look.tag.empty() ? stem(name) : look.tag); break;
+        case Look::Figure: paintFigure(canvas, seed, look.tag); break;
+        case Look::Horse: paintHorse(canvas, seed, look.tag); break;
         case Look::Symbol: paintSymbol(canvas, name, look.tag); break;
         case Look::Background: paintBackground(canvas, name, look.tag); break;
         case Look::Plain: paintPlain(canvas, name, look.tag); break;
@@ -1047,7 +1071,7 @@ void paint(eng::Image& image, int x, int y, int w, int h, const std::string& nam
         case Look::Banner: paintBanner(canvas, name, look.tag); break;
         case Look::Scenery: paintScenery(canvas, look.tag); break;
         case Look::Scale: paintScale(canvas, name, look.tag); break;
-        case Look::Sign: paintSign(canvas, look.tag.empty() ? stem(name) : look.tag); break;
+        case Look::Sign: paintSign(canvas, seed, look.tag); break;
         case Look::Wheel: paintWheel(canvas, name); break;
         case Look::Pointer: paintPointer(canvas); break;
         case Look::Dark: paintDark(canvas, name); break;
@@ -1254,6 +1278,10 @@ int main(int argc, char** argv) {
     for (const PictureEntry& p : manifest.pictures) writePicture(out, p);
     for (const ParticleEntry& p : manifest.particles) writeParticle(out, p);
     for (const SoundEntry& s : manifest.sounds) writeSound(out, s);
+    std::string shown = "# Stand-in pictures that show their own file name (written by assetgen; the screen check\n"
+                        "# refuses them on a screen).\n";
+    for (const std::string& name : namesShown) shown += name + "\n";
+    writeText(out / eng::kPicturesShowingNamesFile, shown);
     if (failures) return 1;
     if (!stampPath.empty() && !writeText(stampPath, "generated\n")) return 1;
     size_t frames = 0;

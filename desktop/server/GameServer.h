@@ -29,6 +29,9 @@ struct ServerOptions {
     std::string promoKey;       // the cross-promotion access key; empty refuses every app-list query
     std::string signingKey;     // the request-signing constant (from the environment); empty refuses signed requests
     bool maintenance = false;   // maintenance from the start
+    // A test seam for scripted runs: the server's wall clock read from this file (eng::FileClock),
+    // which the scripted run writes; empty: the system clock. Given on the command line only.
+    std::string clockFile;
     // How long a client may take to send one whole request, head and body (and an idle kept-alive
     // connection may stay): a client that stalls or trickles its bytes then loses its connection.
     int requestTimeoutMs = 5000;

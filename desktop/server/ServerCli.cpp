@@ -107,10 +107,11 @@ bool checkValues(CommandLine* c, std::string* error) {
 
 const char* usageText() {
     return "usage:\n"
-           "  debtgame-server --db PATH [--port N] [--promo-key KEY] [--maintenance]\n"
+           "  debtgame-server --db PATH [--port N] [--promo-key KEY] [--maintenance] [--clock-file FILE]\n"
            "      serve on 127.0.0.1 (port 0 or none: a free one, printed as \"listening on PORT\");\n"
            "      the access key may come from DEBTGAME_PROMO_KEY instead; the signing constant of signed\n"
-           "      requests comes from DEBTGAME_SIGNING_KEY only\n"
+           "      requests comes from DEBTGAME_SIGNING_KEY only; with --clock-file the server's time is the\n"
+           "      one a scripted run writes into FILE (Unix microseconds), the system's while it holds none\n"
            "  debtgame-server --db PATH --set-maintenance on|off\n"
            "  debtgame-server --db PATH --add-owabi TITLE MESSAGE POINTS [--uno N]\n"
            "      an apology gift of POINTS gold wings, for player N or for every player\n"
@@ -130,7 +131,7 @@ bool parseCommandLine(const std::vector<std::string>& args, const std::string& p
                       CommandLine* out, std::string* error) {
     CommandLine c;
     c.options.promoKey = promoKeyFromEnvironment;
-    bool haveAction = false, havePort = false, haveUno = false, haveDate = false;
+    bool haveAction = false, havePort = false, haveUno = false, haveDate = false, haveClock = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto needValue = [&](std::string* value) {
@@ -160,6 +161,9 @@ bool parseCommandLine(const std::vector<std::string>& args, const std::string& p
             if (!needValue(&c.options.promoKey)) return false;
         } else if (a == "--maintenance") {
             c.options.maintenance = true;
+        } else if (a == "--clock-file") {
+            if (!needValue(&c.options.clockFile)) return false;
+            haveClock = true;
         } else if (a == "--uno") {
             if (!needValue(&value)) return false;
             if (!parseInt(value, &c.uno) || c.uno == 0) {
@@ -207,8 +211,8 @@ bool parseCommandLine(const std::vector<std::string>& args, const std::string& p
         *error = "--date goes with --add-no1 or --add-yesterday-info";
         return false;
     }
-    if (c.action != A::Serve && (havePort || c.options.maintenance)) {
-        *error = "--port and --maintenance are for serving";
+    if (c.action != A::Serve && (havePort || c.options.maintenance || haveClock)) {
+        *error = "--port, --maintenance and --clock-file are for serving";
         return false;
     }
     if (!checkValues(&c, error)) return false;

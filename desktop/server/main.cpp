@@ -5,6 +5,9 @@
 #include <iostream>
 #include <pthread.h>
 
+#include <memory>
+
+#include "Clock.h"
 #include "GameServer.h"
 #include "ServerCli.h"
 
@@ -35,6 +38,12 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // The clock of a scripted run, when the wrapper shares one (see --clock-file).
+    std::unique_ptr<eng::FileClock> sharedClock;
+    if (!command.options.clockFile.empty()) {
+        sharedClock = std::make_unique<eng::FileClock>(command.options.clockFile);
+        eng::clock::setWallClock(sharedClock.get());
+    }
     gameserver::GameServer server(command.options);
     if (!server.start(&error)) {
         std::cerr << "debtgame-server: " << error << "\n";
@@ -45,5 +54,6 @@ int main(int argc, char** argv) {
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.stop();
+    eng::clock::setWallClock(nullptr);
     return 0;
 }

@@ -5,7 +5,8 @@
 # settings file), this starts debtgame-server on a free 127.0.0.1 port with its file "server.db" in the
 # game's save folder, points the game at it (and the cross-promotion list too, unless that is
 # configured), runs the command, and stops the server when the command ends. The server's log goes to
-# "server.log" beside its file. With an address configured, the command simply runs.
+# "server.log" beside its file. A scripted run's clock is shared with the server (DEBTGAME_SCRIPT_CLOCK,
+# the server's --clock-file). With an address configured, the command simply runs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 server_bin="${DEBTGAME_SERVER_BIN:-$root/build/desktop/server/debtgame-server}"
@@ -53,13 +54,19 @@ if [ -z "${DEBTGAME_SIGNING_KEY:-}" ]; then
 fi
 export DEBTGAME_SIGNING_KEY
 
+# A scripted run shares its clock with the server through a file in a folder of our own (the server
+# keeps the system time while the file is empty, as in the window), so that a script's "pass" moves
+# the server's time too.
 port_file="$(mktemp)"
-"$server_bin" --db "$data/server.db" --port 0 >"$port_file" 2>>"$data/server.log" &
+clock_dir="$(mktemp -d)"
+: >"$clock_dir/clock"
+"$server_bin" --db "$data/server.db" --port 0 --clock-file "$clock_dir/clock" >"$port_file" 2>>"$data/server.log" &
 server_pid=$!
 stop_server() {
   kill "$server_pid" 2>/dev/null || true
   wait "$server_pid" 2>/dev/null || true
   rm -f "$port_file"
+  rm -rf "$clock_dir"
 }
 trap stop_server EXIT
 
@@ -76,6 +83,7 @@ if [ -z "$port" ]; then
 fi
 
 export DEBTGAME_GAME_SERVER="http://127.0.0.1:$port"
+export DEBTGAME_SCRIPT_CLOCK="$clock_dir/clock"
 configured DEBTGAME_PROMO_SERVER || export DEBTGAME_PROMO_SERVER="http://127.0.0.1:$port"
 echo "local game server on $DEBTGAME_GAME_SERVER (file $data/server.db)" >&2
 status=0

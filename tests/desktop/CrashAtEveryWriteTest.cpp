@@ -86,7 +86,7 @@ const std::string kToShop = "tap 240 532\nwait 1.5\n";
 // the next the dialog.
 const std::string kRepaymentDialog = "wait 7.2\ntap 160 300\nwait 0.3\ntap 160 300\nwait 0.6\n";
 // The amount dialog: its edit box, the amount, the pay button; the result screen follows.
-const std::string kPayAmount = "tap-node -1/1/9/10/16\ntype 26000\ntap 160 254\nwait 1.2\n";
+const std::string kPayAmount = "tap-node -1/1/9/10/16\ntype 26000\ntap-node -1/1/9/10/25/1\nwait 1.2\n";
 const std::string kRepayment = kReturningStart + kRepaymentDialog + kPayAmount + "dump\n";
 // A tap on the result screen for each of its lines (each locked for 0.75 s).
 std::string resultLines(int taps) {
@@ -171,7 +171,7 @@ const std::vector<Stage> kSession = {
     ready("race", kRaceLineUp + "INSERT INTO user_default_int (keyname,keyvalue) VALUES('kaiba_play_count',1);",
           {kToCasino +
            "tap-node -1/1/11/11\nwait 0.4\ntap-node -1/1/16/1\nwait 2.5\nswipe 250 330 left\nwait 0.4\n"
-           "tap-node -1/1/6\nbackspace\ntype 20\ntap 127 328\nwait 0.6\ntap-node -1/1/29/-1\nwait 0.6\n"
+           "tap-node -1/1/6\nbackspace\ntype 20\ntap 127 308\nwait 0.6\ntap-node -1/1/29/-1\nwait 0.6\n"
            "tap 120 190\nwait 6\ntap-node -1/11/-1\nwait 1.2\ntap 160 172\nwait 10\ntap 160 152\nwait 3.5\ndump\n"},
           "CasinoScene"),
     // The hub's lottery entry, the ticket panel, a drawn number, buy.

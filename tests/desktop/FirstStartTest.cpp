@@ -296,7 +296,7 @@ const char* const kRepaymentDay =
     "screenshot dialog.png\n"
     "tap-node -1/1/9/10/16\n"
     "type 26000\n"
-    "tap 160 254\n"
+    "tap-node -1/1/9/10/25/1\n"
     "wait 1.2\n"
     "dump\n"
     // the collectors' two further lines, the wife's opener and her request, then the move offer

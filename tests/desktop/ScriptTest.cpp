@@ -12,6 +12,7 @@
 #include "EventListenerKeyboard.h"
 #include "EventListenerTouch.h"
 #include "Harness.h"
+#include "Label.h"
 #include "Image.h"
 #include "Layer.h"
 #include "Log.h"
@@ -104,6 +105,9 @@ TEST(ScriptParse, FaultyLinesAreReportedWithTheirNumbers) {
         {"pass d", "pass needs"},
         {"pass 1d 2h", "pass needs"},
         {"pass 9999d", "pass needs"},
+        {"check all", "check takes nothing, or \"overlap\""},
+        {"check overlap", "check takes nothing, or \"overlap\""},
+        {"check overlap A |  | B", "check takes nothing, or \"overlap\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -317,6 +321,70 @@ TEST_F(ScriptRunTest, TheWallClockAdvancesWithTheFrames) {
     EXPECT_EQ(2000000, eng::clock::unixMicros() - start);
 }
 
+TEST(ScriptParse, CheckTakesTheTextsThatMayOverlap) {
+    std::vector<ScriptStep> steps;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(desktop::parseScript("check\ncheck overlap 第1名\ncheck overlap 倍率 x2 | 號\n", steps, errors));
+    ASSERT_EQ(3u, steps.size());
+    for (const ScriptStep& step : steps) EXPECT_EQ(ScriptStep::Kind::Check, step.kind);
+    EXPECT_TRUE(steps[0].overlapAllowed.empty());
+    EXPECT_EQ(std::vector<std::string>{"第1名"}, steps[1].overlapAllowed);
+    EXPECT_EQ((std::vector<std::string>{"倍率 x2", "號"}), steps[2].overlapAllowed);
+}
+
+TEST_F(ScriptRunTest, TouchesStayOnTheScreenAndTapNodeReachesOnlyWhatAFingerCan) {
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"tap 321 10\n", "line 1: the point (321,10) lies outside the screen (0,0)-(320,568)"},
+        {"wait 0\nswipe 300 300 right\n", "line 2: the point (400,300) lies outside the screen"},
+        {"drag 0.1 10 10 10 600 20 20\n", "line 1: the point (10,600) lies outside the screen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::string error;
+        EXPECT_FALSE(run(c.script, error));
+        EXPECT_EQ(0u, error.rfind(c.expected, 0)) << error;
+        EXPECT_EQ(0u, eng::Director::getInstance()->getEventDispatcher()->getActiveTouchCount());
+    }
+    EXPECT_EQ(0, taps);
+
+    // A layer over the button takes every touch on it: a finger on the button lands on the layer.
+    auto* cover = eng::LayerColor::create(eng::Color4B(0, 0, 0, 0), 320, 100);
+    cover->setPosition(Vec2(0, 250));
+    int covered = 0;
+    auto* takes = eng::EventListenerTouchOneByOne::create();
+    takes->setSwallowTouches(true);
+    takes->onTouchBegan = [&covered](eng::Touch*, eng::Event*) { return ++covered > 0; };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(takes, cover);
+    scene->addChild(cover, 3, 12);
+    std::string error;
+    EXPECT_FALSE(run("tap 100 300\ntap-node 5/7\n", error));
+    EXPECT_EQ(0u, error.rfind("line 2: tap-node 5/7: MenuItemSprite 5/7 at (100,300): the touch was taken by "
+                              "LayerColor 12", 0))
+        << error;
+    EXPECT_EQ(2, covered);   // the tap at the point, and the refused one, cancelled
+    EXPECT_EQ(0, taps);
+}
+
+TEST_F(ScriptRunTest, ACheckThatFindsProblemsLetsTheRunGoOnAndFailsItAtTheEnd) {
+    std::string error;
+    ASSERT_TRUE(run("check\n", error)) << error;   // the screen as built is usable
+
+    auto* note = eng::Label::createWithSystemFont("右邊", "HiraKakuProN-W6", 20);
+    note->setPosition(Vec2(330, 500));
+    scene->addChild(note, 2);
+    EXPECT_FALSE(run("check\ntap-node 5/7\ncheck overlap 右\ndump\n", error));
+    EXPECT_EQ(1, taps);                                   // the steps after the check ran
+    EXPECT_NE(std::string::npos, out.str().find("Label"));
+    EXPECT_EQ(0u, error.rfind("line 1: screen check: label \"右邊\" at (330,500) lies outside the visible area", 0))
+        << error;
+    // Each check reports its own problems, one line each; an overlap allowance waives no other rule.
+    EXPECT_NE(std::string::npos, error.find("\nline 3: screen check: label \"右邊\"")) << error;
+}
+
 TEST(ScriptParse, PassTakesSecondsMinutesHoursOrDays) {
     std::vector<ScriptStep> steps;
     std::vector<std::string> errors;
@@ -370,6 +438,28 @@ TEST_F(ScriptRunTest, PassMovesTheWallClockWithoutAFrame) {
     // The frames go on from the moved time.
     runner.stepFrame();
     EXPECT_EQ(int64_t(86400 + 7200) * 1000000 + 1000000 + 33333, eng::clock::unixMicros() - start);
+}
+
+TEST_F(ScriptRunTest, ASharedClockFileFollowsTheRunsClock) {
+    const std::string path = h.writablePath() + "/clock";
+    eng::FileClock shared(path);
+    desktop::ScriptRunner runner(renderer, out);
+    const int64_t start = eng::clock::unixMicros();
+    runner.shareClock(path);
+    EXPECT_NEAR(static_cast<double>(start), static_cast<double>(shared.nowMicros()), 1000.0);
+    std::vector<ScriptStep> steps;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(desktop::parseScript("wait 0.1\npass 1d\n", steps, errors));
+    std::string error;
+    ASSERT_TRUE(runner.run(steps, error)) << error;
+    // A day and seven frames later, written at the pass.
+    EXPECT_EQ(eng::clock::unixMicros(), shared.nowMicros());
+    EXPECT_NEAR(86400.0 + 7.0 / 60, static_cast<double>(shared.nowMicros() - start) / 1e6, 0.002);
+    // Frames move it a quarter of a second at a time.
+    for (int i = 0; i < 10; ++i) runner.stepFrame();
+    EXPECT_NEAR(static_cast<double>(eng::clock::unixMicros() - shared.nowMicros()), 10e6 / 60, 2.0);
+    for (int i = 0; i < 5; ++i) runner.stepFrame();
+    EXPECT_EQ(eng::clock::unixMicros(), shared.nowMicros());
 }
 
 TEST_F(ScriptRunTest, StepsAfterTheGameEndedAreAnError) {

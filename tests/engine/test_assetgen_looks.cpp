@@ -80,10 +80,14 @@ TEST_F(AssetgenLooks, NamesAndLinesGiveEachPictureItsLook) {
                           "look mark?.png symbol\n"
                           "look mark4.png plain\n"))
         << err;
-    // Not named by any line, nor by a pattern: a flat card with its name.
+    // Not named by any line, nor by a pattern: a flat card inside its border, without any text.
     const eng::Image thing = picture("thing.png");
     EXPECT_EQ(255, alpha(thing, 0, 0));
-    EXPECT_EQ(thing.getPixel(60, 3), thing.getPixel(5, 30));
+    std::set<uint32_t> card;
+    for (int y = 1; y < 59; ++y)
+        for (int x = 1; x < 119; ++x) card.insert(thing.getPixel(x, y));
+    EXPECT_EQ(1u, card.size());
+    EXPECT_NE(thing.getPixel(0, 30), thing.getPixel(5, 30));   // its border
 
     // Buttons: rounded (clear corners), their caption in white; a caption makes one of any name.
     for (const char* name : {"button_go.png", "button_other.png", "ok.png"}) {
@@ -104,7 +108,8 @@ TEST_F(AssetgenLooks, NamesAndLinesGiveEachPictureItsLook) {
     EXPECT_EQ(1u, inside.size());
     EXPECT_NE(popup.getPixel(100, 1), popup.getPixel(100, 60));   // its border
 
-    // A background: opaque, a gradient from top to bottom, its name small in the bottom left corner.
+    // A background: opaque, a gradient from top to bottom; no line names its place, so no text (its
+    // file name is not drawn).
     const eng::Image bg = picture("town_bg.png");
     EXPECT_EQ(255, alpha(bg, 50, 0));
     EXPECT_NE(bg.getPixel(50, 0), bg.getPixel(50, 299));
@@ -112,7 +117,7 @@ TEST_F(AssetgenLooks, NamesAndLinesGiveEachPictureItsLook) {
     int written = 0;
     for (int y = 270; y < 300; ++y)
         for (int x = 0; x < 50; ++x) written += bg.getPixel(x, y) != bg.getPixel(99, y);
-    EXPECT_GT(written, 20);
+    EXPECT_EQ(0, written);
 
     // Figures: on clear ground, their tag on a label at the bottom; another tag, other colours.
     const eng::Image hero1 = picture("hero_1.png"), hero2 = picture("hero_2.png");
@@ -128,6 +133,33 @@ TEST_F(AssetgenLooks, NamesAndLinesGiveEachPictureItsLook) {
     EXPECT_EQ(3u, looks.size());
     const eng::Image plain = picture("mark4.png");
     EXPECT_EQ(plain.getPixel(2, 2), plain.getPixel(57, 3));   // the flat card again
+}
+
+TEST_F(AssetgenLooks, PicturesDrawNoFileNameUnlessALineAsksAndThoseThatDoAreListed) {
+    ASSERT_EQ(0, generate("picture HD card.png 120 60\n"
+                          "picture HD walker.png 120 200\n"
+                          "picture HD lobby_bg.png 100 300\n"
+                          "picture HD hall_bg.png 100 300\n"
+                          "picture HD sign.png 120 60\n"
+                          "picture HD board_notice.png 120 60\n"
+                          "picture HD guard.png 120 200\n"
+                          "look walker.png figure\n"
+                          "look hall_bg.png background 大廳\n"
+                          "look sign.png plain sign\n"
+                          "look board_notice.png plain 看 board_notice.png\n"
+                          "look guard.png figure guard\n"))
+        << err;
+    // Without a tag a figure has no name tag: clear at the bottom where the tag would be.
+    const eng::Image walker = picture("walker.png");
+    EXPECT_EQ(0, whiteIn(walker, 10, 170, 110, 200));
+    EXPECT_EQ(0, alpha(walker, 60, 190));
+    std::ifstream in(dir.file("out/stand-ins-showing-names.txt"));
+    ASSERT_TRUE(in.good());
+    std::vector<std::string> listed;
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '#') listed.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{"board_notice.png", "guard.png", "sign.png"}), listed);
 }
 
 TEST_F(AssetgenLooks, WheelsPointersDarkPanelsCardsMarksAndDeepButtons) {

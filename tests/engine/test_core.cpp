@@ -2,10 +2,13 @@
 #include "Log.h"
 #include "MainThread.h"
 #include "Ref.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <new>
 #include <thread>
 #include <vector>
@@ -243,6 +246,30 @@ TEST_F(ClockTest, EmptyZoneRestoresTheStartingZone) {
     ASSERT_TRUE(eng::clock::localTime(t, &after));
     EXPECT_EQ(before.tm_hour, after.tm_hour);
     EXPECT_EQ(before.tm_gmtoff, after.tm_gmtoff);
+}
+
+TEST_F(ClockTest, AFileClockReadsTheTimeAnotherProcessWritesAndTheSystemsOtherwise) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("clock");
+    eng::FileClock shared(path);
+    eng::clock::setWallClock(&shared);
+    const int64_t system = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_GE(eng::clock::unixMicros(), system);   // no file yet
+    ASSERT_TRUE(eng::writeClockFile(path, 1798761600123456));
+    EXPECT_EQ(eng::clock::unixMicros(), 1798761600123456);
+    EXPECT_FALSE(eng::writeClockFile(path, -5));
+    EXPECT_FALSE(eng::writeClockFile(dir.file("none/clock"), 5));
+    // Anything but digits and a line end is no time: the system clock answers.
+    for (const char* text : {"", "\n", "1798761600123456", "17987616x0\n", "-5\n", "123456789012345678901\n"}) {
+        SCOPED_TRACE(text);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+        EXPECT_GE(eng::clock::unixMicros(), system);
+        EXPECT_LT(eng::clock::unixMicros(), system + int64_t(3600) * 1000000);
+    }
 }
 
 // ---- MainThread ----

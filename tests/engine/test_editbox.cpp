@@ -176,7 +176,7 @@ TEST_F(EditBoxTest, DisabledOrHiddenBoxDoesNotOpen) {
     EXPECT_FALSE(box->openKeyboard());
     box->setEnabled(true);
     scene->setVisible(false);
-    h.tap(box);
+    EXPECT_TRUE(h.tapWhere(box));
     EXPECT_FALSE(box->isEditing());
 }
 

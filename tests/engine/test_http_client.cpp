@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FileUtils.h"
+#include "Gate.h"
 #include "HttpClient.h"
 #include "HttpPump.h"
 #include "Lifeline.h"
@@ -24,6 +25,7 @@
 using eng::HttpClient;
 using eng::HttpRequest;
 using eng::HttpResponse;
+using testing_support::Gate;
 using testing_support::LoopbackReply;
 using testing_support::LoopbackRequest;
 using testing_support::LoopbackServer;
@@ -41,29 +43,6 @@ struct Reply {
     std::string body;
     std::string error;
     std::string tag;
-};
-
-// Holds a server handler until the test lets it go (bounded, so a failing test cannot hang the server).
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool open = false;
-    bool entered = false;
-    void pass() {
-        std::unique_lock<std::mutex> lock(mutex);
-        entered = true;
-        cv.notify_all();
-        cv.wait_for(lock, 10s, [this] { return open; });
-    }
-    void release() {
-        std::lock_guard<std::mutex> lock(mutex);
-        open = true;
-        cv.notify_all();
-    }
-    bool waitEntered() {
-        std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, 10s, [this] { return entered; });
-    }
 };
 
 // Knows when the client let go of it.

@@ -39,22 +39,39 @@ TEST_F(FontTest, SystemFontNamesMapToTheInstalledFiles) {
         const char* name;
         const char* file;
     } cases[] = {
-        {"HiraKakuProN-W6", "wqy-microhei.ttc"},
+        {"HiraKakuProN-W6", "NotoSansCJK-Bold.ttc:Noto Sans CJK TC"},
         {"Helvetica", "LiberationSans-Regular.ttf"},
         {"Helvetica-Bold", "LiberationSans-Bold.ttf"},
     };
     for (const auto& c : cases) {
         const std::string path = lib().resolveSystemFont(c.name);
         EXPECT_EQ(c.file, std::filesystem::path(path).filename().string()) << c.name;
-        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+        EXPECT_TRUE(std::filesystem::exists(path.substr(0, path.find(':')))) << path;
     }
+}
+
+TEST_F(FontTest, AFaceOfACollectionIsChosenByItsFamily) {
+    // The same character drawn the Traditional Chinese way and the Japanese way.
+    const std::string file = lib().resolveFontFile("NotoSansCJK-Regular.ttc");
+    ASSERT_FALSE(file.empty());
+    const Font* tc = lib().getFont(file + ":Noto Sans CJK TC", 40);
+    const Font* jp = lib().getFont(file + ":Noto Sans CJK JP", 40);
+    ASSERT_TRUE(tc && jp);
+    eng::GlyphBitmap a, b;
+    ASSERT_TRUE(tc->renderGlyph(U'骨', 1, a));
+    ASSERT_TRUE(jp->renderGlyph(U'骨', 1, b));
+    EXPECT_NE(a.coverage, b.coverage);
+    EXPECT_TRUE(tc->hasGlyph(0x301C));   // the wave dash of "〜"
+    eng::LogCapture capture;
+    EXPECT_EQ(nullptr, lib().getFont(file + ":No Such Family", 40));
+    EXPECT_TRUE(capture.contains("No Such Family"));
 }
 
 TEST_F(FontTest, UnknownNameUsesTheDefaultFontAndSaysSoOnce) {
     eng::LogCapture capture;
     const std::string path = lib().resolveSystemFont("Arial-NoSuchFont");
     lib().resolveSystemFont("Arial-NoSuchFont");
-    EXPECT_EQ("wqy-microhei.ttc", std::filesystem::path(path).filename().string());
+    EXPECT_EQ("NotoSansCJK-Regular.ttc:Noto Sans CJK TC", std::filesystem::path(path).filename().string());
     EXPECT_EQ(1u, capture.count("Arial-NoSuchFont"));
 }
 
@@ -106,7 +123,7 @@ TEST_F(FontTest, AGlyphNoFontBeforeHasFallsToTheNextFallbackFont) {
         eng::GlyphBitmap glyph;
         EXPECT_TRUE(drawer->renderGlyph(smile, 1, glyph));
         EXPECT_GT(glyph.width, 4);
-        EXPECT_EQ(std::string::npos, drawer->getFile().find("wqy")) << "the CJK default lacks it";
+        EXPECT_NE(std::string::npos, drawer->getFile().find("Symbola")) << "the CJK fonts lack it";
         // The CJK default still draws the Chinese, before the emoji font.
         EXPECT_TRUE(f->fontFor(U'請')->hasGlyph(U'請'));
     }

@@ -3,6 +3,7 @@
 #include "EventDispatcher.h"
 #include "EventListenerTouch.h"
 #include "Harness.h"
+#include "test_touch_fixture.h"
 #include "Label.h"
 #include "Log.h"
 #include "Layer.h"
@@ -26,11 +27,7 @@ using testing_support::Harness;
 
 namespace {
 
-Sprite* box(float w, float h) {
-    Sprite* s = Sprite::create();
-    s->setTextureRect(Rect(0, 0, w, h));
-    return s;
-}
+Sprite* box(float w, float h) { return touchtest::plainBox(w, h); }
 
 class MenuTest : public ::testing::Test {
 protected:

@@ -165,7 +165,7 @@ TEST_F(MenuScenarioTest, PopupOverABlockerThenAFadeToTheSecondScreen) {
     EXPECT_EQ(0u, panel->getNumberOfRunningActions());
 
     // The blocker takes every touch: the button under it and the bare background get nothing.
-    h.tap(openItem);
+    EXPECT_TRUE(h.tapWhere(openItem));
     h.tap(Vec2(10, 470));
     EXPECT_EQ(1, openTaps);
     EXPECT_EQ(0, backgroundTouches);

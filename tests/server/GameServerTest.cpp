@@ -311,6 +311,9 @@ TEST(GameServerCommandLine, ServeAndOperatorCommands) {
     EXPECT_EQ(c.values, (std::vector<std::string>{"T", "M", "3"}));
     EXPECT_EQ(c.uno, 12);
 
+    ASSERT_TRUE(gameserver::parseCommandLine({"--db", "d", "--clock-file", "/tmp/c"}, "", &c, &error)) << error;
+    EXPECT_EQ(c.options.clockFile, "/tmp/c");
+
     ASSERT_TRUE(gameserver::parseCommandLine({"--help"}, "", &c, &error));
     EXPECT_EQ(c.action, CommandLine::Action::Help);
 }
@@ -336,6 +339,8 @@ TEST(GameServerCommandLine, BadCommandLinesAreRefused) {
         {"--db", "d", "--add-promo-app", "A", "", "p", "s"},
         {"--db", "d", "--uno", "3"},                           // --uno without a gift
         {"--db", "d", "--set-maintenance", "on", "--port", "5"},
+        {"--db", "d", "--set-maintenance", "on", "--clock-file", "c"},   // the clock is for serving
+        {"--db", "d", "--clock-file"},
         {"--db", "d", "--set-maintenance", "on", "--add-no1", "1", "1", "1"},
     };
     for (const auto& args : bad) {

@@ -127,6 +127,23 @@ TEST(ServerProgram, WrapperStartsTheServerForTheGameAndStopsIt) {
     close(run.out);
     EXPECT_EQ(access(dir.file("server.db").c_str(), F_OK), 0);
 
+    // A scripted run's clock is the server's: a time written into the shared file is the time the
+    // server answers with; an empty file leaves it the system's.
+    const std::string ask =
+        "port=${DEBTGAME_GAME_SERVER##*:}; "
+        "ask() { exec 3<>/dev/tcp/127.0.0.1/$port; printf 'GET /api/gettime.php HTTP/1.0\\r\\n\\r\\n' >&3; "
+        "tail -n 1 <&3; echo; exec 3<&-; }; "
+        "[ -f \"$DEBTGAME_SCRIPT_CLOCK\" ] || exit 4; ask; "
+        "printf '1798761600000000\\n' >\"$DEBTGAME_SCRIPT_CLOCK\"; ask";
+    Program clocked = startProgram({"/bin/bash", script, "/bin/bash", "-c", ask}, env);
+    ASSERT_GT(clocked.pid, 0);
+    const std::string before = readLine(clocked.out);
+    EXPECT_EQ(before.size(), 19u) << before;
+    EXPECT_NE(before.substr(0, 4), "2027") << before;
+    EXPECT_EQ(readLine(clocked.out), "2027-01-01 00:00:00");
+    EXPECT_EQ(waitExit(clocked.pid), 0);
+    close(clocked.out);
+
     // With an address in the settings file the command runs alone, with nothing added.
     FILE* config = fopen(dir.file("config.ini").c_str(), "w");
     ASSERT_NE(config, nullptr);

@@ -6,8 +6,10 @@
 #include <sstream>
 
 #include "Director.h"
+#include "DrawProbe.h"
 #include "EditBox.h"
 #include "EventDispatcher.h"
+#include "Finger.h"
 #include "FileUtils.h"
 #include "HttpClient.h"
 #include "HttpPump.h"
@@ -26,6 +28,7 @@
 
 using eng::Director;
 using eng::Node;
+using eng::Rect;
 using eng::Vec2;
 
 namespace testing_support {
@@ -107,17 +110,30 @@ void Harness::advance(double seconds) {
 
 // ---- touches ----
 
+bool Harness::refused(const std::string& why) {
+    ADD_FAILURE() << "a touch a person cannot make: " << why;
+    return false;
+}
+
+bool Harness::pointAllowed(const Vec2& point) {
+    const std::string why = eng::finger::checkPoint(point);
+    return why.empty() || refused(why);
+}
+
 void Harness::touchDown(const Vec2& point, int id) {
+    if (!pointAllowed(point)) return;
     Director::getInstance()->getEventDispatcher()->touchBegan(id, point);
     if (id == 0) { _held = true; _heldAt = point; }
 }
 
 void Harness::touchMove(const Vec2& point, int id) {
+    if (!pointAllowed(point)) return;
     Director::getInstance()->getEventDispatcher()->touchMoved(id, point);
     if (id == 0) _heldAt = point;
 }
 
 void Harness::touchUp(const Vec2& point, int id) {
+    if (!pointAllowed(point)) return;
     Director::getInstance()->getEventDispatcher()->touchEnded(id, point);
     if (id == 0) _held = false;
 }
@@ -128,6 +144,7 @@ void Harness::touchCancel(const Vec2& point, int id) {
 }
 
 void Harness::tap(const Vec2& point) {
+    if (!pointAllowed(point)) return;
     touchDown(point);
     touchUp(point);
 }
@@ -143,11 +160,14 @@ void Harness::cancel() {
 }
 
 void Harness::cancelAt(const Vec2& point) {
+    if (!pointAllowed(point)) return;
     touchDown(point);
     touchCancel(point);
 }
 
 void Harness::drag(const Vec2& from, const Vec2& to, int moves) {
+    // The screen is a rectangle: a straight drag between two points on it stays on it.
+    if (!pointAllowed(from) || !pointAllowed(to)) return;
     if (moves < 1) moves = 1;
     touchDown(from);
     for (int i = 1; i <= moves; ++i) {
@@ -164,29 +184,65 @@ Vec2 Harness::centreOf(const Node* node) {
     return node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
 }
 
+bool Harness::tapWhere(const Node* node) {
+    if (!node) return false;
+    Rect part;
+    const Rect box = eng::finger::worldBox(node);
+    if (!eng::intersectRects(box, eng::finger::screenArea(), part))
+        return refused(eng::finger::describe(node) + ": its box " + eng::finger::rectText(box) +
+                       " lies outside the screen " + eng::finger::rectText(eng::finger::screenArea()));
+    tap(Vec2(part.getMidX(), part.getMidY()));
+    return true;
+}
+
 bool Harness::tap(const Node* node) {
     if (!node) return false;
-    tap(centreOf(node));
-    return true;
+    std::string why;
+    return eng::finger::tap(node, 0, why) || refused(why);
 }
 
 bool Harness::press(const Node* node) {
     if (!node) return false;
-    press(centreOf(node));
+    std::string why;
+    Vec2 at;
+    if (!eng::finger::putDown(node, 0, at, why)) return refused(why);
+    _held = true;
+    _heldAt = at;
     return true;
 }
 
 bool Harness::cancelAt(const Node* node) {
-    if (!node) return false;
-    cancelAt(centreOf(node));
+    if (!press(node)) return false;
+    cancel();
     return true;
 }
 
 bool Harness::dragFrom(const Node* node, const Vec2& by, int moves) {
     if (!node) return false;
-    Vec2 from = centreOf(node);
-    drag(from, from + by, moves);
+    Rect part;
+    const Vec2 from = eng::finger::shownPart(node, part) ? Vec2(part.getMidX(), part.getMidY()) : centreOf(node);
+    if (!pointAllowed(from + by) || !press(node)) return false;
+    if (moves < 1) moves = 1;
+    const Vec2 start = _heldAt;
+    for (int i = 1; i <= moves; ++i) {
+        touchMove(start + by * (static_cast<float>(i) / static_cast<float>(moves)));
+        step();
+    }
+    touchUp(start + by);
     return true;
+}
+
+std::vector<std::string> Harness::screenProblems(const eng::ScreenCheckOptions& options) {
+    return eng::checkScreen(options);
+}
+
+::testing::AssertionResult Harness::screenIsUsable(const eng::ScreenCheckOptions& options) {
+    const std::vector<std::string> problems = screenProblems(options);
+    if (problems.empty()) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult result = ::testing::AssertionFailure();
+    result << problems.size() << " problem(s) on the screen:";
+    for (const std::string& problem : problems) result << "\n  " << problem;
+    return result;
 }
 
 void Harness::pressBack() {

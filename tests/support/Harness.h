@@ -13,14 +13,21 @@
 // the settings store (emptied in memory) and the file utilities go back to their defaults, and the
 // folder is removed.
 //
-// Touches are given in design points (origin bottom left) or at the centre of a node; one finger,
-// id 0, unless a call says otherwise. A touch call does not step a frame, except drag, which steps
-// one frame after every move.
+// Touches are given in design points (origin bottom left) or at a node; one finger, id 0, unless a
+// call says otherwise. A touch call does not step a frame, except drag, which steps one frame after
+// every move. Touches are those a person can make (engine/Finger.h): a point must lie on the visible
+// screen, and a touch on a node lands at the centre of its part on the screen, only when the node is
+// shown there, not hidden under another picture, and the touch is taken by the node (or its menu, an
+// ancestor or a descendant). A touch that breaks the rule is not made: the test fails with the reason
+// (and the call returns false).
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Geometry.h"
+#include "ScreenCheck.h"
 #include "TempDir.h"
 
 namespace eng {
@@ -61,12 +68,23 @@ public:
     void cancel();                                           // the held finger is cancelled
     void cancelAt(const eng::Vec2& point);                   // down, then cancelled
     void drag(const eng::Vec2& from, const eng::Vec2& to, int moves = 5);
-    // The same at a node's centre (false, and nothing happens, for a null node).
+    // The same at a node (false, and nothing happens, for a null node or a touch the rule refuses).
     bool tap(const eng::Node* node);
     bool press(const eng::Node* node);
     bool cancelAt(const eng::Node* node);
     bool dragFrom(const eng::Node* node, const eng::Vec2& by, int moves = 5);
     static eng::Vec2 centreOf(const eng::Node* node);        // in world (design) points
+    // A finger where the node lies on the screen (the centre of its box's part on the screen; clip
+    // areas, visibility and what is drawn above do not matter), whatever takes the touch there: how a
+    // test shows that a blocker, a popup or a clip keeps the node from a person's touch. False (the
+    // test fails) when nothing of the box is on the screen, and for a null node.
+    bool tapWhere(const eng::Node* node);
+
+    // ---- the screen check (engine/ScreenCheck.h) ----
+    // The problems a person would meet on the running screen; empty when there are none.
+    static std::vector<std::string> screenProblems(const eng::ScreenCheckOptions& options = {});
+    // The same as an assertion: EXPECT_TRUE(h.screenIsUsable()) prints every problem.
+    static ::testing::AssertionResult screenIsUsable(const eng::ScreenCheckOptions& options = {});
 
     // ---- keys ----
     void pressBack();   // the back key, pressed and released
@@ -101,6 +119,8 @@ public:
     bool pumpHttp(double timeoutSeconds = 10.0);
 
 private:
+    bool refused(const std::string& why);
+    bool pointAllowed(const eng::Vec2& point);
     TempDir _dir;
     double _elapsed = 0;
     bool _held = false;

@@ -83,6 +83,7 @@ TEST_P(EntranceTest, ALockedClubShowsItsListUnderTheRefusalAndNoProfile) {
     // The list is there under the popup.
     EXPECT_NE(node({KyabaScene::kTagBackground, KyabaScene::kTagUpperGirls, 1}), nullptr);
 
+    harness.advance(0.55);   // the panel lands
     ASSERT_TRUE(harness.tap(popupButton(1)));
     EXPECT_FALSE(popupButton(1)->isEnabled());
     harness.advance(0.6);
@@ -150,7 +151,7 @@ TEST_P(EntranceTest, TheProfileShowsHerSatisfactionAndMakesHerSaveRow) {
     openList(1);
     ASSERT_EQ(Util::getKyabaManzokuLevel(2), -1);
     ASSERT_TRUE(harness.tap(node({KyabaScene::kTagBackground, KyabaScene::kTagLowerGirls, 2})));
-    harness.advance(0.35);
+    harness.advance(0.35 + 0.55);
     ASSERT_NE(popupPanel(), nullptr);
     EXPECT_EQ(Util::getKyabaManzokuLevel(2), 0);
     EXPECT_EQ(Util::getKyabaManzokuRate(2), 0);
@@ -196,7 +197,7 @@ TEST_P(EntranceTest, AProfileWhoseRewardItemIsMissingLeavesItsLineOut) {
 TEST_P(EntranceTest, DesignatingAHostessHandsHerToTheFloor) {
     openList(1);
     ASSERT_TRUE(harness.tap(node({KyabaScene::kTagBackground, KyabaScene::kTagLowerGirls, 4})));
-    harness.advance(0.35);
+    harness.advance(0.35 + 0.55);
     ASSERT_TRUE(harness.tap(popupButton(1)));
     EXPECT_EQ(store()->getIntegerForKey(keys::kKyabaNo, 0), 4);
     EXPECT_FALSE(popupButton(2)->isEnabled()); // the close button is dead from the first tap

@@ -374,6 +374,7 @@ TEST_P(GiftTest, TheRewardPopupNamesTheItemInRedAndSharesTheCapture) {
     }
     EXPECT_EQ(running<KyabaFloorScene>()->getChildByTag(KyabaFloorScene::kTagBlocker), nullptr);
 
+    harness.advance(0.55);   // the panel lands
     eng::Node* share = floorNode({KyabaFloorScene::kTagPopup, KyabaFloorScene::kTagPanel, 4, 1});
     ASSERT_TRUE(harness.tap(share));
     ASSERT_TRUE(harness.tap(floorNode({KyabaFloorScene::kTagPopup, KyabaFloorScene::kTagPanel, 4, 2})));

@@ -103,6 +103,24 @@ protected:
             }
         }
     }
+    // A spin on the machine that ends Melon, Melon, Bell after a chance cut-in: the bang mini-game
+    // starts (its panel has dropped in when this returns).
+    SlotPlayScene* spinIntoTheBangGame(int machine = 500) {
+        SlotPlayScene* slot = openMachine(machine);
+        slot->onSpinButton();
+        harness.step();
+        paintReel(slot, 1, SlotPlayScene::kMelon);
+        paintReel(slot, 2, SlotPlayScene::kMelon);
+        slot->onStopButton(1);
+        slot->onStopButton(2);
+        paintReel(slot, 3, SlotPlayScene::kBell);
+        slot->setBangChanceForTesting(true);
+        slot->setReachReelForTesting(2);
+        harness.step();
+        slot->onStopButton(3);
+        harness.advance(3.5);
+        return slot;
+    }
     // Stops the three reels in the order given, one press a frame, and lets the settlement run.
     void stopAll(SlotPlayScene* slot, std::vector<int> order = {1, 2, 3}, double settle = 3.0) {
         for (int reel : order) {
@@ -110,5 +128,16 @@ protected:
             harness.step();
         }
         harness.advance(settle);
+    }
+};
+
+// The slot machine for a player past its tutorial steps (first spin, items, bang game), with cash to play.
+class SlotVisitTest : public CasinoTest {
+protected:
+    void SetUp() override {
+        CasinoTest::SetUp();
+        for (const char* key : {keys::kTutorial9, keys::kTutorial34, keys::kTutorial35})
+            Util::setUserDefaultInt(key, 1);
+        setCash(100000);
     }
 };

@@ -30,7 +30,7 @@ TEST_P(CasinoHubTest, TheSlotEntryOpensTheStakeChoiceAfterThePressBounce) {
     EXPECT_TRUE(showsText("賭博"));
     ASSERT_TRUE(harness.tap(buttonOf(hub, "gambling2.png")));
     EXPECT_EQ(sounds(), 1);
-    ASSERT_TRUE(harness.tap(buttonOf(hub, "gambling2.png")));   // the blocker takes it
+    harness.tapWhere(buttonOf(hub, "gambling2.png"));   // the blocker takes it
     EXPECT_EQ(sounds(), 1);
     harness.advance(0.35);
     EXPECT_NE(runningLayer<SlotScene>(), nullptr);

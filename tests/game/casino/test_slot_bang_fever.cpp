@@ -5,31 +5,9 @@
 
 namespace {
 
-class SlotBangTest : public CasinoTest {
+class SlotBangTest : public SlotVisitTest {
 protected:
-    void SetUp() override {
-        CasinoTest::SetUp();
-        for (const char* key : {keys::kTutorial9, keys::kTutorial34, keys::kTutorial35})
-            Util::setUserDefaultInt(key, 1);
-        setCash(100000);
-    }
-    // A spin that ends Melon, Melon, Bell after a chance cut-in: the mini-game starts.
-    SlotPlayScene* startBang(int machine = 500) {
-        SlotPlayScene* slot = openMachine(machine);
-        slot->onSpinButton();
-        harness.step();
-        paintReel(slot, 1, SlotPlayScene::kMelon);
-        paintReel(slot, 2, SlotPlayScene::kMelon);
-        slot->onStopButton(1);
-        slot->onStopButton(2);
-        paintReel(slot, 3, SlotPlayScene::kBell);
-        slot->setBangChanceForTesting(true);
-        slot->setReachReelForTesting(2);
-        harness.step();
-        slot->onStopButton(3);
-        harness.advance(3.5);
-        return slot;
-    }
+    SlotPlayScene* startBang(int machine = 500) { return spinIntoTheBangGame(machine); }
     int popups(SlotPlayScene* slot) {
         int n = 0;
         for (eng::Node* child : slot->getChildren()) n += child->getTag() == SlotPlayScene::kTagPopup;

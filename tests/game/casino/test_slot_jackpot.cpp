@@ -116,14 +116,14 @@ TEST_P(SlotJackpotTest, TheLastWinnerShowsAsTextAndTheTimersComeBackFiveSecondsL
     EXPECT_EQ(panel->getChildByTag(SlotPlayScene::kTagJackpotUser), nullptr);
     EXPECT_TRUE(panel->getChildByTag(SlotPlayScene::kTagJackpotLabel)->isVisible());
 
-    // A name of the game's ten characters wraps once and the line still fits its box.
+    // A name of the game's ten characters: the whole line stays inside the frame.
     server.post("/api/getJackpotUser.php", "阿明阿明阿明阿明阿明");
     slot->getJackpotUser(0);
     ASSERT_TRUE(harness.pumpHttp());
     auto* winner = dynamic_cast<eng::Label*>(panel->getChildByTag(SlotPlayScene::kTagJackpotUser));
     ASSERT_NE(winner, nullptr);
-    EXPECT_EQ(winner->getStringNumLines(), 2);
-    EXPECT_LE(winner->getStringNumLines() * winner->getLineHeight(), winner->getContentSize().height);
+    EXPECT_EQ(winner->getStringNumLines(), 1);
+    EXPECT_LE(winner->getBoundingBox().size.width, panel->getChildByTag(SlotPlayScene::kTagJackpotFrame)->getContentSize().width);
     harness.advance(6.0);
 
     server.post("/api/getJackpotUser.php", "-1");
@@ -186,7 +186,7 @@ TEST_P(SlotJackpotTest, AJackpotPaysThePoolConfirmsItAndShowsTheShare) {
     EXPECT_EQ(digestInputs().back(), "0123456789abcdef7500");
     harness.advance(3.0);
     EXPECT_TRUE(eng::FileUtils::getInstance()->isFileExist(harness.writablePath() + "/capture.png"));
-    harness.advance(5.5);
+    harness.advance(6.5);   // the share popup opens at 8 s and drops in 0.75 s later, in 0.5 s
     ASSERT_TRUE(showsText("恭喜獲得JACKPOT大獎！\n趕緊告訴別人您的好運氣！"));
     ASSERT_TRUE(harness.tap(buttonOf(slot, "tw_icon.png")));
     auto shares = platform.java().callsTo("shareSNS_Java");

@@ -62,6 +62,21 @@ TEST_P(SlotMachineTest, EachMachineHasItsPanelStakeAndLabel) {
     }
 }
 
+TEST_P(SlotMachineTest, TheJackpotFrameUnderTheStatusBarHidesNoRowOfThePayTable) {
+    for (int machine : {50, 500, 2000, 5000, 20000}) {
+        SlotPlayScene* slot = openMachine(machine);
+        eng::Node* panel = slot->getChildByTag(SlotPlayScene::kTagMachine);
+        const eng::Rect frame = panel->getChildByTag(SlotPlayScene::kTagJackpotFrame)->getBoundingBox();
+        const eng::Rect bar = slot->getChildByTag(SlotPlayScene::kTagHeader)->getBoundingBox();
+        EXPECT_NEAR(panel->convertToWorldSpace(eng::Vec2(0, frame.getMaxY())).y, bar.getMinY(), 0.5)
+            << machine << ": right under the status bar";
+        for (int tag = SlotPlayScene::kTagAtariMelon; tag <= SlotPlayScene::kTagAtariCherry3; ++tag) {
+            EXPECT_LE(panel->getChildByTag(tag)->getBoundingBox().getMaxY(), frame.getMinY())
+                << machine << ": row " << tag << " under the frame";
+        }
+    }
+}
+
 TEST_P(SlotMachineTest, PaidSpinChargesCountsTheVisitOnceAndRefusesWhileTurning) {
     setCash(1000);
     SlotPlayScene* slot = openMachine(500);

@@ -22,6 +22,15 @@ protected:
         ASSERT_TRUE(harness.tap(buttonOf(choice, frame))) << stake;
         harness.advance(0.9);
     }
+    // The stake choice past its tutorial steps, with the cash popup of the 500 machine open.
+    SlotScene* openTheCashPopup() {
+        Util::setUserDefaultInt(keys::kTutorial8, 1);
+        Util::setUserDefaultInt(keys::kTutorial9, 1);
+        setCash(10);
+        SlotScene* choice = openChoice();
+        press(choice, 500);
+        return choice;
+    }
     std::string popupText(SlotScene* choice) {
         eng::Node* popup = harness.find(choice, {SlotScene::kTagBackground, SlotScene::kTagPopup});
         if (!popup) return "";
@@ -105,16 +114,21 @@ TEST_P(StakeChoiceTest, LockedMachinesShowTheLockAndTheTutorialArrowBlinksOverTh
 }
 
 TEST_P(StakeChoiceTest, ThePopupClosesWithItsButton) {
-    Util::setUserDefaultInt(keys::kTutorial8, 1);
-    Util::setUserDefaultInt(keys::kTutorial9, 1);
-    setCash(10);
-    SlotScene* choice = openChoice();
-    press(choice, 500);
+    SlotScene* choice = openTheCashPopup();
     auto* close = buttonOf(harness.find(choice, {SlotScene::kTagBackground, SlotScene::kTagPopup}), "button4.png");
     ASSERT_NE(close, nullptr);
     ASSERT_TRUE(harness.tap(close));
     harness.advance(1.0);
     EXPECT_EQ(harness.find(choice, {SlotScene::kTagBackground, SlotScene::kTagPopup}), nullptr);
+}
+
+TEST_P(StakeChoiceTest, ThePopupDimsTheWholeScreenAndStandsInItsMiddle) {
+    SlotScene* choice = openTheCashPopup();
+    eng::Node* popup = harness.find(choice, {SlotScene::kTagBackground, SlotScene::kTagPopup});
+    ASSERT_NE(popup, nullptr);
+    const float H = winHeight();
+    EXPECT_NEAR(Harness::centreOf(popup).y, H / 2, 0.5) << "the blocker covers the screen";
+    EXPECT_NEAR(Harness::centreOf(popup->getChildByTag(SlotScene::kTagPopupPanel)).y, H / 2, 0.5);
 }
 
 TEST_P(StakeChoiceTest, WithoutThePopupPictureNoBlockerIsLeftBehind) {

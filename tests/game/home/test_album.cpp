@@ -1,5 +1,6 @@
 // The ending album: the locks of its ten buttons, the locked-ending popup, the replay of a reached
 // ending, the back button and the tutorial window.
+#include "HomeTestKit.h"
 #include "test_story_work_fixture.h"
 
 namespace {
@@ -66,6 +67,7 @@ TEST_P(AlbumTest, ALockedEndingTellsTheLevelRequiredWithItsNameInBlue) {
     ASSERT_TRUE(harness.tap(endingButton(7)));
     EXPECT_EQ(sounds(), 1);
     ASSERT_NE(panel(), nullptr);
+    EXPECT_TRUE(home_test::coversWindow(panel()->getParent()));
     auto* text = dynamic_cast<eng::Label*>(panel()->getChildByTag(AlbumScene::kTagPopupText));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getString(), "要求等級：7\n[富裕級]\n達到要求等級後\n才可以查看。");
@@ -83,8 +85,8 @@ TEST_P(AlbumTest, ALockedEndingTellsTheLevelRequiredWithItsNameInBlue) {
     // It drops to the middle of the screen; meanwhile the album's buttons do nothing.
     harness.advance(0.6);
     EXPECT_NEAR(Harness::centreOf(panel()).y, winHeight() / 2, 0.5);
-    harness.tap(endingButton(5));
-    tapBack();
+    harness.tapWhere(endingButton(5));
+    harness.tapWhere(harness.find({-1, AlbumScene::kTagBackground, AlbumScene::kTagBackMenu, AlbumScene::kTagButton}));
     harness.advance(0.4);
     EXPECT_NE(runningLayer<AlbumScene>(), nullptr);
     EXPECT_FALSE(store()->getBoolForKey("isAlbum", false));
@@ -144,7 +146,7 @@ TEST_P(AlbumTest, TheBackButtonBouncesThenPopsTheAlbum) {
     open();
     ASSERT_TRUE(tapBack());
     EXPECT_EQ(sounds(), 1);
-    harness.tap(endingButton(3));   // the blocker takes it
+    harness.tapWhere(endingButton(3));   // the blocker takes it
     EXPECT_EQ(harness.find({-1, AlbumScene::kTagBackground, AlbumScene::kTagPopup}), nullptr);
     harness.advance(0.25);
     EXPECT_NE(runningLayer<AlbumScene>(), nullptr);

@@ -7,6 +7,7 @@
 
 #include "AppConfig.h"
 #include "Log.h"
+#include "HomeTestKit.h"
 #include "HttpPump.h"
 #include "LoopbackServer.h"
 #include "RoomTestSupport.h"
@@ -227,12 +228,7 @@ TEST_P(ResultTest, TheMoveOfferCoversTheWindowInEitherFrame) {
     for (int i = 0; i < 5; ++i) tapOn();
     auto* offer = harness.findAs<UpgradeLayer>({-1, HensaiResultScene::kTagUpgrade});
     ASSERT_NE(offer, nullptr);
-    const eng::Size window = eng::Director::getInstance()->getWinSize();
-    const eng::Rect box = offer->getBoundingBox();
-    EXPECT_FLOAT_EQ(box.getMinX(), 0);
-    EXPECT_FLOAT_EQ(box.getMinY(), 0);
-    EXPECT_FLOAT_EQ(box.getMaxX(), window.width);
-    EXPECT_FLOAT_EQ(box.getMaxY(), window.height);
+    EXPECT_TRUE(home_test::coversWindow(offer));
 }
 
 TEST_P(ResultTest, AMoveOfferThatCannotBeBuiltCountsAsClosed) {

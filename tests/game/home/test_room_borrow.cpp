@@ -30,8 +30,9 @@ protected:
         collectButtons(popupPanel(), "kounyuubar.png", all);
         return all;
     }
-    // The shortage dialog's borrow button opens the grid.
+    // The shortage dialog's borrow button opens the grid (once the dialog has dropped in).
     void openGrid() {
+        harness.advance(0.55);
         ASSERT_TRUE(harness.tap(bars().front()));
         harness.advance(0.55);
         ASSERT_TRUE(hasText(popupPanel(), "只要有一個人\n借你錢應急。"));

@@ -187,7 +187,7 @@ TEST_P(RepaymentTest, AmountDialogShowsTheErrorAndStaysOpenUntilAnAmountIsAccept
     EXPECT_EQ(Util::getRenzokuHensai(), 1);
     EXPECT_EQ(store()->getIntegerForKey(keys::kHensaiResult, 0), 1);
     // A second tap records nothing more.
-    harness.tap(findButton(popupPanel(), "button3.png"));
+    harness.tapWhere(findButton(popupPanel(), "button3.png"));
     EXPECT_EQ(Util::getSyakin(), 74000);
     EXPECT_EQ(resultScreenMoney(), 26000);
     EXPECT_EQ(store()->getIntegerForKey(keys::kHensaiMoney, -1), 0);   // taken by the result screen
@@ -335,11 +335,12 @@ TEST_P(RepaymentTest, GiveUpLowersTheLevelAndLeadsToTheResultAfterOneAndAHalfSec
     EXPECT_EQ(Util::getTotalReturnMoney(), 7000);
     EXPECT_EQ(writes(), (std::vector<std::string>{"action_count", "renzoku_hensai", "level", "miss_count"}));
     // A second tap gives nothing more up.
-    harness.tap(giveUpButton());
+    harness.tapWhere(giveUpButton());
     EXPECT_EQ(Util::getLevel(), 0);
 
     harness.advance(0.55);
     EXPECT_TRUE(hasText(inRoom(RoomScene::kTagPopup)->getChildByTag(RoomScene::kTagCollectorBalloon), "你說什麼…"));
+    EXPECT_FALSE(popupPanel()->isVisible());   // out of sight above the screen
     harness.advance(0.85);
     EXPECT_FALSE(harness.scene()->isTransition());
     EXPECT_EQ(store()->getIntegerForKey(keys::kHensaiResult, 0), 0);
@@ -359,7 +360,7 @@ TEST_P(RepaymentTest, OnceTheGiveUpIsAcceptedTheItemBarTakesNoTap) {
     ASSERT_EQ(bar->getShownItems(), std::vector<int>{1});
     ASSERT_TRUE(harness.tap(giveUpButton()));
     harness.advance(0.2);
-    ASSERT_TRUE(harness.tap(findButton(bar, "icon_item01.png")));
+    ASSERT_TRUE(harness.tapWhere(findButton(bar, "icon_item01.png")));   // the blocker takes it
     harness.step();
     EXPECT_EQ(bar->getChildByTag(ItemSelectLayer::kTagOverlay), nullptr);
     harness.advance(1.4);

@@ -82,7 +82,7 @@ TEST_P(RouletteTest, StopSavesTheNewCycleOnceAndTheEndMessageTellsTheDebt) {
     Util::setActionCount(7);
     SyakkinRoulletScene* roulette = openRoulette();
     // Covered by the start message: STOP cannot be tapped.
-    harness.tap(stopButton());
+    harness.tapWhere(stopButton());
     EXPECT_FALSE(roulette->isStopped());
     tapOk();
     EXPECT_EQ(harness.find({-1, SyakkinRoulletScene::kTagOverlay}), nullptr);

@@ -56,6 +56,7 @@ TEST_P(WorkEndTest, WithExactlyThePriceTheQuickEndEndsTheJobAndTheFinishFollows)
     const eng::Rect need = popupWindow()->getChildByTag(WorkScene::kTagPriceNeed)->getBoundingBox();
     const eng::Rect icon = popupWindow()->getChildByTag(WorkScene::kTagPriceIcon)->getBoundingBox();
     EXPECT_LE(need.getMaxX(), icon.getMinX());
+    EXPECT_LE(need.getMaxY(), popupWindow()->getChildByTag(WorkScene::kTagPopupText)->getBoundingBox().getMinY());
     EXPECT_LE(icon.getMaxX(), popupWindow()->getChildByTag(WorkScene::kTagPrice)->getBoundingBox().getMinX());
     harness.advance(0.6);
     ASSERT_TRUE(tapPopupButton(popupWindow(), WorkScene::kTagYes));

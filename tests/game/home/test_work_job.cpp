@@ -139,6 +139,7 @@ TEST_P(WorkJobTest, NoJobForTheHouseLevelShowsAMessageAndNoStartButton) {
 TEST_P(WorkJobTest, AStartBeforeTheCheckHasPassedShowsTheLastErrorAndRecordsNothing) {
     reply("-999");
     WorkScene* work = openWork();
+    harness.advance(0.55);   // the error popup drops in
     ASSERT_TRUE(tapItem({-1, WorkScene::kTagBackground, WorkScene::kTagModal, WorkScene::kTagWindow,
                          WorkScene::kTagPopupMenu}));
     harness.advance(0.6);

@@ -1,6 +1,7 @@
 // The work screen's frame and its own time check: the tolerance, the replies that refuse, the silent
 // ones, the current-scene id, a reply after the screen has gone, the error popup, the remaining-time
 // text and the first visit's tutorial flag.
+#include "HomeTestKit.h"
 #include "test_story_work_fixture.h"
 
 namespace {
@@ -129,7 +130,11 @@ TEST_P(WorkTimeTest, ThePopupDropsInAndItsButtonOnlyTakesItAway) {
     EXPECT_EQ(resourceOf(window), "popup.png");
     EXPECT_EQ(window->getParent()->getLocalZOrder(), 11);
     harness.advance(0.6);
-    EXPECT_NEAR(window->getPositionY(), eng::Director::getInstance()->getVisibleSize().height / 2, 0.5);
+    // Half the visible height in the background's coordinates, its modal layer over the whole window.
+    const eng::Vec2 inBackground =
+        background()->convertToNodeSpace(window->getParent()->convertToWorldSpace(window->getPosition()));
+    EXPECT_NEAR(inBackground.y, eng::Director::getInstance()->getVisibleSize().height / 2, 0.5);
+    EXPECT_TRUE(home_test::coversWindow(window->getParent()));
     ASSERT_TRUE(tapItem({-1, WorkScene::kTagBackground, WorkScene::kTagModal, WorkScene::kTagWindow,
                          WorkScene::kTagPopupMenu}));
     EXPECT_EQ(sounds(), 1);

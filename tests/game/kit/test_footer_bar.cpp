@@ -200,7 +200,7 @@ TEST_P(FooterTest, WorkButtonStoresTheIdDisarmsBlocksAndMovesAfterTheDoubleBounc
 
     // A second tap during the effect does nothing.
     harness.advance(0.1);
-    harness.tap(button(3));
+    harness.tapWhere(button(3));
     EXPECT_EQ(Util::getCurrentScene(), 8);
     EXPECT_EQ(sounds(), 1);
     EXPECT_GT(button(2)->getScale(), 1.0f);
@@ -268,11 +268,11 @@ TEST_P(FooterTest, StatusBarAndNavigationBarOverATestScreen) {
     const int h = static_cast<int>(winHeight());
     const std::vector<std::string> lines = {
         "  Layer tag=500 z=0 pos=(0,0) size=(320," + std::to_string(h) + ")",
-        "    HeaderMenuLayer tag=100 z=10 pos=(160," + std::to_string(h - 34) + ") size=(320,48)",
-        "      Sprite tag=8 z=3 pos=(30,24) size=(60,40)",
-        "        Label tag=2 z=4 pos=(30,20)",
+        "    HeaderMenuLayer tag=100 z=10 pos=(160," + std::to_string(h - 40) + ") size=(320,60)",
+        "      Sprite tag=8 z=3 pos=(30,30) size=(60,50)",
+        "        Label tag=2 z=4 pos=(30,25)",
         "text=\"4天\"",
-        "      Sprite tag=6 z=3 pos=(129,24) size=(134,48)",
+        "      Sprite tag=6 z=3 pos=(129,30) size=(134,60)",
         "text=\"25000元/7天\"",
         "text=\"50,000元\"",
         "text=\"15,000元\"",

@@ -80,26 +80,26 @@ INSTANTIATE_TEST_SUITE_P(BothHeights, HeaderTest, ::testing::Values(960.0f, 1136
 TEST_P(HeaderTest, DumpShowsPositionsAndTexts) {
     showBar(4);
     const std::string dump = harness.dump();
-    const std::string top = std::to_string(static_cast<int>(winHeight()) - 34);
-    // Bar: full width, 1.2 x the day panel (40 points) high, its centre 10 points below the
+    const std::string top = std::to_string(static_cast<int>(winHeight()) - 40);
+    // Bar: full width, 1.2 x the day panel (50 points) high, its centre 10 points below the
     // money panel's half height from the top.
-    EXPECT_NE(dump.find("  HeaderMenuLayer tag=100 z=10 pos=(160," + top + ") size=(320,48)"), std::string::npos)
+    EXPECT_NE(dump.find("  HeaderMenuLayer tag=100 z=10 pos=(160," + top + ") size=(320,60)"), std::string::npos)
         << dump;
-    EXPECT_NE(dump.find("Scale9Sprite z=1 pos=(160,24) size=(320,57.6) visible=1 opacity=200 frame=\"menuuebg.png\""),
+    EXPECT_NE(dump.find("Scale9Sprite z=1 pos=(160,30) size=(320,72) visible=1 opacity=200 frame=\"menuuebg.png\""),
               std::string::npos)
         << dump;
-    EXPECT_NE(dump.find("Sprite tag=8 z=3 pos=(30,24) size=(60,40) visible=1 opacity=255 frame=\"contdown.png\""),
+    EXPECT_NE(dump.find("Sprite tag=8 z=3 pos=(30,30) size=(60,50) visible=1 opacity=255 frame=\"contdown.png\""),
               std::string::npos)
         << dump;
-    EXPECT_NE(dump.find("Label tag=2 z=4 pos=(30,20)"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Label tag=2 z=4 pos=(30,25)"), std::string::npos) << dump;
     EXPECT_NE(dump.find("text=\"7天\""), std::string::npos);
-    EXPECT_NE(dump.find("Sprite tag=6 z=3 pos=(129,24) size=(134,48) visible=1 opacity=255 frame=\"status_money.png\""),
+    EXPECT_NE(dump.find("Sprite tag=6 z=3 pos=(129,30) size=(134,60) visible=1 opacity=255 frame=\"status_money.png\""),
               std::string::npos)
         << dump;
     EXPECT_NE(dump.find("text=\"25000元/7天\""), std::string::npos) << dump;
     EXPECT_NE(dump.find("text=\"50,000元\""), std::string::npos) << dump;
     EXPECT_NE(dump.find("text=\"15,000元\""), std::string::npos) << dump;
-    EXPECT_NE(dump.find("Sprite z=4 pos=(80,24) size=(24,24) visible=1 opacity=255 frame=\"icon_gold.png\""),
+    EXPECT_NE(dump.find("Sprite z=4 pos=(80,36) size=(24,24) visible=1 opacity=255 frame=\"icon_gold.png\""),
               std::string::npos)
         << dump;
     EXPECT_NE(dump.find("text=\"X\""), std::string::npos);
@@ -251,7 +251,7 @@ TEST_P(HeaderTest, SeventhActionStartsTheCollectorsAndFadesHome) {
     EXPECT_FLOAT_EQ(second->getPositionX(), 160);
 
     // Taps are swallowed while the collectors arrive.
-    harness.tap(bars_test::findButton(bar, "button_other2_02.png"));
+    harness.tapWhere(bars_test::findButton(bar, "button_other2_02.png"));
     harness.advance(2.8);   // 4.35 s
     EXPECT_FALSE(store()->getBoolForKey("isHensai", false));
     EXPECT_FALSE(eng::Director::getInstance()->isInTransition());
@@ -540,6 +540,7 @@ TEST_P(HeaderTest, OnePressOpensOneExitPopupWithTheShopsBarOverTheHosts) {
     harness.pressBack();
     auto popups = bars_test::childrenTagged(harness.scene(), 13);
     ASSERT_EQ(popups.size(), 1u);
+    harness.advance(0.55);
 
     // Once the shop has closed, the host's bar answers again.
     ASSERT_TRUE(harness.tap(bars_test::findButton(popups[0], "button2.png")));

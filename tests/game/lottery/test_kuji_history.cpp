@@ -157,7 +157,7 @@ TEST_P(KujiHistoryTest, RowsScrolledOutOfTheWindowCannotBeHit) {
         }
     }
     ASSERT_NE(hidden, nullptr);
-    ASSERT_TRUE(harness.tap(hidden));
+    harness.tapWhere(hidden);   // where the row lies, out of the window: nothing opens
     EXPECT_EQ(title(), "2024年2月のくじ");
 }
 

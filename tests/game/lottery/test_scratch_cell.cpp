@@ -102,7 +102,7 @@ TEST_P(ScratchCellTest, FullyScratchedOnceTheSweptBoxIs1Point2TimesTheCellBothWa
 
 TEST_P(ScratchCellTest, OneMoveNeverMakesItFullAndAHorizontalSwipeStaysThirtyHigh) {
     ScratchLayer* c = placeCell();
-    scratch(c, {eng::Vec2(200, 200)});
+    scratch(c, {eng::Vec2(140, 140)});   // far, yet on the screen
     EXPECT_TRUE(c->getScratched());
     EXPECT_FALSE(c->getAllScratched());
     // Over several touches along one line: the box is 30 high however wide.

@@ -182,7 +182,7 @@ TEST_P(BuySceneTest, ReturnBouncesThenPopsToTheShopWithItsConfirmationAndKeepsTh
 
     eng::MenuItemSprite* back = buttonShowing(buy, "button_return.png");
     ASSERT_TRUE(harness.tap(back));
-    harness.tap(back);
+    harness.tapWhere(back);   // the blocker takes the second tap
     EXPECT_EQ(sounds(), 1);
     harness.advance(0.2);
     EXPECT_EQ(runningLayer<BuyScene>(), buy);

@@ -53,7 +53,7 @@ TEST_P(GoldWingAskTest, DropsInSaysWingsAreShortAndTakesEveryTouch) {
     EXPECT_GT(panel()->getPositionY(), winHeight());
     harness.advance(0.55);
     EXPECT_FLOAT_EQ(panel()->getPositionY(), winHeight() / 2);
-    ASSERT_TRUE(harness.tap(beneath));
+    ASSERT_TRUE(harness.tapWhere(beneath));
     harness.step();
     EXPECT_EQ(beneathTaps, 0);
     EXPECT_TRUE(askIsThere());
@@ -68,7 +68,7 @@ TEST_P(GoldWingAskTest, CloseLetsItGoAndTheScreenBeneathActsAgain) {
     harness.advance(0.1);
     EXPECT_FALSE(askIsThere());
     EXPECT_EQ(runningLayer<BuyScene>(), nullptr);
-    ASSERT_TRUE(harness.tap(beneath));
+    ASSERT_TRUE(harness.tapWhere(beneath));
     EXPECT_EQ(beneathTaps, 1);
 }
 
@@ -83,7 +83,7 @@ TEST_P(GoldWingAskTest, BuyPushesThePurchaseScreenOnceAndTheScreenBeneathStays) 
     harness.advance(0.6);
     EXPECT_EQ(harness.scene(), under);
     EXPECT_FALSE(askIsThere());
-    ASSERT_TRUE(harness.tap(beneath));
+    ASSERT_TRUE(harness.tapWhere(beneath));
     EXPECT_EQ(beneathTaps, 1);
 }
 

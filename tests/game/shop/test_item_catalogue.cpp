@@ -158,7 +158,7 @@ TEST_P(ItemCatalogueTest, DetailPopupShowsTheItemAndItsOnlyButtonClosesIt) {
     }
     EXPECT_TRUE(blackPicture);
     // Cells beneath do not react while it is open.
-    harness.tap(cell(catalogue, 102));
+    harness.tapWhere(cell(catalogue, 102));
     EXPECT_EQ(sounds(), 2);
 
     eng::MenuItemSprite* close = buttonShowing(panel, "button4.png");
@@ -191,7 +191,7 @@ TEST_P(ItemCatalogueTest, CloseBouncesThenPopsWithoutTouchingTheSceneId) {
                 if (auto* button = dynamic_cast<eng::MenuItemSprite*>(item)) close = button;
     ASSERT_NE(close, nullptr);
     ASSERT_TRUE(harness.tap(close));
-    harness.tap(buttonShowing(bg, "item_tab2.png"));
+    harness.tapWhere(buttonShowing(bg, "item_tab2.png"));
     EXPECT_EQ(catalogue->shownTab(), 1);
     harness.advance(0.2);
     EXPECT_EQ(runningLayer<ItemScene>(), catalogue);

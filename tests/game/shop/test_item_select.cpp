@@ -46,6 +46,11 @@ protected:
         harness.run(scene);
         return bar;
     }
+    // Taps the icon and lets its popup land.
+    void openPopup(int index) {
+        EXPECT_TRUE(harness.tap(icon(index)));
+        harness.advance(0.55);
+    }
     eng::MenuItem* icon(int index) {
         std::vector<eng::MenuItem*> icons;
         for (eng::Node* menu : bar->getChildren())
@@ -157,7 +162,7 @@ TEST_P(ItemBarTest, ItemOneHopsInPlaceInTheColumnAndTheRow) {
 TEST_P(ItemBarTest, PopupShowsTheItemAndItsCountAndTheNoteWhenAnItemIsArmed) {
     Util::setUserItem(2, 3);
     showBar(1, ItemSelectLayer::kColumn);
-    ASSERT_TRUE(harness.tap(icon(0)));
+    openPopup(0);
     ASSERT_NE(panel(), nullptr);
     EXPECT_TRUE(popupSays("招財貓"));
     EXPECT_TRUE(popupSays("3"));
@@ -178,7 +183,7 @@ TEST_P(ItemBarTest, PopupShowsTheItemAndItsCountAndTheNoteWhenAnItemIsArmed) {
     EXPECT_EQ(Util::getUserItemNum(2), 3);
 
     Util::setCurrentUseItemNo(202);
-    ASSERT_TRUE(harness.tap(icon(0)));
+    openPopup(0);
     EXPECT_TRUE(popupSays("(會取消現在\n正在使用的道具。)"));
 }
 
@@ -186,7 +191,7 @@ TEST_P(ItemBarTest, UsingItemOneGivesADayBackAndOpensANewHome) {
     Util::setActionCount(7);
     Util::setCurrentUseItemNo(202);
     showBar(10, ItemSelectLayer::kColumn);
-    ASSERT_TRUE(harness.tap(icon(0)));
+    openPopup(0);
     eng::MenuItemSprite* use = popupButton("button1.png");
     ASSERT_TRUE(harness.tap(use));
     harness.tap(use);   // a second tap uses nothing more
@@ -204,7 +209,7 @@ TEST_P(ItemBarTest, UsingItemOneGivesADayBackAndOpensANewHome) {
 
 TEST_P(ItemBarTest, UsingItemTwoBringsThreeLuckyVisitorsAndDoneTheTutorialStep) {
     showBar(1, ItemSelectLayer::kColumn);
-    ASSERT_TRUE(harness.tap(icon(0)));
+    openPopup(0);
     ASSERT_TRUE(harness.tap(popupButton("button1.png")));
     EXPECT_EQ(Util::getUserItemNum(2), 0);
     EXPECT_EQ(Util::getUserDefaultInt(keys::kTutorial33), 1);
@@ -220,7 +225,7 @@ TEST_P(ItemBarTest, UsingItemTwoBringsThreeLuckyVisitorsAndDoneTheTutorialStep) 
     // Used again with the step already done: it stays done.
     Util::setUserItem(2, 1);
     showBar(1, ItemSelectLayer::kColumn);
-    ASSERT_TRUE(harness.tap(icon(0)));
+    openPopup(0);
     ASSERT_TRUE(harness.tap(popupButton("button1.png")));
     EXPECT_EQ(Util::getUserDefaultInt(keys::kTutorial33), 1);
 }
@@ -238,7 +243,7 @@ TEST_P(ItemBarTest, AnItemTheSaveCannotTakeIsNotUsedAndThePopupSaysSo) {
         SCOPED_TRACE(std::to_string(c.itemNo) + " " + c.refuse);
         Util::setActionCount(7);
         showBar(c.sceneId, ItemSelectLayer::kColumn);
-        ASSERT_TRUE(harness.tap(icon(0)));
+        openPopup(0);
         bars_test::runSql(harness.writablePath() + "/app.db", std::string("CREATE TRIGGER refuse BEFORE ") + c.refuse +
                                                                   " BEGIN SELECT RAISE(ABORT, 'refused'); END");
         ASSERT_TRUE(harness.tap(popupButton("button1.png")));
@@ -259,7 +264,7 @@ TEST_P(ItemBarTest, AnItemTheSaveCannotTakeIsNotUsedAndThePopupSaysSo) {
 
 TEST_P(ItemBarTest, OtherItemsAreArmedAndOnAnotherScreenNothingMoreHappens) {
     showBar(6, ItemSelectLayer::kRow);
-    ASSERT_TRUE(harness.tap(icon(1)));
+    openPopup(1);
     ASSERT_TRUE(harness.tap(popupButton("button1.png")));
     EXPECT_EQ(Util::getCurrentUseItemNo(), 202);
     EXPECT_EQ(Util::getUserItemNum(202), 1);   // the screen takes it when it is used
@@ -272,7 +277,7 @@ TEST_P(ItemBarTest, AtTheSlotMachineTheArmedItemIsTakenForTheVisit) {
     SlotPlayScene* slot = openSlotMachine();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->getShownItems(), (std::vector<int>{201, 202, 203}));
-    ASSERT_TRUE(harness.tap(icon(1)));
+    openPopup(1);
     ASSERT_TRUE(harness.tap(popupButton("button1.png")));
     harness.advance(0.55);
     EXPECT_EQ(slot->getCurrentUseItem(), 202);
@@ -284,7 +289,7 @@ TEST_P(ItemBarTest, TheSlotItemInUseOffersOnlyTheClose) {
     SlotPlayScene* slot = openSlotMachine();
     ASSERT_NE(bar, nullptr);
     slot->setItemInUseForTesting(201);
-    ASSERT_TRUE(harness.tap(icon(0)));
+    openPopup(0);
     EXPECT_TRUE(popupSays("正在使用中。"));
     EXPECT_EQ(popupButton("button1.png"), nullptr);
     ASSERT_TRUE(harness.tap(popupButton("button4.png")));
@@ -292,7 +297,7 @@ TEST_P(ItemBarTest, TheSlotItemInUseOffersOnlyTheClose) {
     EXPECT_EQ(bar->getChildByTag(ItemSelectLayer::kTagOverlay), nullptr);
     EXPECT_EQ(Util::getCurrentUseItemNo(), 0);
 
-    ASSERT_TRUE(harness.tap(icon(1)));
+    openPopup(1);
     EXPECT_TRUE(popupSays("要使用嗎？"));
     EXPECT_TRUE(popupSays("(會取消現在\n正在使用的道具。)"));
 }

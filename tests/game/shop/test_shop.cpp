@@ -232,7 +232,7 @@ TEST_P(ShopSceneTest, ConfirmationShowsTheItemAndCoversTheShop) {
     record->release();
     EXPECT_TRUE(hasLabel(panel, "3"));
     // Item buttons under the overlay do not react.
-    harness.tap(itemButton(shop, 1));
+    harness.tapWhere(itemButton(shop, 1));
     harness.step();
     EXPECT_EQ(sounds(), 1);
 }
@@ -262,7 +262,7 @@ TEST_P(ShopSceneTest, TouchesBeneathTheShopReachNothing) {
     menu->setPosition(40, 200);
     host->addChild(menu);
     openShop();
-    harness.tap(beneath);
+    harness.tapWhere(beneath);
     harness.step();
     EXPECT_EQ(fired, 0);
 }

@@ -154,7 +154,7 @@ TEST_F(SettingTest, TapsBelowThePopupDoNothing) {
     menu->setPosition(40, 40);
     host->addChild(menu);
     openPopup();
-    harness().tap(below);
+    harness().tapWhere(below);
     EXPECT_EQ(taps, 0);
 }
 

@@ -1,5 +1,8 @@
 // The title screen: the apology-gift query and its replies, crediting each gift number once, the
 // gift popup, the tap message and the first tap ever against later ones.
+#include <memory>
+
+#include "Gate.h"
 #include "SpriteFrameCache.h"
 #include "home/RoomScene.h"
 #include "home/StoryScene.h"
@@ -24,6 +27,22 @@ protected:
         Util::loadSpriteFrame({"pre_parts.plist", "parts1.plist"});
         server.post("/api/retowabi.php", "1");
     }
+    void TearDown() override {
+        if (held) held->release();
+        AppScreenTest::TearDown();
+    }
+    // The gift query answers the body once the gate is released.
+    testing_support::Gate& holdGiftReply(const std::string& body) {
+        held = std::make_shared<testing_support::Gate>();
+        std::shared_ptr<testing_support::Gate> gate = held;
+        server.post("/api/getowabi.php", [gate, body](const testing_support::LoopbackRequest&,
+                                                      testing_support::LoopbackReply& out) {
+            gate->pass();
+            out.body = body;
+        });
+        return *held;
+    }
+    std::shared_ptr<testing_support::Gate> held;
     TitleScene* open() {
         harness().run(TitleScene::createScene());
         return screenOf<TitleScene>(harness().scene());
@@ -172,9 +191,10 @@ TEST_F(TitleTest, AGiftWhoseAcknowledgementFailedIsCreditedOnceOnly) {
 TEST_F(TitleTest, ReplyAfterTheTitleHasGoneCreditsNothing) {
     makePlayer(42);
     Util::setGoldWing(10);
-    server.post("/api/getowabi.php", kGift7);
+    testing_support::Gate& reply = holdGiftReply(kGift7);
     open();
     harness().run(eng::Scene::create());
+    reply.release();
     pump();
     EXPECT_EQ(Util::getGoldWing(), 10);
     EXPECT_EQ(requestsTo("/api/retowabi.php"), 0u);
@@ -182,11 +202,12 @@ TEST_F(TitleTest, ReplyAfterTheTitleHasGoneCreditsNothing) {
 
 TEST_F(TitleTest, TapsDuringTheCheckAreIgnoredAndTheFirstAfterItStarts) {
     makePlayer(42);
-    server.post("/api/getowabi.php", "[]");
+    testing_support::Gate& reply = holdGiftReply("[]");
     TitleScene* title = open();
     tapScreen();
     EXPECT_FALSE(leftTitle());
     EXPECT_EQ(message(title), "檢查資料中");
+    reply.release();
     pump();
     tapScreen();
     EXPECT_TRUE(leftTitle());
@@ -333,12 +354,13 @@ TEST_F(TitleTest, TheGiftPopupShowsCleanTextsOfASaneLength) {
 TEST_F(TitleTest, AGiftTheSaveCannotTakeIsNeitherAcknowledgedNorShown) {
     makePlayer(42);
     Util::setGoldWing(10);
-    server.post("/api/getowabi.php", kGift7);
+    testing_support::Gate& reply = holdGiftReply(kGift7);
     TitleScene* title = open();
     // When the reply comes, another program holds the save for longer than the game waits.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(savePath().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    reply.release();
     pump();
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
@@ -351,6 +373,7 @@ TEST_F(TitleTest, AGiftTheSaveCannotTakeIsNeitherAcknowledgedNorShown) {
     EXPECT_EQ(requestsTo("/api/retowabi.php"), 0u);
 
     // The next visit credits it.
+    server.post("/api/getowabi.php", kGift7);
     visit();
     pump();
     EXPECT_EQ(Util::getGoldWing(), 13);
