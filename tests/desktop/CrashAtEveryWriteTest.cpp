@@ -149,7 +149,7 @@ const std::vector<Stage> kSession = {
     // A lucky visitor (every 2 s): the door button, the room tap for the money popup, its OK, the tap
     // that sends the visitor away.
     ready("visitor", "INSERT INTO user_default_int (keyname,keyvalue) VALUES('lucky_visitor_count',3);",
-          {"wait 2.5\ntap-node -1/1/11/-1\nwait 1\ntap 160 300\nwait 0.8\ntap 160 219\nwait 0.7\ntap 160 300\n"
+          {"wait 2.5\ntap-node -1/1/11/-1\nwait 1\ntap 160 300\nwait 0.8\ntap-node -1/1/9/10/25/1\nwait 0.7\ntap 160 300\n"
            "wait 1.5\ndump\n"},
           "RoomScene"),
     // The job offer's start button: the work screen comes again with the job running.
@@ -164,7 +164,7 @@ const std::vector<Stage> kSession = {
           "RoomScene", kQuickEnd),
     // The hub's slot entry, the 50 machine, four spins (the fourth wins).
     ready("slot spins", "",
-          {kToCasino + "tap-node -1/1/12/12\nwait 1\ntap 60 184\nwait 3\n" + kSpin, kSpin, kSpin, kSpin + "dump\n"},
+          {kToCasino + "tap-node -1/1/12/12\nwait 1\ntap 60 194\nwait 3\n" + kSpin, kSpin, kSpin, kSpin + "dump\n"},
           "SlotPlayScene"),
     // The hub's races entry, race 1 (its line-up stored), the carousel turned, 20 tickets, buy and yes; the
     // race with its skip and gauge stop; the result's OK back to the hub.
@@ -211,25 +211,26 @@ const std::vector<Stage> kSession = {
     // yes; the wife's answer; home.
     ready("move", "UPDATE user_status SET action_count=7, money=60000, clear_count=1;",
           {kRepaymentDialog + kPayAmount,
-           resultLines(5) + "tap 105 209\nwait 0.7\ntap 125 200\nwait 1.2\ntap 160 200\nwait 0.8\ntap 160 200\n"
+           resultLines(5) + "tap-node -1/5/11/7\nwait 0.7\ntap-node -1/5/2/3/6/1\nwait 1.2\ntap 160 200\nwait 0.8\ntap 160 200\n"
                             "wait 2.5\ndump\n"},
           "RoomScene"),
     // The whole debt paid; the result's lines, the level ending skipped; the roulette's start message,
     // STOP; the end message's OK: home, where the status bar credits the carried-over cash.
     ready("roulette", "UPDATE user_status SET action_count=7, money=30000, syakin=20000;",
-          {kRepaymentDialog + "tap 160 219\nwait 1.2\n",
-           resultLines(5) + "wait 0.7\ntap-node -1/0/5/1\nwait 1.5\ntap 160 212\nwait 0.8\ntap 160 95\nwait 1.8\n",
-           "tap 160 212\nwait 3.5\ndump\n"},
+          {kRepaymentDialog + "tap-node -1/1/9/10/25/1\nwait 1.2\n",
+           resultLines(5) + "wait 0.7\ntap-node -1/0/5/1\nwait 1.5\ntap-node -1/6/7/8/1\nwait 0.8\ntap-node -1/1/8/1\n"
+                            "wait 1.8\n",
+           "tap-node -1/6/7/8/1\nwait 3.5\ndump\n"},
           "RoomScene"),
     // Giving up with a job running (no cash): the result's lines, the fourth of which leads the wife away
     // to forced labour and moves the job's end later; home.
     ready("forced labour", "UPDATE user_status SET action_count=7, money=0;",
-          {kRepaymentDialog + "wait 0.6\ntap 160 84\nwait 2.8\n", resultLines(3), resultLines(4) + "wait 2\ndump\n"},
+          {kRepaymentDialog + "wait 0.6\ntap-node -1/1/9/10/25/3\nwait 2.8\n", resultLines(3), resultLines(4) + "wait 2\ndump\n"},
           "RoomScene", kJobStart),
     // Giving up at level 1 (no cash): the result's game-over lines, then the game-over story, which starts
     // the cycle again.
     ready("game over", "UPDATE user_status SET level=1, action_count=7, money=0;",
-          {kRepaymentDialog + "wait 0.6\ntap 160 84\nwait 2.8\n", resultLines(4) + "wait 0.7\ndump\n"}, "StoryScene"),
+          {kRepaymentDialog + "wait 0.6\ntap-node -1/1/9/10/25/3\nwait 2.8\n", resultLines(4) + "wait 0.7\ndump\n"}, "StoryScene"),
 };
 
 // ---- the program ------------------------------------------------------------------------------------
