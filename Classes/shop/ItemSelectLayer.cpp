@@ -16,15 +16,14 @@
 #include "Scene.h"
 #include "Sprite.h"
 #include "Transition.h"
-#include "casino/SlotPlayScene.h"
 #include "core/ItemData.h"
 #include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "home/RoomScene.h"
+#include "kit/ItemHost.h"
 #include "kit/ModalLayer.h"
 #include "shop/ShopKit.h"
-#include "casino/KeibaScene.h"
 
 namespace {
 
@@ -197,9 +196,9 @@ void ItemSelectLayer::showPopup(int itemNo) {
 
     bool inUse = false;
     bool note = false;
-    auto* slot = dynamic_cast<SlotPlayScene*>(getParent());
-    if (Util::getCurrentScene() == scene_id::kSlot && slot && isSlotItem(itemNo)) {
-        const int used = slot->getCurrentUseItem();
+    auto* host = dynamic_cast<ItemHost*>(getParent());
+    if (Util::getCurrentScene() == scene_id::kSlot && host && isSlotItem(itemNo)) {
+        const int used = host->getCurrentUseItem();
         inUse = used == itemNo;
         note = !inUse && used != 0;
     } else {
@@ -285,13 +284,10 @@ void ItemSelectLayer::applyUsedItem(int itemNo) {
         eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, RoomScene::createScene()));
         return;
     }
-    if (isSlotItem(itemNo)) {
-        // The slot machine takes one of the armed item and builds a new bar in place of this one.
-        if (auto* slot = dynamic_cast<SlotPlayScene*>(getParent())) slot->updateItemUse();
-        return;
-    }
-    if (isKeibaItem(itemNo)) {
-        if (auto* keiba = dynamic_cast<KeibaScene*>(getParent())) keiba->itemUseUpdate();
+    // The slot machine takes one of an armed slot item and builds a new bar in place of this one; the
+    // betting screen shows an armed race item.
+    if (isSlotItem(itemNo) || isKeibaItem(itemNo)) {
+        if (auto* host = dynamic_cast<ItemHost*>(getParent())) host->itemUseChanged();
     }
 }
 

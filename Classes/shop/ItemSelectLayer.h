@@ -5,9 +5,9 @@
 // the repayment day) or item 2 (three lucky visitors) acts at once and opens a new home screen; any
 // other item is armed for the current game (Util::setCurrentUseItemNo) and the host screen is told.
 //
-// The bar reaches its host through its parent, so it must be a direct child of the host screen: the slot
-// machine (the slot item in use for its visit, and the news that one was armed) and the horse-race
-// betting screen (the news that one was armed).
+// The bar reaches its host through its parent (an ItemHost), so it must be a direct child of the host
+// screen: the slot machine (the slot item in use for its visit, and the news that one was armed) and the
+// horse-race betting screen (the news that one was armed).
 //
 // Child tags: popup overlay 2 (a ModalLayer over the whole window), its panel 3 (question 4, note 5,
 // button menu 6). Item 1 or 2 that the save cannot take is not used: the popup says so.
