@@ -15,6 +15,7 @@
 #include "kit/HeaderMenuLayer.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
+#include "kit/Screens.h"
 #include "Label.h"
 #include "Log.h"
 #include "Menu.h"
@@ -25,8 +26,6 @@
 #include "Value.h"
 
 #include "casino/KeibaScene.h"
-#include "lottery/KujiScene.h"
-#include "lottery/PrizeScene.h"
 
 using eng::Vec2;
 
@@ -201,16 +200,16 @@ void CasinoScene::onEntry(eng::Node* button, int gate, bool (*open)()) {
 }
 
 bool CasinoScene::openKeibaScene() {
-    return replaceWith(KeibaScene::createScene());
+    return replaceWith(Screens::createScene(screen::kKeiba));
 }
 
-bool CasinoScene::openSlotScene() { return replaceWith(SlotScene::createScene()); }
+bool CasinoScene::openSlotScene() { return replaceWith(Screens::createScene(screen::kSlotChoice)); }
 
 bool CasinoScene::openLottery() {
     if (!Util::getWaitKuji().empty()) {
-        return replaceWith(PrizeScene::createScene());
+        return replaceWith(Screens::createScene(screen::kPrizeDraw));
     }
-    return replaceWith(KujiScene::createScene());
+    return replaceWith(Screens::createScene(screen::kKuji));
 }
 
 bool CasinoScene::onStoreIntent(const platform::PushMessage& message) {

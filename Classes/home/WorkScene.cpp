@@ -34,7 +34,7 @@
 #include "kit/HeaderMenuLayer.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
-#include "shop/GoldWingAskLayer.h"
+#include "kit/Screens.h"
 
 using eng::Vec2;
 
@@ -87,7 +87,7 @@ void setBarWidth(eng::Node* bar, int w) {
 }
 
 void replaceWithHome() {
-    if (eng::Scene* home = RoomScene::createScene())
+    if (eng::Scene* home = Screens::createScene(screen::kRoom))
         eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(kLeaveFadeSeconds, home));
 }
 
@@ -637,7 +637,7 @@ void WorkScene::onStart() {
     Util::setCurrentWorkNo(job->getNo());
     Util::setWorkEndTime(job->getMin() * 60);
     job->release();
-    if (eng::Scene* next = WorkScene::createScene())
+    if (eng::Scene* next = Screens::createScene(screen::kWork))
         eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(kLeaveFadeSeconds, next));
     Util::doAction();
 }
@@ -700,7 +700,7 @@ void WorkScene::showConfirmQuickEnd() {
 
 void WorkScene::showBuyWing() {
     if (getChildByTag(kTagBuyWing)) return;
-    GoldWingAskLayer* popup = GoldWingAskLayer::create();
+    eng::Node* popup = Screens::create(screen::kGoldWingAsk);
     if (!popup) return;
     eng::Director* director = eng::Director::getInstance();
     const eng::Size v = director->getVisibleSize();

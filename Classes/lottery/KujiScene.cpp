@@ -21,7 +21,6 @@
 #include "Touch.h"
 #include "Transition.h"
 #include "Audio.h"
-#include "casino/CasinoScene.h"
 #include "core/AppPlatform.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
@@ -35,6 +34,7 @@
 #include "lottery/KujiScratchCardLayer.h"
 #include "lottery/KujiStore.h"
 #include "kit/ScreenKit.h"
+#include "kit/Screens.h"
 
 using eng::Color3B;
 using eng::Label;
@@ -205,7 +205,7 @@ void KujiScene::onKujiReturn(Node* button) {
         addChild(blocker);
     }
     button->runAction(eng::Sequence::create(Util::buttonScaleAction(), eng::CallFunc::create([]() {
-        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, CasinoScene::createScene()));
+        Screens::replaceWithFade(screen::kCasino, 2.5f);
     })));
 }
 
@@ -375,7 +375,7 @@ void KujiScene::openHistory(Node* button) {
         addChild(blocker);
     }
     button->runAction(eng::Sequence::create(Util::buttonScaleAction(), eng::CallFunc::create([this]() {
-        eng::Director::getInstance()->pushScene(KujiHistoryScene::createScene());
+        eng::Director::getInstance()->pushScene(Screens::createScene(screen::kKujiHistory));
         if (Node* blocker = getChildByTag(kTagOverlay)) blocker->removeFromParentAndCleanup(true);
     })));
 }

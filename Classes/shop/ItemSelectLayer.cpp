@@ -20,9 +20,9 @@
 #include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
-#include "home/RoomScene.h"
 #include "kit/ItemHost.h"
 #include "kit/ModalLayer.h"
+#include "kit/Screens.h"
 #include "shop/ShopKit.h"
 
 namespace {
@@ -281,7 +281,7 @@ void ItemSelectLayer::applyUsedItem(int itemNo) {
         } else {
             Util::setUserDefaultInt(keys::kLuckyVisitorCount, 3);
         }
-        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, RoomScene::createScene()));
+        Screens::replaceWithFade(screen::kRoom, 1.0f);
         return;
     }
     // The slot machine takes one of an armed slot item and builds a new bar in place of this one; the
