@@ -774,7 +774,7 @@ void KyabaFloorScene::showInfoPopup(const std::string& text) {
 
     eng::Label* label = KyabaKit::label(text, 16, eng::Color4B::BLACK, eng::TextHAlignment::CENTER);
     label->setPosition(p.width / 2, p.height - 10 - label->getContentSize().height / 2);
-    KyabaKit::colourBracketed(label, kRed3);
+    ScreenKit::colourBracketed(label, kRed3);
     panel->addChild(label, 2);
 
     auto share = [this](int network) {

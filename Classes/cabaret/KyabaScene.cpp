@@ -231,7 +231,7 @@ void KyabaScene::showNotEnterAndClose(int club) {
 
     eng::Label* text = KyabaKit::label(refusalText(club), 16, kRed);
     text->setPosition(p.width / 2, p.height / 2);
-    KyabaKit::colourBracketed(text, kBlue3);
+    ScreenKit::colourBracketed(text, kBlue3);
     panel->addChild(text);
 
     eng::MenuItemSprite* close = Util::createFrameButton("button4.png", [this](eng::Ref*) { closePopup(false); });

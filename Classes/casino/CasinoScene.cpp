@@ -15,6 +15,7 @@
 #include "kit/HeaderMenuLayer.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
+#include "kit/ScreenKit.h"
 #include "kit/Screens.h"
 #include "Label.h"
 #include "Log.h"
@@ -95,7 +96,7 @@ bool CasinoScene::init() {
     eng::Sprite* slotNormal = Util::createFrameSprite("gambling2.png");
     if (slotNormal && Util::isSlotFeverDay()) {
         if (eng::Sprite* girl = Util::createFrameSprite("slot_gal1.png")) {
-            if (eng::Action* loop = CasinoParts::twoPictureLoop("slot_gal1.png", "slot_gal2.png", 0.375f, false))
+            if (eng::Action* loop = ScreenKit::twoPictureLoop("slot_gal1.png", "slot_gal2.png", 0.375f, false))
                 girl->runAction(loop);
             girl->setPosition(slotNormal->getContentSize().width / 2, girl->getContentSize().height / 2);
             slotNormal->addChild(girl);

@@ -34,6 +34,7 @@
 #include "kit/HeaderMenuLayer.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
+#include "kit/ScreenKit.h"
 #include "kit/Screens.h"
 
 using eng::Vec2;
@@ -415,7 +416,7 @@ void WorkScene::showWork() {
     const std::string wife1 = "level" + std::to_string(level) + "_jobwife_1.png";
     const std::string wife2 = "level" + std::to_string(level) + "_jobwife_2.png";
     if (eng::Sprite* wife = StoryWorkParts::picture(wife1, eng::Size(bg.width / 2, bg.height / 2))) {
-        if (eng::Action* loop = StoryWorkParts::twoPictureLoop(wife1, wife2, 0.75f, true)) wife->runAction(loop);
+        if (eng::Action* loop = ScreenKit::twoPictureLoop(wife1, wife2, 0.75f, true)) wife->runAction(loop);
         addAt(background, wife, Vec2(bg.width / 2, bg.height / 2), 1, kTagWife);
     }
 
@@ -536,7 +537,7 @@ void WorkScene::onWifeTap(eng::Touch* touch) {
 void WorkScene::addTapMark(eng::Node* background, int jobLevel) {
     eng::Sprite* mark = Util::createFrameSprite("baitoase1.png");
     if (!mark) return;
-    if (eng::Action* loop = StoryWorkParts::twoPictureLoop("baitoase1.png", "baitoase2.png", 0.1875f, false))
+    if (eng::Action* loop = ScreenKit::twoPictureLoop("baitoase1.png", "baitoase2.png", 0.1875f, false))
         mark->runAction(loop);
     const eng::Size bg = background->getContentSize();
     const float w = mark->getContentSize().width, h = mark->getContentSize().height;

@@ -181,16 +181,7 @@ void KujiScene::showFukidashi(const std::string& text) {
     label->setTextColor(eng::Color4B(0, 0, 0, 255));
     label->setPosition(s.width / 2, s.height / 2);
     balloon->addChild(label, 0, kTagBalloonLabel);
-
-    const std::vector<std::string> chars = Util::getOneChara(text);
-    int open = -1, close = -1;
-    for (int i = 0; i < static_cast<int>(chars.size()); ++i) {
-        if (chars[i] == "[") open = i;
-        if (chars[i] == "]") close = i;
-    }
-    if (open >= 0 && close >= 0) {
-        for (int i = open + 1; i < close; ++i) label->setLetterColor(i, KujiParts::kBlue);
-    }
+    ScreenKit::colourBracketed(label, KujiParts::kBlue);
 }
 
 void KujiScene::onKujiReturn(Node* button) {

@@ -43,13 +43,6 @@ std::string pictureFrame(int itemNo) {
     return name;
 }
 
-eng::MenuItemSprite* button(const std::string& frame, const eng::MenuCallback& callback) {
-    eng::Sprite* normal = Util::createFrameSprite(frame);
-    eng::Sprite* pressed = Util::createFrameSprite(frame, true);
-    if (!normal || !pressed) return nullptr;
-    return eng::MenuItemSprite::create(normal, pressed, callback);
-}
-
 bool isSlotItem(int itemNo) { return itemNo >= 201 && itemNo <= 203; }
 bool isKeibaItem(int itemNo) { return itemNo == 3 || itemNo == 4 || (itemNo >= 101 && itemNo <= 103); }
 
@@ -84,8 +77,9 @@ void ItemSelectLayer::showItem(int sceneId, int layout) {
     std::vector<eng::MenuItem*> icons;
     for (int itemNo : offeredItems(sceneId)) {
         if (Util::getUserItemNum(itemNo) < 1) continue;
-        eng::MenuItemSprite* icon = button(iconFrame(itemNo), [this, itemNo](eng::Ref*) { onItemIconTapped(itemNo); });
-        if (!icon) continue;   // the picture is missing (logged by the engine)
+        eng::MenuItemSprite* icon =
+            Util::createFrameButton(iconFrame(itemNo), [this, itemNo](eng::Ref*) { onItemIconTapped(itemNo); });
+        if (!icon) continue;
         icons.push_back(icon);
         shownItems.push_back(itemNo);
     }
