@@ -22,16 +22,20 @@
 #include "core/UtilKeys.h"
 #include "home/RoomScene.h"
 #include "start/LoadingScene.h"
+#include "start/ScreenFactories.h"
 
 namespace {
 
 constexpr double kTargetMs = 4.0;
 
-// A device with the recording platform and silent sound, and the game's shared sheets.
+// A device with the recording platform and silent sound, the game's shared sheets and its screen table
+// (the home screen's and the slot machine's item bars come from it).
 struct Device {
     testing_support::Harness harness{640, 1136};
     platform::ScopedRecordingPlatform platform;
     eng::ScopedAudioRecorder audio;
+
+    Device() { ScreenFactories::install(); }
 
     void loadSheets() {
         for (const char* sheet : {"parts1.plist", "parts2.plist", "parts3.plist", "parts4.plist", "parts5.plist",

@@ -41,6 +41,7 @@
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
 #include "kit/ScreenKit.h"
+#include "kit/Screens.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void after(eng::Node* node, float delay, const std::function<void()>& fn) {
 eng::Scene* KyabaFloorScene::createScene() {
     if (eng::Scene* floor = Util::createSceneWith(KyabaFloorScene::create(), "KyabaFloorScene")) return floor;
     eng::log("cabaret: back to the entrance");
-    return KyabaScene::createScene();
+    return Screens::createScene(screen::kKyaba);
 }
 
 KyabaFloorScene* KyabaFloorScene::create() {
@@ -302,7 +303,7 @@ void KyabaFloorScene::updateMitsugiLabel() {
 void KyabaFloorScene::leaveFloor() {
     Util::playSE("infl.mp3");
     Util::unloadSpriteFrame(sheets);
-    if (eng::Scene* entrance = KyabaScene::createScene())
+    if (eng::Scene* entrance = Screens::createScene(screen::kKyaba))
         eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, entrance));
     if (Util::getUserDefaultInt(keys::kTutorial28) == 1) AppPlatform::showInterstitialAd();
 }
@@ -771,7 +772,7 @@ void KyabaFloorScene::showInfoPopup(const std::string& text) {
 
     eng::Label* label = KyabaKit::label(text, 16, eng::Color4B::BLACK, eng::TextHAlignment::CENTER);
     label->setPosition(p.width / 2, p.height - 10 - label->getContentSize().height / 2);
-    KyabaKit::colourBracketed(label, kRed3);
+    ScreenKit::colourBracketed(label, kRed3);
     panel->addChild(label, 2);
 
     auto share = [this](int network) {

@@ -105,18 +105,6 @@ void KyabaKit::fitInBox(eng::Label* label, float width) {
     label->setDimensions(width, label->getContentSize().height);
 }
 
-void KyabaKit::colourBracketed(eng::Label* label, const eng::Color3B& colour) {
-    if (!label) return;
-    std::vector<std::string> chars = Util::getOneChara(label->getString());
-    int open = -1, close = -1;
-    for (int i = 0; i < static_cast<int>(chars.size()); ++i) {
-        if (chars[i] == "[") open = i;
-        if (chars[i] == "]") close = i;
-    }
-    if (open < 0 || close < 0) return;
-    for (int i = open + 1; i < close; ++i) label->setLetterColor(i, colour);
-}
-
 void KyabaKit::logReply(eng::HttpResponse* response) {
     eng::log("http request completed");
     eng::HttpRequest* request = response ? response->getHttpRequest() : nullptr;

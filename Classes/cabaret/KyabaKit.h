@@ -58,6 +58,4 @@ public:
     // Gives the label a box of that width and its own height; a text wider than the box at the label's
     // size is drawn smaller until it fits on one line.
     static void fitInBox(eng::Label* label, float width);
-    // Colours the characters strictly between the last "[" and the last "]" of the label's text.
-    static void colourBracketed(eng::Label* label, const eng::Color3B& colour);
 };

@@ -25,6 +25,7 @@
 #include "kit/HeaderMenuLayer.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
+#include "kit/Screens.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ void KyabaScene::showNotEnterAndClose(int club) {
 
     eng::Label* text = KyabaKit::label(refusalText(club), 16, kRed);
     text->setPosition(p.width / 2, p.height / 2);
-    KyabaKit::colourBracketed(text, kBlue3);
+    ScreenKit::colourBracketed(text, kBlue3);
     panel->addChild(text);
 
     eng::MenuItemSprite* close = Util::createFrameButton("button4.png", [this](eng::Ref*) { closePopup(false); });
@@ -252,8 +253,7 @@ void KyabaScene::closePopup(bool thenFloor) {
         const bool stillThere = background() && overlay->getParent() == this;
         if (!stillThere) return;
         if (thenFloor) {
-            eng::Director::getInstance()->replaceScene(
-                eng::TransitionFade::create(2.5f, KyabaFloorScene::createScene()));
+            Screens::replaceWithFade(screen::kKyabaFloor, 2.5f);
         } else {
             overlay->removeFromParentAndCleanup(true);
         }
@@ -343,14 +343,16 @@ void KyabaScene::openKyabaRanking(eng::Node* item, int club) {
         store->setIntegerForKey(keys::kKyabaRankingShopNo, club);
         store->setIntegerForKey(keys::kKyabaRankingType, 2);
         store->flush();
-        if (eng::Scene* ranking = KyabaRankingScene::createScene()) eng::Director::getInstance()->pushScene(ranking);
+        eng::Scene* ranking = Screens::createScene(screen::kKyabaRanking);
+        if (ranking) eng::Director::getInstance()->pushScene(ranking);
     });
 }
 
 void KyabaScene::returnToEntrance(eng::Node* item) {
     Util::playSE("infl.mp3");
     blockAndBounce(item, [] {
-        if (eng::Scene* entrance = KyabaScene::createScene()) eng::Director::getInstance()->replaceScene(entrance);
+        eng::Scene* entrance = Screens::createScene(screen::kKyaba);
+        if (entrance) eng::Director::getInstance()->replaceScene(entrance);
     });
 }
 

@@ -3,7 +3,6 @@
 #include "ActionEase.h"
 #include "ActionInstant.h"
 #include "ActionInterval.h"
-#include "Animation.h"
 #include "Director.h"
 #include "Log.h"
 #include "Label.h"
@@ -12,10 +11,7 @@
 #include "kit/ScreenKit.h"
 
 eng::MenuItemSprite* CasinoParts::frameButton(const std::string& frameName, const eng::MenuCallback& callback) {
-    eng::Sprite* normal = Util::createFrameSprite(frameName);
-    eng::Sprite* pressed = Util::createFrameSprite(frameName, true);
-    if (!normal || !pressed) return nullptr;
-    return eng::MenuItemSprite::create(normal, pressed, callback);
+    return Util::createFrameButton(frameName, callback);
 }
 
 eng::Sprite* CasinoParts::addBackground(eng::Node* screen, const std::string& file, int opacity, int tag,
@@ -47,21 +43,9 @@ eng::Label* CasinoParts::label(const std::string& text, float size, const eng::C
     return ScreenKit::label(text, size, color);
 }
 
-eng::Action* CasinoParts::twoPictureLoop(const std::string& first, const std::string& second, float perFrame,
-                                         bool files) {
-    eng::Animation* animation = eng::Animation::create();
-    bool ok = files ? animation->addSpriteFrameWithFile(first) && animation->addSpriteFrameWithFile(second)
-                    : animation->addSpriteFrameWithName(first) && animation->addSpriteFrameWithName(second);
-    if (!ok) return nullptr;
-    animation->setDelayPerUnit(perFrame);
-    animation->setRestoreOriginalFrame(true);
-    eng::Animate* animate = eng::Animate::create(animation);
-    return animate ? eng::RepeatForever::create(animate) : nullptr;
-}
-
 eng::Sprite* CasinoParts::blinkingSprite(const std::string& first, const std::string& second, bool files) {
     eng::Sprite* sprite = files ? eng::Sprite::create(first) : Util::createFrameSprite(first);
     if (!sprite) return nullptr;
-    if (eng::Action* loop = twoPictureLoop(first, second, 1.0f, files)) sprite->runAction(loop);
+    if (eng::Action* loop = ScreenKit::twoPictureLoop(first, second, 1.0f, files)) sprite->runAction(loop);
     return sprite;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // CasinoParts: the small building blocks the casino's screens share (buttons of sheet frames, the
-// tutorial arrow's blink, the drop of a popup panel, labels, two-picture animations). Static only.
+// tutorial arrow's blink, the drop of a popup panel, labels, blinking decorations). Static only.
 #include <string>
 
 #include "Geometry.h"
@@ -34,10 +34,6 @@ public:
     static eng::ActionInterval* dropTo(const eng::Vec2& target, float seconds = 0.5f);
     // A system-font label ("HiraKakuProN-W6") of the given size and text colour.
     static eng::Label* label(const std::string& text, float size, const eng::Color3B& color);
-    // Two pictures (sheet frames, or picture files when `files`) alternating every `perFrame` seconds
-    // for ever, the first restored at the end of each cycle. Null when a picture is missing.
-    static eng::Action* twoPictureLoop(const std::string& first, const std::string& second, float perFrame,
-                                       bool files);
     // A sprite of the loaded sheets alternating between two frames every second (a machine's
     // decoration); null when the first frame is missing.
     static eng::Sprite* blinkingSprite(const std::string& first, const std::string& second, bool files);

@@ -15,6 +15,8 @@
 #include "kit/HeaderMenuLayer.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
+#include "kit/ScreenKit.h"
+#include "kit/Screens.h"
 #include "Label.h"
 #include "Log.h"
 #include "Menu.h"
@@ -25,8 +27,6 @@
 #include "Value.h"
 
 #include "casino/KeibaScene.h"
-#include "lottery/KujiScene.h"
-#include "lottery/PrizeScene.h"
 
 using eng::Vec2;
 
@@ -96,7 +96,7 @@ bool CasinoScene::init() {
     eng::Sprite* slotNormal = Util::createFrameSprite("gambling2.png");
     if (slotNormal && Util::isSlotFeverDay()) {
         if (eng::Sprite* girl = Util::createFrameSprite("slot_gal1.png")) {
-            if (eng::Action* loop = CasinoParts::twoPictureLoop("slot_gal1.png", "slot_gal2.png", 0.375f, false))
+            if (eng::Action* loop = ScreenKit::twoPictureLoop("slot_gal1.png", "slot_gal2.png", 0.375f, false))
                 girl->runAction(loop);
             girl->setPosition(slotNormal->getContentSize().width / 2, girl->getContentSize().height / 2);
             slotNormal->addChild(girl);
@@ -201,16 +201,16 @@ void CasinoScene::onEntry(eng::Node* button, int gate, bool (*open)()) {
 }
 
 bool CasinoScene::openKeibaScene() {
-    return replaceWith(KeibaScene::createScene());
+    return replaceWith(Screens::createScene(screen::kKeiba));
 }
 
-bool CasinoScene::openSlotScene() { return replaceWith(SlotScene::createScene()); }
+bool CasinoScene::openSlotScene() { return replaceWith(Screens::createScene(screen::kSlotChoice)); }
 
 bool CasinoScene::openLottery() {
     if (!Util::getWaitKuji().empty()) {
-        return replaceWith(PrizeScene::createScene());
+        return replaceWith(Screens::createScene(screen::kPrizeDraw));
     }
-    return replaceWith(KujiScene::createScene());
+    return replaceWith(Screens::createScene(screen::kKuji));
 }
 
 bool CasinoScene::onStoreIntent(const platform::PushMessage& message) {

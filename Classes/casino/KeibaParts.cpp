@@ -11,21 +11,14 @@
 #include "Sprite.h"
 #include "core/Util.h"
 #include "kit/ModalLayer.h"
+#include "kit/ScreenKit.h"
 
 eng::Label* KeibaParts::label(const std::string& text, float size, const eng::Color4B& colour) {
-    eng::Label* label = eng::Label::createWithSystemFont(text, kFont, size);
-    label->setTextColor(colour);
-    return label;
+    return ScreenKit::label(text, size, colour, kFont);
 }
 
 eng::MenuItemSprite* KeibaParts::button(const std::string& frame, const eng::MenuCallback& callback) {
-    eng::Sprite* normal = Util::createFrameSprite(frame);
-    eng::Sprite* pressed = Util::createFrameSprite(frame, true);
-    if (!normal || !pressed) {
-        eng::log("keiba: the button picture %s is missing", frame.c_str());
-        return nullptr;
-    }
-    return eng::MenuItemSprite::create(normal, pressed, callback);
+    return Util::createFrameButton(frame, callback);
 }
 
 void KeibaParts::removeTagged(eng::Node* parent, int tag) {

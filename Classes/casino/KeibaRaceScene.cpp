@@ -36,6 +36,7 @@
 #include "core/UtilKeys.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
+#include "kit/Screens.h"
 
 using eng::Color4B;
 using eng::Label;
@@ -420,7 +421,7 @@ void KeibaRaceScene::showParticle(float) {
 void KeibaRaceScene::leaveRace() {
     eng::Audio::stopAllEffects();
     Util::unloadSpriteFrame(spriteSheets);
-    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, CasinoScene::createScene()));
+    Screens::replaceWithFade(screen::kCasino, 2.5f);
     if (Util::getUserDefaultInt(keys::kTutorial28) == 1) AppPlatform::showInterstitialAd();
 }
 

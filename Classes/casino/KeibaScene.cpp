@@ -35,6 +35,7 @@
 #include "kit/HeaderMenuLayer.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
+#include "kit/Screens.h"
 
 using eng::Color4B;
 using eng::Label;
@@ -399,7 +400,7 @@ void KeibaScene::onBettingReturnButton(Node* button) {
     blocker->setBackgroundOpacity(0);
     addChild(blocker, blocker->getLocalZOrder(), kTagBlocker);
     button->runAction(eng::Sequence::create(Util::buttonScaleAction(), eng::CallFunc::create([]() {
-        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, CasinoScene::createScene()));
+        Screens::replaceWithFade(screen::kCasino, 2.5f);
     })));
 }
 

@@ -14,6 +14,7 @@
 
 #include "EditBox.h"
 #include "Layer.h"
+#include "kit/ItemHost.h"
 
 class HorseData;
 
@@ -24,7 +25,7 @@ class Scene;
 class Sprite;
 } // namespace eng
 
-class KeibaScene : public eng::LayerColor, public eng::EditBoxDelegate {
+class KeibaScene : public eng::LayerColor, public eng::EditBoxDelegate, public ItemHost {
 public:
     // Tags on the screen.
     static constexpr int kTagBackground = 1;
@@ -83,6 +84,7 @@ public:
     // The shop's close hook (current-scene id 5): the view is rebuilt when item 4 was armed or
     // disarmed meanwhile; the tutorial pointer goes in every case. Only in the line-up view.
     void itemUseUpdate();
+    void itemUseChanged() override { itemUseUpdate(); }
     void checkTicketPurchase();
 
     // ---- carousel ----

@@ -27,9 +27,11 @@
 #include "EventDispatcher.h"
 #include "EventListenerTouch.h"
 #include "kit/HeaderMenuLayer.h"
+#include "kit/ItemPickerLayer.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
 #include "kit/ScreenKit.h"
+#include "kit/Screens.h"
 #include "Label.h"
 #include "Log.h"
 #include "Menu.h"
@@ -42,7 +44,6 @@
 #include "Transition.h"
 #include "UserDefault.h"
 
-#include "shop/ItemSelectLayer.h"
 
 using eng::Vec2;
 
@@ -489,9 +490,9 @@ void SlotPlayScene::buildPayTable(eng::Node* panel, float topLimit) {
 void SlotPlayScene::showItemSelectLayer() {
     removeChildByTagIfThere(this, kTagItemBar);
     const eng::Size visible = ScreenKit::visibleSize();
-    ItemSelectLayer* bar = ItemSelectLayer::create();
+    auto* bar = Screens::createAs<ItemPickerLayer>(screen::kItemPicker);
     if (!bar) return;
-    bar->showItem(scene_id::kSlot, 2);
+    bar->showItem(scene_id::kSlot, ItemPickerLayer::kRow);
     bar->setPosition(visible.width / 2, 80);
     addChild(bar, 13, kTagItemBar);
     if (feverSpins > 0) bar->setVisible(false);
@@ -513,7 +514,7 @@ void SlotPlayScene::onLeaveButton(eng::Node* button) {
 void SlotPlayScene::leaveToCasino() {
     eng::Audio::stopAllEffects();
     Util::unloadSpriteFrame(spriteSheets);
-    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, CasinoScene::createScene()));
+    Screens::replaceWithFade(screen::kCasino, 2.5f);
     if (playedThisVisit && Util::getUserDefaultInt(keys::kTutorial28) == 1) AppPlatform::showInterstitialAd();
 }
 
@@ -605,7 +606,7 @@ void SlotPlayScene::showCloseStorePopup() {
         Util::playSE("infl.mp3");
         closePopup(panel, [this]() {
             Util::unloadSpriteFrame(spriteSheets);
-            eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, CasinoScene::createScene()));
+            Screens::replaceWithFade(screen::kCasino, 2.5f);
             if (Util::getUserDefaultInt(keys::kTutorial28) == 1) AppPlatform::showInterstitialAd();
         });
     });
@@ -1782,7 +1783,7 @@ void SlotPlayScene::showBangFail() {
 
 void SlotPlayScene::leaveAfterFailure() {
     Util::unloadSpriteFrame(spriteSheets);
-    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, CasinoScene::createScene()));
+    Screens::replaceWithFade(screen::kCasino, 2.5f);
     if (Util::getUserDefaultInt(keys::kTutorial28) == 1) AppPlatform::showInterstitialAd();
 }
 

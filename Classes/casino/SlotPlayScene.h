@@ -26,6 +26,7 @@
 #include "core/AdmobDelegate.h"
 #include "core/ShareDelegate.h"
 #include "kit/AdMovieWatch.h"
+#include "kit/ItemHost.h"
 
 namespace eng {
 class Event;
@@ -40,7 +41,11 @@ class Touch;
 
 class Reel;
 
-class SlotPlayScene : public eng::LayerColor, public AdMovieDelegate, public ShareDelegate, public AdmobDelegate {
+class SlotPlayScene : public eng::LayerColor,
+                      public AdMovieDelegate,
+                      public ShareDelegate,
+                      public AdmobDelegate,
+                      public ItemHost {
 public:
     enum Tag {
         kTagBackground = 1,
@@ -107,7 +112,8 @@ public:
     void reelChange(int reel);
     void showReach(int kind);
     void updateItemUse();
-    int getCurrentUseItem() const { return itemInUse; }
+    void itemUseChanged() override { updateItemUse(); }
+    int getCurrentUseItem() const override { return itemInUse; }
 
     // ---- settlement ----
     void reelCheck(float dt);

@@ -13,6 +13,7 @@
 #include "kit/HeaderMenuLayer.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
+#include "kit/Screens.h"
 #include "Label.h"
 #include "Log.h"
 #include "Menu.h"
@@ -181,7 +182,7 @@ void SlotScene::chooseStake(int stake) {
     eng::UserDefault* store = eng::UserDefault::getInstance();
     store->setIntegerForKey(keys::kSlotNo, stake);
     store->flush();
-    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, SlotPlayScene::createScene()));
+    Screens::replaceWithFade(screen::kSlot, 2.5f);
 }
 
 void SlotScene::onReturnButton(eng::Node* button) {
@@ -189,7 +190,7 @@ void SlotScene::onReturnButton(eng::Node* button) {
     addBlocker();
     button->runAction(eng::Sequence::create(Util::buttonScaleAction(), eng::CallFunc::create([]() {
                                                 eng::Director::getInstance()->replaceScene(
-                                                    CasinoScene::createScene());
+                                                    Screens::createScene(screen::kCasino));
                                             })));
 }
 

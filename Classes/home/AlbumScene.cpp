@@ -20,6 +20,7 @@
 #include "home/StoryWorkParts.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
+#include "kit/Screens.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void AlbumScene::onEnding(int level) {
     store->setBoolForKey(keys::kIsAlbum, true);
     store->setIntegerForKey(keys::kAlbumLevel, level);
     store->flush();
-    eng::Director::getInstance()->pushScene(eng::TransitionFade::create(1.0f, StoryScene::createScene()));
+    eng::Director::getInstance()->pushScene(eng::TransitionFade::create(1.0f, Screens::createScene(screen::kStory)));
 }
 
 void AlbumScene::onBack(eng::Node* button) {

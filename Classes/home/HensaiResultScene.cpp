@@ -20,6 +20,7 @@
 #include "core/AppPlatform.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
+#include "kit/Screens.h"
 #include "home/HomeKit.h"
 #include "home/RoomScene.h"
 #include "home/StoryScene.h"
@@ -245,7 +246,7 @@ void HensaiResultScene::endDialogue() {
     if (resultType == -1 && gameOver) {
         eng::UserDefault::getInstance()->setBoolForKey(keys::kIsGameOver, true);
         eng::UserDefault::getInstance()->flush();
-        director->replaceScene(eng::TransitionFade::create(1.0f, StoryScene::createScene()));
+        Screens::replaceWithFade(screen::kStory, 1.0f);
         return;
     }
     if (resultType == -1) {
@@ -254,7 +255,7 @@ void HensaiResultScene::endDialogue() {
         return;
     }
     if (Util::getSyakin() <= 0) {
-        director->replaceScene(eng::TransitionFade::create(1.0f, StoryScene::createScene()));
+        Screens::replaceWithFade(screen::kStory, 1.0f);
         return;
     }
     const int level = Util::getLevel();
@@ -303,7 +304,7 @@ void HensaiResultScene::endDialogue() {
 
 void HensaiResultScene::goHome(float delay, float fade) {
     auto leave = [fade] {
-        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(fade, RoomScene::createScene()));
+        Screens::replaceWithFade(screen::kRoom, fade);
         AppPlatform::showInterstitialAd();
     };
     if (delay <= 0) {

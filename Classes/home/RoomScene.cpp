@@ -37,10 +37,10 @@
 #include "home/HensaiResultScene.h"
 #include "kit/FooterMenuLayer.h"
 #include "kit/HeaderMenuLayer.h"
+#include "kit/ItemPickerLayer.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
-#include "shop/GoldWingAskLayer.h"
-#include "shop/ItemSelectLayer.h"
+#include "kit/Screens.h"
 
 namespace {
 
@@ -268,7 +268,7 @@ bool RoomScene::init() {
         store->setBoolForKey(keys::kIsGameOver, true);
         store->flush();
         scheduleOnce([](float) {
-            eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, StoryScene::createScene()));
+            Screens::replaceWithFade(screen::kStory, 1.0f);
         }, 0, "game over");
     }
 
@@ -323,8 +323,8 @@ bool RoomScene::init() {
         if (Util::isForceWork()) schedule(&RoomScene::checkWifeForceWork, 0.5f);
     }
 
-    if (ItemSelectLayer* bar = ItemSelectLayer::create()) {
-        bar->showItem(Util::getCurrentScene(), ItemSelectLayer::kColumn);
+    if (auto* bar = Screens::createAs<ItemPickerLayer>(screen::kItemPicker)) {
+        bar->showItem(Util::getCurrentScene(), ItemPickerLayer::kColumn);
         const eng::Size s = bar->getContentSize();
         const float top = header ? header->getPositionY() - header->getContentSize().height / 2 : origin.y + v.height;
         bar->setPosition(origin.x + v.width - s.width / 2 - 5, top - s.height / 2 + 6);
@@ -463,10 +463,10 @@ bool RoomScene::showTutorial(eng::Node* room, const eng::Size& v) {
     const std::string step = key;
     if (step == keys::kTutorial33) {
         if (Util::getUserItemNum(2) < 1) Util::setUserItem(2, 1);
-        ItemSelectLayer* bar = ItemSelectLayer::create();
+        auto* bar = Screens::createAs<ItemPickerLayer>(screen::kItemPicker);
         eng::Node* header = getChildByTag(kTagHeader);
         if (!bar || !header) return true;
-        bar->showItem(Util::getCurrentScene(), ItemSelectLayer::kColumn);
+        bar->showItem(Util::getCurrentScene(), ItemPickerLayer::kColumn);
         const eng::Size s = bar->getContentSize();
         bar->setPosition(eng::Director::getInstance()->getVisibleOrigin().x + v.width - s.width / 2 - 5,
                          header->getPositionY() - header->getContentSize().height / 2 - s.height / 2);
@@ -506,12 +506,12 @@ void RoomScene::showCatOrnament(eng::Node* room, int level) {
 
 void RoomScene::updateItem() {
     eng::Node* bar = getChildByTag(kTagItemBar);
-    auto* items = dynamic_cast<ItemSelectLayer*>(bar);
+    auto* items = dynamic_cast<ItemPickerLayer*>(bar);
     if (!items) return;
     eng::Node* header = getChildByTag(kTagHeader);
     if (!header) return;
     const float x = items->getPositionX();
-    items->showItem(Util::getCurrentScene(), ItemSelectLayer::kColumn);
+    items->showItem(Util::getCurrentScene(), ItemPickerLayer::kColumn);
     items->setPosition(x, header->getPositionY() - header->getContentSize().height / 2 -
                               items->getContentSize().height / 2 + 6);
 }
@@ -529,7 +529,7 @@ void RoomScene::checkWifeForceWork(float) {
 
 void RoomScene::showForceWorkEnd() {
     showOkPopup("老婆的強制勞動\n終於結束了。", eng::Color3B(0, 0, 0), [](eng::Node*) {
-        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, RoomScene::createScene()));
+        Screens::replaceWithFade(screen::kRoom, 2.5f);
     });
 }
 
@@ -708,7 +708,7 @@ void RoomScene::showOkPopup(const std::string& text, const eng::Color3B& color,
 }
 
 void RoomScene::showBuyWing() {
-    GoldWingAskLayer* ask = GoldWingAskLayer::create();
+    eng::Node* ask = Screens::create(screen::kGoldWingAsk);
     if (!ask) return;
     eng::Director* director = eng::Director::getInstance();
     const eng::Size v = director->getVisibleSize();
@@ -1131,7 +1131,7 @@ void RoomScene::onGiveUp(eng::Menu* buttons) {
         eng::UserDefault* store = eng::UserDefault::getInstance();
         store->setIntegerForKey(keys::kHensaiResult, -1);
         store->flush();
-        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, HensaiResultScene::createScene()));
+        Screens::replaceWithFade(screen::kHensaiResult, 1.0f);
     })));
 }
 
@@ -1303,7 +1303,7 @@ bool RoomScene::hensaiSuccess(int kind) {
     store->setIntegerForKey(keys::kHensaiResult, kind);
     store->setIntegerForKey(keys::kHensaiMoney, amountDue);
     store->flush();
-    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, HensaiResultScene::createScene()));
+    Screens::replaceWithFade(screen::kHensaiResult, 1.0f);
     return true;
 }
 
@@ -1317,7 +1317,7 @@ void RoomScene::blockScreen() {
 
 void RoomScene::goHome() {
     runAction(eng::Sequence::create(eng::DelayTime::create(0.25f), eng::CallFunc::create([] {
-        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, RoomScene::createScene()));
+        Screens::replaceWithFade(screen::kRoom, 1.0f);
     })));
 }
 

@@ -23,6 +23,7 @@
 #include "Geometry.h"
 #include "Layer.h"
 #include "core/AdMovieDelegate.h"
+#include "kit/ItemHost.h"
 
 namespace eng {
 class Event;
@@ -44,7 +45,7 @@ enum class RoomState {
     VisitorResult = 15,      // the visitor has spoken: a tap shows the money result
 };
 
-class RoomScene : public eng::Layer, public AdMovieDelegate, public eng::EditBoxDelegate {
+class RoomScene : public eng::Layer, public AdMovieDelegate, public eng::EditBoxDelegate, public ItemHost {
 public:
     // Node tags. Children of the layer: background 1, navigation bar 13, gold-wing offer 18, item bar 22,
     // status bar 23, blocker 30. Children of the background: father 2, wife 3, child 4, collector 7,
@@ -95,6 +96,7 @@ public:
 
     // The shop closed over the home screen: the item bar is filled again and put under the status bar.
     void updateItem();
+    void itemUseChanged() override { updateItem(); }
 
     // ---- timers (the elapsed time is not used) ----
     void checkWifeForceWork(float dt);

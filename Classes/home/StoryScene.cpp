@@ -24,7 +24,7 @@
 #include "home/SyakkinRoulletScene.h"
 #include "home/StoryWorkParts.h"
 #include "kit/ModalLayer.h"
-#include "start/TitleScene.h"
+#include "kit/Screens.h"
 
 namespace {
 
@@ -36,10 +36,6 @@ std::string formatted(const char* format, int a, int b = 0) {
     char text[64];
     std::snprintf(text, sizeof text, format, a, b);
     return text;
-}
-
-void replaceWithFade(eng::Scene* next) {
-    if (next) eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(kLeaveFadeSeconds, next));
 }
 
 } // namespace
@@ -262,16 +258,16 @@ void StoryScene::endStory() {
         Util::setBackgroundMusic("home.mp3");
         eng::Director::getInstance()->popScene();
     } else if (m_is_opening) {
-        replaceWithFade(RoomScene::createScene());
+        Screens::replaceWithFade(screen::kRoom, kLeaveFadeSeconds);
     } else if (m_is_game_over) {
         Util::setCurrentScene(scene_id::kRoom);
-        replaceWithFade(TitleScene::createScene());
+        Screens::replaceWithFade(screen::kTitle, kLeaveFadeSeconds);
     } else {
         openDebtRoulette();
     }
 }
 
-void StoryScene::openDebtRoulette() { replaceWithFade(SyakkinRoulletScene::createScene()); }
+void StoryScene::openDebtRoulette() { Screens::replaceWithFade(screen::kDebtRoulette, kLeaveFadeSeconds); }
 
 void StoryScene::onButton(eng::Ref* sender) {
     Util::playSE("infl.mp3");
@@ -282,7 +278,7 @@ void StoryScene::onButton(eng::Ref* sender) {
         eng::Director::getInstance()->popScene();
     } else if (m_is_opening) {
         m_is_touch_locked = true;
-        replaceWithFade(RoomScene::createScene());
+        Screens::replaceWithFade(screen::kRoom, kLeaveFadeSeconds);
     } else {
         releasePages();
         showNextMessage();

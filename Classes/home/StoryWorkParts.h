@@ -1,8 +1,8 @@
 #pragma once
 // StoryWorkParts: the small building blocks the story screen, the ending album and the work screen
-// share beside Util's frame helpers: labels in the game's font, one-button menus, pictures with a
-// stand-in when the file is missing, the back-eased drop of popups, two-picture loops and the blue
-// text between brackets. Static only.
+// share beside Util's frame helpers and the screen kit: labels in the game's font, one-button menus,
+// pictures with a stand-in when the file is missing, the back-eased drop of popups and the blue text
+// between brackets. Static only.
 #include <string>
 
 #include "Geometry.h"
@@ -32,10 +32,6 @@ public:
     static eng::Sprite* picture(const std::string& file, const eng::Size& standInSize);
     // A move to `target` in `seconds` with a back-ease in and out.
     static eng::ActionInterval* dropTo(const eng::Vec2& target, float seconds = 0.5f);
-    // Two pictures (picture files, or sheet frames when !files) alternating every `perFrame` seconds
-    // for ever, the first restored at the end of each cycle. Null when a picture is missing.
-    static eng::Action* twoPictureLoop(const std::string& first, const std::string& second, float perFrame,
-                                       bool files);
     // Colours blue every character of the label strictly between the last "[" and the last "]" of
     // its text (characters counted as the label counts them, line breaks included). Nothing when the
     // text has no such pair.

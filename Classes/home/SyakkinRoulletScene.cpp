@@ -24,6 +24,7 @@
 #include "home/HomeKit.h"
 #include "home/RoomScene.h"
 #include "kit/ModalLayer.h"
+#include "kit/Screens.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ void SyakkinRoulletScene::showEndMessage() {
         // Once only, also when the message could not be shown.
         if (leaving) return;
         leaving = true;
-        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, RoomScene::createScene()));
+        Screens::replaceWithFade(screen::kRoom, 2.5f);
         if (eng::Node* overlay = getChildByTag(kTagOverlay)) overlay->removeFromParentAndCleanup(true);
     });
 }

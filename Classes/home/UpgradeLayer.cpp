@@ -23,6 +23,7 @@
 #include "home/HomeKit.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
+#include "kit/ScreenKit.h"
 
 namespace {
 
@@ -33,17 +34,6 @@ std::string format(const char* pattern, int value) {
     char text[64];
     std::snprintf(text, sizeof(text), pattern, value);
     return text;
-}
-
-// Tints blue every letter strictly between the last "[" and the last "]" of the text.
-void tintLevelName(eng::Label* label, const std::string& text) {
-    const std::vector<std::string> letters = Util::getOneChara(text);
-    int open = -1, close = -1;
-    for (int i = 0; i < static_cast<int>(letters.size()); ++i) {
-        if (letters[i] == "[") open = i;
-        if (letters[i] == "]") close = i;
-    }
-    for (int i = open + 1; open >= 0 && i < close; ++i) label->setLetterColor(i, kBlue3);
 }
 
 bool g_initFails = false;
@@ -222,7 +212,7 @@ void UpgradeLayer::showAskPoup(int level) {
     std::snprintf(text, sizeof(text), "要搬家到\n等級：%d\n[%s]嗎？\n(會提升生活質量)", level,
                   Util::getLifeLevelName(level).c_str());
     eng::Label* heading = HomeKit::label(text, 16, eng::Color4B::BLACK);
-    tintLevelName(heading, text);
+    ScreenKit::colourBracketed(heading, kBlue3);
     const float headH = heading->getContentSize().height;
     heading->setPosition(p.width / 2, p.height - 10 - headH / 2);
     panel->addChild(heading);
@@ -292,7 +282,7 @@ void UpgradeLayer::showNotUpgradePopup(int level) {
     std::snprintf(text, sizeof(text), "要搬家到\n[%s]\n需要至少還清%d次債務。\n(至今已經還清 %d次)",
                   Util::getLifeLevelName(level).c_str(), clearsNeeded(level), Util::getClearCount());
     eng::Label* label = HomeKit::label(text, 16, eng::Color4B(255, 0, 0, 255));
-    tintLevelName(label, text);
+    ScreenKit::colourBracketed(label, kBlue3);
     label->setPosition(p.width / 2, p.height / 2);
     panel->addChild(label);
     eng::Menu* menu = eng::Menu::create();

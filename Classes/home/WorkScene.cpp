@@ -35,7 +35,8 @@
 #include "kit/HeaderMenuLayer.h"
 #include "kit/MessageLayer.h"
 #include "kit/ModalLayer.h"
-#include "shop/GoldWingAskLayer.h"
+#include "kit/ScreenKit.h"
+#include "kit/Screens.h"
 
 using eng::Vec2;
 
@@ -138,7 +139,7 @@ void setBarWidth(eng::Node* bar, int w) {
 }
 
 void replaceWithHome() {
-    if (eng::Scene* home = RoomScene::createScene())
+    if (eng::Scene* home = Screens::createScene(screen::kRoom))
         eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(kLeaveFadeSeconds, home));
 }
 
@@ -466,7 +467,7 @@ void WorkScene::showWork() {
     const std::string wife1 = "level" + std::to_string(level) + "_jobwife_1.png";
     const std::string wife2 = "level" + std::to_string(level) + "_jobwife_2.png";
     if (eng::Sprite* wife = StoryWorkParts::picture(wife1, eng::Size(bg.width / 2, bg.height / 2))) {
-        if (eng::Action* loop = StoryWorkParts::twoPictureLoop(wife1, wife2, 0.75f, true)) wife->runAction(loop);
+        if (eng::Action* loop = ScreenKit::twoPictureLoop(wife1, wife2, 0.75f, true)) wife->runAction(loop);
         addAt(background, wife, Vec2(bg.width / 2, bg.height / 2), 1, kTagWife);
     }
 
@@ -587,7 +588,7 @@ void WorkScene::onWifeTap(eng::Touch* touch) {
 void WorkScene::addTapMark(eng::Node* background, int jobLevel) {
     eng::Sprite* mark = Util::createFrameSprite("baitoase1.png");
     if (!mark) return;
-    if (eng::Action* loop = StoryWorkParts::twoPictureLoop("baitoase1.png", "baitoase2.png", 0.1875f, false))
+    if (eng::Action* loop = ScreenKit::twoPictureLoop("baitoase1.png", "baitoase2.png", 0.1875f, false))
         mark->runAction(loop);
     const eng::Size bg = background->getContentSize();
     const float w = mark->getContentSize().width, h = mark->getContentSize().height;
@@ -689,7 +690,7 @@ void WorkScene::onStart() {
     const int minutes = job->getMin();
     job->release();
     // The new screen is built before the outing is counted: its status bar sees the week as it was.
-    eng::Scene* next = WorkScene::createScene();
+    eng::Scene* next = Screens::createScene(screen::kWork);
     if (!saveJobStart(jobNo, minutes)) {
         eng::log("work: the start of job %d could not be saved", jobNo);
         showPopup("出錯了", kStartNotSaved);
@@ -759,7 +760,7 @@ void WorkScene::showConfirmQuickEnd() {
 
 void WorkScene::showBuyWing() {
     if (getChildByTag(kTagBuyWing)) return;
-    GoldWingAskLayer* popup = GoldWingAskLayer::create();
+    eng::Node* popup = Screens::create(screen::kGoldWingAsk);
     if (!popup) return;
     eng::Director* director = eng::Director::getInstance();
     const eng::Size v = director->getVisibleSize();

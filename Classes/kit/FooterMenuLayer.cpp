@@ -6,18 +6,15 @@
 #include "ActionInstant.h"
 #include "ActionInterval.h"
 #include "Audio.h"
-#include "casino/CasinoScene.h"
 #include "Director.h"
-#include "cabaret/KyabaScene.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "kit/ModalLayer.h"
-#include "home/RoomScene.h"
+#include "kit/Screens.h"
 #include "Scene.h"
 #include "Sprite.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
-#include "home/WorkScene.h"
 
 namespace {
 
@@ -25,19 +22,14 @@ struct Button {
     const char* art;
     int tag;
     int onlyButton;
-    int target;
-    eng::Scene* (*createScene)();
+    int target;   // the current-scene id of the screen it opens, which is also its id in Screens
 };
 
 const Button kButtons[] = {
-    {"button_main1_%d.png", FooterMenuLayer::kTagCasino, button_id::kFooterCasino, scene_id::kCasino,
-     &CasinoScene::createScene},
-    {"button_main2_%d.png", FooterMenuLayer::kTagKyaba, button_id::kFooterKyaba, scene_id::kKyaba,
-     &KyabaScene::createScene},
-    {"button_main4_%d.png", FooterMenuLayer::kTagWork, button_id::kFooterWork, scene_id::kWork,
-     &WorkScene::createScene},
-    {"button_main5_%d.png", FooterMenuLayer::kTagHome, button_id::kFooterHome, scene_id::kRoom,
-     &RoomScene::createScene},
+    {"button_main1_%d.png", FooterMenuLayer::kTagCasino, button_id::kFooterCasino, screen::kCasino},
+    {"button_main2_%d.png", FooterMenuLayer::kTagKyaba, button_id::kFooterKyaba, screen::kKyaba},
+    {"button_main4_%d.png", FooterMenuLayer::kTagWork, button_id::kFooterWork, screen::kWork},
+    {"button_main5_%d.png", FooterMenuLayer::kTagHome, button_id::kFooterHome, screen::kRoom},
 };
 
 const eng::Color3B kHighlightColor(255, 255, 135);
@@ -132,9 +124,9 @@ void FooterMenuLayer::onButton(int index, eng::Node* item) {
         addChild(blocker);
     }
     if (!item) return;
-    eng::Scene* (*createScene)() = button.createScene;
-    item->runAction(eng::Sequence::create(createScaleAction(), eng::CallFunc::create([createScene] {
-        eng::Scene* next = createScene();
+    const int target = button.target;
+    item->runAction(eng::Sequence::create(createScaleAction(), eng::CallFunc::create([target] {
+        eng::Scene* next = Screens::createScene(target);
         if (next) eng::Director::getInstance()->replaceScene(next);
     })));
 }

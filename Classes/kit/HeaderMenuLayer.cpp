@@ -22,20 +22,16 @@
 #include "Menu.h"
 #include "MenuItem.h"
 #include "kit/ModalLayer.h"
-#include "home/RoomScene.h"
 #include "Scale9Sprite.h"
 #include "Scene.h"
-#include "lottery/ScratchCardLayer.h"
-#include "shop/ShopScene.h"
 #include "Sprite.h"
 #include "Transition.h"
 #include "UserDefault.h"
 #include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "kit/ScreenKit.h"
+#include "kit/Screens.h"
 #include "core/UtilKeys.h"
-
-#include "start/SettingLayer.h"
 
 namespace {
 
@@ -306,8 +302,7 @@ void HeaderMenuLayer::startCollectors() {
                 eng::DelayTime::create(3.0f), eng::CallFunc::create([] {
                     eng::UserDefault::getInstance()->setBoolForKey(keys::kIsHensai, true);
                     eng::UserDefault::getInstance()->flush();
-                    eng::Director::getInstance()->replaceScene(
-                        eng::TransitionFade::create(2.5f, RoomScene::createScene()));
+                    Screens::replaceWithFade(screen::kRoom, 2.5f);
                 })));
         })));
 }
@@ -370,9 +365,9 @@ void HeaderMenuLayer::blockAndOpen(eng::Node* item, int openWhat) {
         eng::Vec2 centre = eng::Director::getInstance()->getVisibleOrigin() + eng::Vec2(v.width / 2, v.height / 2);
         eng::Node* overlay = nullptr;
         if (openWhat == 1) {
-            overlay = ShopScene::create();
+            overlay = Screens::create(screen::kShop);
         } else {
-            overlay = SettingLayer::create();
+            overlay = Screens::create(screen::kStatus);
         }
         if (overlay && host) {
             overlay->setPosition(centre);
@@ -533,7 +528,7 @@ void HeaderMenuLayer::eventCheck() {
     int today = Util::getDateInteger(0);
     if (lastScratch < today) {
         if (lastScratch == 0 && Util::getUserDefaultInt(keys::kTutorial20) != 1) return;
-        ScratchCardLayer* card = ScratchCardLayer::create();
+        eng::Node* card = Screens::create(screen::kDailyScratchCard);
         if (!card) return;
         eng::Size v = eng::Director::getInstance()->getVisibleSize();
         card->setPosition(convertToNodeSpace(eng::Vec2(v.width / 2, v.height + card->getContentSize().height)));

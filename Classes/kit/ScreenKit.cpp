@@ -1,10 +1,12 @@
 #include "kit/ScreenKit.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "ActionEase.h"
 #include "ActionInstant.h"
 #include "ActionInterval.h"
+#include "Animation.h"
 #include "Director.h"
 #include "EventDispatcher.h"
 #include "EventListenerTouch.h"
@@ -88,4 +90,29 @@ void ScreenKit::showLaterAndBlink(eng::Node* node, float delay) {
     node->setVisible(false);
     node->runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::Show::create()));
     node->runAction(blinkForever());
+}
+
+eng::Action* ScreenKit::twoPictureLoop(const std::string& first, const std::string& second, float perFrame,
+                                       bool files) {
+    eng::Animation* animation = eng::Animation::create();
+    for (const std::string* name : {&first, &second}) {
+        if (!(files ? animation->addSpriteFrameWithFile(*name) : animation->addSpriteFrameWithName(*name)))
+            return nullptr;
+    }
+    animation->setDelayPerUnit(perFrame);
+    animation->setRestoreOriginalFrame(true);
+    eng::Animate* animate = eng::Animate::create(animation);
+    return animate ? eng::RepeatForever::create(animate) : nullptr;
+}
+
+void ScreenKit::colourBracketed(eng::Label* label, const eng::Color3B& colour) {
+    if (!label) return;
+    const std::vector<std::string> characters = Util::getOneChara(label->getString());
+    int open = -1, close = -1;
+    for (int i = 0; i < static_cast<int>(characters.size()); ++i) {
+        if (characters[i] == "[") open = i;
+        if (characters[i] == "]") close = i;
+    }
+    if (open < 0 || close < 0) return;
+    for (int i = open + 1; i < close; ++i) label->setLetterColor(i, colour);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // ScreenKit: the small pieces every screen builds alike: labels in the game's font, the touch listener
 // that claims every touch of a screen or popup, disabling all the buttons of a popup at once, the
-// back-eased slide of popup panels and message windows, and the blink of the tutorial arrows.
-// Static only.
+// back-eased slide of popup panels and message windows, the blink of the tutorial arrows, two-picture
+// loops and the colouring of a text between brackets. Static only.
 #include <functional>
 #include <string>
 
@@ -67,4 +67,13 @@ public:
     static eng::Action* blinkForever(float half = 0.5f);
     // Hides the node, shows it `delay` seconds later and makes it blink for ever.
     static void showLaterAndBlink(eng::Node* node, float delay);
+    // Two pictures (picture files when `files`, else sheet frames) alternating every `perFrame` seconds
+    // for ever, the first restored at the end of each cycle. Null when a picture is missing.
+    static eng::Action* twoPictureLoop(const std::string& first, const std::string& second, float perFrame,
+                                       bool files);
+
+    // Colours every character of the label strictly between the last "[" and the last "]" of its text
+    // (characters counted as the label counts them, line breaks included). Nothing when the text has no
+    // such pair.
+    static void colourBracketed(eng::Label* label, const eng::Color3B& colour);
 };

@@ -21,7 +21,6 @@
 #include "Touch.h"
 #include "Transition.h"
 #include "Audio.h"
-#include "casino/CasinoScene.h"
 #include "core/AppPlatform.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
@@ -35,6 +34,7 @@
 #include "lottery/KujiScratchCardLayer.h"
 #include "lottery/KujiStore.h"
 #include "kit/ScreenKit.h"
+#include "kit/Screens.h"
 
 using eng::Color3B;
 using eng::Label;
@@ -181,16 +181,7 @@ void KujiScene::showFukidashi(const std::string& text) {
     label->setTextColor(eng::Color4B(0, 0, 0, 255));
     label->setPosition(s.width / 2, s.height / 2);
     balloon->addChild(label, 0, kTagBalloonLabel);
-
-    const std::vector<std::string> chars = Util::getOneChara(text);
-    int open = -1, close = -1;
-    for (int i = 0; i < static_cast<int>(chars.size()); ++i) {
-        if (chars[i] == "[") open = i;
-        if (chars[i] == "]") close = i;
-    }
-    if (open >= 0 && close >= 0) {
-        for (int i = open + 1; i < close; ++i) label->setLetterColor(i, KujiParts::kBlue);
-    }
+    ScreenKit::colourBracketed(label, KujiParts::kBlue);
 }
 
 void KujiScene::onKujiReturn(Node* button) {
@@ -205,7 +196,7 @@ void KujiScene::onKujiReturn(Node* button) {
         addChild(blocker);
     }
     button->runAction(eng::Sequence::create(Util::buttonScaleAction(), eng::CallFunc::create([]() {
-        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, CasinoScene::createScene()));
+        Screens::replaceWithFade(screen::kCasino, 2.5f);
     })));
 }
 
@@ -375,7 +366,7 @@ void KujiScene::openHistory(Node* button) {
         addChild(blocker);
     }
     button->runAction(eng::Sequence::create(Util::buttonScaleAction(), eng::CallFunc::create([this]() {
-        eng::Director::getInstance()->pushScene(KujiHistoryScene::createScene());
+        eng::Director::getInstance()->pushScene(Screens::createScene(screen::kKujiHistory));
         if (Node* blocker = getChildByTag(kTagOverlay)) blocker->removeFromParentAndCleanup(true);
     })));
 }

@@ -18,7 +18,6 @@
 #include "Sprite.h"
 #include "SpriteFrameCache.h"
 #include "Transition.h"
-#include "casino/CasinoScene.h"
 #include "core/ItemData.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
@@ -27,6 +26,7 @@
 #include "kit/ModalLayer.h"
 #include "lottery/KujiParts.h"
 #include "kit/ScreenKit.h"
+#include "kit/Screens.h"
 #include "lottery/KujiRules.h"
 #include "lottery/KujiStore.h"
 
@@ -49,7 +49,7 @@ eng::Scene* PrizeScene::createScene() {
     PrizeScene* layer = PrizeScene::create();
     if (!layer) {
         eng::log("lottery draw: no day waits for its draw; back to the casino");
-        return CasinoScene::createScene();
+        return Screens::createScene(screen::kCasino);
     }
     return Util::createSceneWith(layer, "PrizeScene");
 }
@@ -656,6 +656,6 @@ void PrizeScene::onBoardReturn(Node* button) {
         addChild(blocker, 999, kTagOverlay);
     }
     button->runAction(eng::Sequence::create(Util::buttonScaleAction(), eng::CallFunc::create([]() {
-        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, CasinoScene::createScene()));
+        Screens::replaceWithFade(screen::kCasino, 2.5f);
     })));
 }

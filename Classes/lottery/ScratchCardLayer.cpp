@@ -15,9 +15,9 @@
 #include "UserDefault.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
-#include "home/RoomScene.h"
 #include "kit/MessageLayer.h"
 #include "kit/ScreenKit.h"
+#include "kit/Screens.h"
 #include "lottery/KujiParts.h"
 #include "lottery/KujiRules.h"
 #include "lottery/KujiStore.h"
@@ -168,5 +168,5 @@ void ScratchCardLayer::showNextDay() {
 }
 
 void ScratchCardLayer::goHome() {
-    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(2.5f, RoomScene::createScene()));
+    Screens::replaceWithFade(screen::kRoom, 2.5f);
 }

@@ -17,6 +17,7 @@
 #include "Scene.h"
 #include "Sprite.h"
 #include "core/Util.h"
+#include "kit/Screens.h"
 #include "shop/BuyScene.h"
 #include "shop/ShopKit.h"
 
@@ -77,7 +78,7 @@ void GoldWingAskLayer::update(float) {}
 void GoldWingAskLayer::openBuyScene() {
     ShopKit::disableButtons(this);
     Util::playSE("infl.mp3");
-    if (eng::Scene* scene = BuyScene::createScene()) eng::Director::getInstance()->pushScene(scene);
+    if (eng::Scene* scene = Screens::createScene(screen::kGoldWingBuy)) eng::Director::getInstance()->pushScene(scene);
     slideOut();
 }
 

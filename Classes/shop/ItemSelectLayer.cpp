@@ -16,15 +16,14 @@
 #include "Scene.h"
 #include "Sprite.h"
 #include "Transition.h"
-#include "casino/SlotPlayScene.h"
 #include "core/ItemData.h"
 #include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
-#include "home/RoomScene.h"
+#include "kit/ItemHost.h"
 #include "kit/ModalLayer.h"
+#include "kit/Screens.h"
 #include "shop/ShopKit.h"
-#include "casino/KeibaScene.h"
 
 namespace {
 
@@ -42,13 +41,6 @@ std::string pictureFrame(int itemNo) {
     char name[32];
     std::snprintf(name, sizeof(name), "item%02d.png", itemNo);
     return name;
-}
-
-eng::MenuItemSprite* button(const std::string& frame, const eng::MenuCallback& callback) {
-    eng::Sprite* normal = Util::createFrameSprite(frame);
-    eng::Sprite* pressed = Util::createFrameSprite(frame, true);
-    if (!normal || !pressed) return nullptr;
-    return eng::MenuItemSprite::create(normal, pressed, callback);
 }
 
 bool isSlotItem(int itemNo) { return itemNo >= 201 && itemNo <= 203; }
@@ -85,8 +77,9 @@ void ItemSelectLayer::showItem(int sceneId, int layout) {
     std::vector<eng::MenuItem*> icons;
     for (int itemNo : offeredItems(sceneId)) {
         if (Util::getUserItemNum(itemNo) < 1) continue;
-        eng::MenuItemSprite* icon = button(iconFrame(itemNo), [this, itemNo](eng::Ref*) { onItemIconTapped(itemNo); });
-        if (!icon) continue;   // the picture is missing (logged by the engine)
+        eng::MenuItemSprite* icon =
+            Util::createFrameButton(iconFrame(itemNo), [this, itemNo](eng::Ref*) { onItemIconTapped(itemNo); });
+        if (!icon) continue;
         icons.push_back(icon);
         shownItems.push_back(itemNo);
     }
@@ -197,9 +190,9 @@ void ItemSelectLayer::showPopup(int itemNo) {
 
     bool inUse = false;
     bool note = false;
-    auto* slot = dynamic_cast<SlotPlayScene*>(getParent());
-    if (Util::getCurrentScene() == scene_id::kSlot && slot && isSlotItem(itemNo)) {
-        const int used = slot->getCurrentUseItem();
+    auto* host = dynamic_cast<ItemHost*>(getParent());
+    if (Util::getCurrentScene() == scene_id::kSlot && host && isSlotItem(itemNo)) {
+        const int used = host->getCurrentUseItem();
         inUse = used == itemNo;
         note = !inUse && used != 0;
     } else {
@@ -282,16 +275,13 @@ void ItemSelectLayer::applyUsedItem(int itemNo) {
         } else {
             Util::setUserDefaultInt(keys::kLuckyVisitorCount, 3);
         }
-        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, RoomScene::createScene()));
+        Screens::replaceWithFade(screen::kRoom, 1.0f);
         return;
     }
-    if (isSlotItem(itemNo)) {
-        // The slot machine takes one of the armed item and builds a new bar in place of this one.
-        if (auto* slot = dynamic_cast<SlotPlayScene*>(getParent())) slot->updateItemUse();
-        return;
-    }
-    if (isKeibaItem(itemNo)) {
-        if (auto* keiba = dynamic_cast<KeibaScene*>(getParent())) keiba->itemUseUpdate();
+    // The slot machine takes one of an armed slot item and builds a new bar in place of this one; the
+    // betting screen shows an armed race item.
+    if (isSlotItem(itemNo) || isKeibaItem(itemNo)) {
+        if (auto* host = dynamic_cast<ItemHost*>(getParent())) host->itemUseChanged();
     }
 }
 

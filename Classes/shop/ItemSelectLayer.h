@@ -5,9 +5,10 @@
 // the repayment day) or item 2 (three lucky visitors) acts at once and opens a new home screen; any
 // other item is armed for the current game (Util::setCurrentUseItemNo) and the host screen is told.
 //
-// The bar reaches its host through its parent, so it must be a direct child of the host screen: the slot
-// machine (the slot item in use for its visit, and the news that one was armed) and the horse-race
-// betting screen (the news that one was armed).
+// The bar reaches its host through its parent (an ItemHost), so it must be a direct child of the host
+// screen: the slot machine (the slot item in use for its visit, and the news that one was armed) and the
+// horse-race betting screen (the news that one was armed). Screens get it from Screens
+// (screen::kItemPicker) as an ItemPickerLayer.
 //
 // Child tags: popup overlay 2 (a ModalLayer over the whole window), its panel 3 (question 4, note 5,
 // button menu 6). Item 1 or 2 that the save cannot take is not used: the popup says so.
@@ -15,24 +16,19 @@
 #include <string>
 #include <vector>
 
-#include "Layer.h"
+#include "kit/ItemPickerLayer.h"
 
 namespace eng {
 class Menu;
 class MenuItem;
 }
 
-class ItemSelectLayer : public eng::LayerColor {
+class ItemSelectLayer : public ItemPickerLayer {
 public:
     static ItemSelectLayer* create();
     bool init() override;
 
-    // Layouts: a column (1, the home screen), a row (2, the slot machine) or up to two rows (3).
-    enum Layout { kColumn = 1, kRow = 2, kRows = 3 };
-
-    // Rebuilds the bar with the owned items that the screen of that current-scene id offers, and sizes
-    // the bar to them.
-    void showItem(int sceneId, int layout);
+    void showItem(int sceneId, int layout) override;
     // The confirmation popup of one item; nothing when the catalogue has no such item.
     void showPopup(int itemNo);
 

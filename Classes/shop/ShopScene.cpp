@@ -21,13 +21,12 @@
 #include "core/SaveTransaction.h"
 #include "core/Util.h"
 #include "core/UtilKeys.h"
-#include "home/RoomScene.h"
 #include "kit/HeaderMenuLayer.h"
+#include "kit/ItemHost.h"
 #include "kit/ModalLayer.h"
 #include "shop/BuyScene.h"
 #include "shop/ShopKit.h"
 
-#include "casino/KeibaScene.h"
 #include "shop/GoldWingAskLayer.h"
 #include "kit/ScreenKit.h"
 
@@ -339,14 +338,7 @@ void ShopScene::closeShop() {
 }
 
 void ShopScene::tellHost(int sceneId, eng::Node* host) {
-    switch (sceneId) {
-    case scene_id::kKeiba:
-        if (auto* keiba = dynamic_cast<KeibaScene*>(host)) keiba->itemUseUpdate();
-        break;
-    case scene_id::kRoom:
-        if (auto* room = dynamic_cast<RoomScene*>(host)) room->updateItem();
-        break;
-    default:
-        break;
-    }
+    // Only the home screen (not on the repayment day) and the betting screen show what was bought.
+    if (sceneId != scene_id::kKeiba && sceneId != scene_id::kRoom) return;
+    if (auto* itemHost = dynamic_cast<ItemHost*>(host)) itemHost->itemUseChanged();
 }

@@ -47,8 +47,8 @@ public:
     static bool payForItem(int itemNo, int price);
 
     // Tells the screen the shop was opened on that the shop has closed, by the current-scene id put
-    // back: the home screen (1) reads its items again, the horse-race betting screen (5) its odds; any
-    // other id or host is told nothing.
+    // back: on the home screen (1) and the horse-race betting screen (5) the host (an ItemHost) shows its
+    // items anew; any other id, or a host that shows no items, is told nothing.
     static void tellHost(int sceneId, eng::Node* host);
 
     int getPreviousScene() const { return previousScene; }

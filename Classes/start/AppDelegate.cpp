@@ -11,6 +11,7 @@
 #include "start/LoadingScene.h"
 #include "Log.h"
 #include "start/NotPlayScene.h"
+#include "start/ScreenFactories.h"
 #include "Platform.h"
 #include "Scene.h"
 #include "start/TitleScene.h"
@@ -57,6 +58,7 @@ void AppDelegate::initGLContextAttrs() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    ScreenFactories::install();
     eng::Director* director = eng::Director::getInstance();
     AppPlatform::connectNativeCallbacks();
 

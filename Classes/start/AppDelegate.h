@@ -2,7 +2,8 @@
 // The application object: the hooks the host calls when the app launches, goes to the background
 // and comes back, and the GL attributes it asks for.
 //
-// Launch chooses the screen geometry from the device's frame height in pixels:
+// Launch fills the screen table (ScreenFactories), then chooses the screen geometry from the device's
+// frame height in pixels:
 //   height <= 480       unsupported device: folder "SD", content scale left as it is, NotPlayScene
 //   height  > 480       content scale 2, folder "HD", LoadingScene
 //   height  > 960       design size 320 x 568, otherwise 320 x 480 (exact fit)

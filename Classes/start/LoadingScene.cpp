@@ -25,6 +25,7 @@
 #include "Menu.h"
 #include "MenuItem.h"
 #include "kit/ModalLayer.h"
+#include "kit/Screens.h"
 #include "Scale9Sprite.h"
 #include "Scene.h"
 #include "Sprite.h"
@@ -388,7 +389,7 @@ void LoadingScene::loadData(float) {
 
 void LoadingScene::finish() {
     Util::setBackgroundMusic("");
-    Director::getInstance()->replaceScene(TitleScene::createScene());
+    Director::getInstance()->replaceScene(Screens::createScene(screen::kTitle));
 }
 
 // ---- the full load and the folder listing (kept for development) -----------------------------------

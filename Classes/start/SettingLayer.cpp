@@ -5,12 +5,10 @@
 #include "ActionEase.h"
 #include "ActionInstant.h"
 #include "ActionInterval.h"
-#include "home/AlbumScene.h"
 #include "Audio.h"
 #include "Director.h"
 #include "EventDispatcher.h"
 #include "EventListenerTouch.h"
-#include "shop/ItemScene.h"
 #include "Label.h"
 #include "Log.h"
 #include "Menu.h"
@@ -23,6 +21,7 @@
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "kit/ScreenKit.h"
+#include "kit/Screens.h"
 
 using eng::Color3B;
 using eng::Color4B;
@@ -177,18 +176,18 @@ void SettingLayer::showStatusLayer() {
 
 void SettingLayer::onItemListButton(eng::Ref*) {
     playClick();
-    pushSubScreen(ItemScene::createScene());
+    pushSubScreen(Screens::createScene(screen::kItemCatalogue));
 }
 
 void SettingLayer::onAlbumButton(eng::Ref*) {
     if (!Util::isClear()) return;
     playClick();
-    pushSubScreen(AlbumScene::createScene());
+    pushSubScreen(Screens::createScene(screen::kAlbum));
 }
 
 void SettingLayer::onOtherButton(eng::Ref*) {
     playClick();
-    pushSubScreen(OtherScene::createScene());
+    pushSubScreen(Screens::createScene(screen::kOtherSettings));
 }
 
 void SettingLayer::onStatusCloseButton(eng::Ref*) {

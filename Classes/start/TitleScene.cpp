@@ -16,11 +16,9 @@
 #include "Log.h"
 #include "SafeText.h"
 #include "kit/ModalLayer.h"
-#include "home/RoomScene.h"
 #include "Scale9Sprite.h"
 #include "Scene.h"
 #include "Sprite.h"
-#include "home/StoryScene.h"
 #include "Transition.h"
 #include "UserDefault.h"
 #include "core/SaveTransaction.h"
@@ -28,6 +26,7 @@
 #include "core/Util.h"
 #include "core/UtilKeys.h"
 #include "kit/ScreenKit.h"
+#include "kit/Screens.h"
 
 using eng::Color4B;
 using eng::Label;
@@ -221,16 +220,15 @@ void TitleScene::onTitleTouch(eng::Touch*, eng::Event*) {
     tapped = true;
     Util::playSE("infl.mp3");
     AppPlatform::showBannerAd();
-    eng::Director* director = eng::Director::getInstance();
     if (Util::getUserDefaultInt(keys::kShowOpening) == 0) {
         eng::UserDefault* settings = eng::UserDefault::getInstance();
         settings->setBoolForKey(keys::kIsOpening, true);
         settings->flush();
         Util::setCurrentScene(scene_id::kRoom);
-        director->replaceScene(eng::TransitionFade::create(0.75f, StoryScene::createScene()));
+        Screens::replaceWithFade(screen::kStory, 0.75f);
         Util::setUserDefaultInt(keys::kShowOpening, 1);
     } else {
         Util::setCurrentScene(scene_id::kRoom);
-        director->replaceScene(eng::TransitionFade::create(0.75f, RoomScene::createScene()));
+        Screens::replaceWithFade(screen::kRoom, 0.75f);
     }
 }
