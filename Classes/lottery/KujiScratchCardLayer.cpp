@@ -115,12 +115,14 @@ void KujiScratchCardLayer::showResult() {
         eng::log("scratch card: mark %d pays %d, cash %d => %d", mark, prizeFor(mark), cash, paid);
         eng::Label* text = KujiParts::label(resultTextFor(mark), 18, KujiParts::kRed);
         text->setHorizontalAlignment(eng::TextHAlignment::CENTER);
-        text->setPosition(ps.width / 2, ps.height - text->getContentSize().height);
         panel->addChild(text, 1);
+        float pictureTop = -1e9f;
         if (eng::Sprite* picture = KujiParts::frame("scratch2_mark" + std::to_string(mark) + ".png")) {
             picture->setPosition(ps.width / 2, ps.height / 2);
             panel->addChild(picture, 1);
+            pictureTop = picture->getBoundingBox().getMaxY();
         }
+        ScratchCardParts::placeHeadline(panel, text, ps.height - text->getContentSize().height, pictureTop);
     } else {
         // No win, or a prize that could not be stored: the card never promises what it did not pay.
         eng::Label* text = KujiParts::label(win ? "結果未能保存" : "沒中獎…", 18, KujiParts::kBlack);

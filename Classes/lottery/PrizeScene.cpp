@@ -534,10 +534,11 @@ eng::LayerColor* PrizeScene::createPrizeLayer() {
         picture->setPosition(w / 2, h / 2);
         board->addChild(picture, -1);
     }
-    // Where the placements below would overlap (the 320 x 480 frame under its status bar), the board fits
+    // Where the placements below would overlap (both frames under the status bar), the board fits
     // itself: the return button stays below the status bar, the date and the prize table come down until
-    // the table clears the button, the date moves right of the button, and the ticket panel comes down
-    // until it clears the table and up until its total clears the navigation bar.
+    // the table clears the button, the date moves right of the button, the table closes up where the
+    // ticket panel would not fit under it, and the ticket panel comes down until it clears the table and
+    // up until its total clears the navigation bar.
     eng::MenuItemSprite* back = KujiParts::button("button_return.png", [this](Node* item) { onBoardReturn(item); });
     back->setTag(1);
     Menu* backMenu = Menu::create({back});
@@ -566,32 +567,46 @@ eng::LayerColor* PrizeScene::createPrizeLayer() {
     static const float kNoteSize[4] = {0, 9, 13, 13};
     static const char* const kDigits[4] = {"%04d", "%03d", "%02d", "%d"};
     static const int kModulus[4] = {10000, 1000, 100, 10};
-    float lineBottom = date->getBoundingBox().getMinY();
+    Label* tiers[4] = {};
+    Label* notes[4] = {};
+    Label* digitLabels[4] = {};
+    Label* counts[4] = {};
     for (int t = 0; t < 4; ++t) {
         const float size = t == 0 ? 15 : 13;
         char text[64];
         std::snprintf(text, sizeof text, kTierText[t], kPrizeText[t]);
-        Label* tier = KujiParts::label(text, size, KujiParts::kBlack);
-        const float th = tier->getContentSize().height;
-        const float y = t == 0 ? lineBottom - 10 - th / 2 : lineBottom - th - 5;
-        tier->setPosition(120, y);
-        board->addChild(tier, 1, kTagTierLabel + t + 1);
-        lineBottom = tier->getBoundingBox().getMinY();
-
-        Label* digits = KujiParts::label(KujiParts::format(kDigits[t], m_prize_no % kModulus[t]), size, KujiParts::kBlack);
-        digits->setPosition(w / 2 + 5 + w / 5 - digits->getContentSize().width / 2, y);
-        board->addChild(digits, 1, kTagTierDigits + t + 1);
-        Label* count = KujiParts::label(KujiParts::format("%d張", m_prize_count[t]), size, KujiParts::kRed);
-        count->setPosition(w - count->getContentSize().width - 40, y);
-        board->addChild(count, 1, kTagTierCount + t + 1);
-
+        tiers[t] = KujiParts::label(text, size, KujiParts::kBlack);
+        board->addChild(tiers[t], 1, kTagTierLabel + t + 1);
+        digitLabels[t] = KujiParts::label(KujiParts::format(kDigits[t], m_prize_no % kModulus[t]), size, KujiParts::kBlack);
+        board->addChild(digitLabels[t], 1, kTagTierDigits + t + 1);
+        counts[t] = KujiParts::label(KujiParts::format("%d張", m_prize_count[t]), size, KujiParts::kRed);
+        board->addChild(counts[t], 1, kTagTierCount + t + 1);
         if (t > 0) {
-            Label* note = KujiParts::label(kNotes[t], kNoteSize[t], KujiParts::kBlack);
-            note->setPosition(120, lineBottom - note->getContentSize().height);
-            board->addChild(note, 1, kTagTierNote + t + 1);
-            lineBottom = note->getBoundingBox().getMinY();
+            notes[t] = KujiParts::label(kNotes[t], kNoteSize[t], KujiParts::kBlack);
+            board->addChild(notes[t], 1, kTagTierNote + t + 1);
         }
     }
+    // The prize table under the date; returns its bottom. Closed up, each tier line follows 5 points
+    // below the line above and each note hangs 2 points under its tier (for screens too short for the
+    // table's usual spacing and the ticket panel below it).
+    auto layTable = [&](bool closedUp) {
+        float lineBottom = date->getBoundingBox().getMinY();
+        for (int t = 0; t < 4; ++t) {
+            const float th = tiers[t]->getContentSize().height;
+            const float y = t == 0 ? lineBottom - 10 - th / 2 : lineBottom - 5 - (closedUp ? th / 2 : th);
+            tiers[t]->setPosition(120, y);
+            digitLabels[t]->setPosition(w / 2 + 5 + w / 5 - digitLabels[t]->getContentSize().width / 2, y);
+            counts[t]->setPosition(w - counts[t]->getContentSize().width - 40, y);
+            lineBottom = y - th / 2;
+            if (notes[t]) {
+                const float nh = notes[t]->getContentSize().height;
+                notes[t]->setPosition(120, lineBottom - (closedUp ? 2 + nh / 2 : nh));
+                lineBottom = notes[t]->getBoundingBox().getMinY();
+            }
+        }
+        return lineBottom;
+    };
+    float lineBottom = layTable(false);
 
     const int shown = static_cast<int>(std::min<int64_t>(total, INT32_MAX));
     // A result that could not be stored pays nothing: the board says so instead of a sum.
@@ -609,11 +624,13 @@ eng::LayerColor* PrizeScene::createPrizeLayer() {
     const Size pictureSize = KujiParts::frameSize("menuuebg.png", Size(320, 60));
     const float tallest = std::max(title->getContentSize().height, totalLabel->getContentSize().height);
     const Size ps(w - 20, std::max(1.5f * pictureSize.height, 2 * (14 + tallest + 1.5f * lh)));
-    float panelY = std::min(h / 2 - h / 5, lineBottom - 3 - ps.height / 2);
+    float lowest = -ps.height;   // the panel's lowest centre: its total clear of the navigation bar
     if (Node* footer = getChildByTag(kTagFooter)) {
         const float barTop = footer->getBoundingBox().getMaxY() - o.y;   // in the board's space once it arrives
-        panelY = std::max(panelY, barTop + 3 - 10 + ps.height / 2);
+        lowest = barTop + 3 - 10 + ps.height / 2;
     }
+    if (lineBottom - 3 - ps.height / 2 < lowest) lineBottom = layTable(true);
+    const float panelY = std::max(std::min(h / 2 - h / 5, lineBottom - 3 - ps.height / 2), lowest);
     Node* panel = KujiParts::nineSlice("menuuebg.png", ps);
     panel->setOpacity(150);
     panel->setPosition(pictureSize.width / 2, panelY);

@@ -120,9 +120,9 @@ void ScratchCardLayer::showResult() {
     // Gold wings that could not be stored are not promised.
     eng::Label* headline = KujiParts::label(
         stored ? KujiParts::format("獲得了 %d片金羽毛！", wins) : std::string("結果未能保存"), 14, KujiParts::kBlack);
-    headline->setPosition(ps.width / 2, ps.height - 2 * headline->getContentSize().height);
     panel->addChild(headline, 1);
-    if (stored) addWings(panel);
+    const float pictureTop = stored ? addWings(panel) : -1e9f;
+    ScratchCardParts::placeHeadline(panel, headline, ps.height - 2 * headline->getContentSize().height, pictureTop);
     eng::Label* closing = KujiParts::label("明天還要繼續刮。", 14, KujiParts::kBlack);
     closing->setPosition(ps.width / 2, ps.height / 3);
     panel->addChild(closing, 1);
@@ -135,8 +135,8 @@ void ScratchCardLayer::showResult() {
     });
 }
 
-// The gold-wing picture with the count of the wins.
-void ScratchCardLayer::addWings(Node* panel) {
+// The gold-wing picture with the count of the wins; returns the picture's top.
+float ScratchCardLayer::addWings(Node* panel) {
     const Size ps = panel->getContentSize();
     eng::Sprite* gold = KujiParts::frameOr("img_gold.png", Size(60, 60));
     const Size gs = gold->getContentSize();
@@ -149,6 +149,7 @@ void ScratchCardLayer::addWings(Node* panel) {
     count->setPosition(times->getPositionX() + times->getContentSize().width / 2 + count->getContentSize().width,
                        gold->getPositionY());
     panel->addChild(count, 1);
+    return gold->getBoundingBox().getMaxY();
 }
 
 void ScratchCardLayer::showNextDay() {

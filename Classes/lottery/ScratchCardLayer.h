@@ -31,7 +31,7 @@ protected:
 private:
     void onMoved();
     void rigOthers();
-    void addWings(eng::Node* panel);
+    float addWings(eng::Node* panel);   // returns the picture's top
     void goHome();
 
     int wins = 0;

@@ -123,6 +123,12 @@ Node* ScratchCardParts::addResultPopup(eng::LayerColor* layer) {
     return panel;
 }
 
+void ScratchCardParts::placeHeadline(Node* panel, Node* headline, float y, float pictureTop) {
+    const float half = headline->getContentSize().height / 2;
+    if (y - half < pictureTop + 4) y = std::min(pictureTop + 4 + half, panel->getContentSize().height - 10 - half);
+    headline->setPosition(panel->getContentSize().width / 2, y);
+}
+
 void ScratchCardParts::addOkButton(eng::LayerColor* layer, Node* panel, const std::function<void()>& after) {
     eng::Menu* menu = KujiParts::popupButtons({{"button4.png", [layer, panel, after](Node*) {
                                                    Util::playSE("infl.mp3");

@@ -40,6 +40,10 @@ public:
                                const std::function<void()>& show);
     // The result popup dropping in from above; returns its panel.
     static eng::Node* addResultPopup(eng::LayerColor* layer);
+    // Places the result's headline on its panel at height y (its centre), raised where it would reach down
+    // to the picture below it (whose top is at pictureTop) until it clears it by 4 points, but never
+    // nearer than 10 points to the panel's top.
+    static void placeHeadline(eng::Node* panel, eng::Node* headline, float y, float pictureTop);
     // The panel's OK button: the panel rises out in 0.5 s, then `after` runs.
     static void addOkButton(eng::LayerColor* layer, eng::Node* panel, const std::function<void()>& after);
 

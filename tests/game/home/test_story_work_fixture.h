@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "AppConfig.h"
+#include "Gate.h"
 #include "Label.h"
 #include "LoopbackServer.h"
 #include "NeighboursFixture.h"
@@ -69,6 +71,12 @@ protected:
         config.set("DEBTGAME_GAME_SERVER", server.baseUrl());
         platform::AppConfig::setCurrent(config);
         server.get("/api/gettime.php", [this](const testing_support::LoopbackRequest&, testing_support::LoopbackReply& r) {
+            std::shared_ptr<testing_support::Gate> gate;
+            {
+                std::lock_guard<std::mutex> lock(replyMutex);
+                gate = held;
+            }
+            if (gate) gate->pass();
             std::lock_guard<std::mutex> lock(replyMutex);
             r.status = replyStatus;
             r.body = replyBody;
@@ -87,6 +95,7 @@ protected:
                 "INSERT INTO item_data VALUES(5, '加倍券', '打工報酬/變成兩倍。');");
     }
     void TearDown() override {
+        stopHolding();
         platform::AppConfig::setCurrent(platform::AppConfig());
         StoryWorkTest::TearDown();
     }
@@ -105,6 +114,19 @@ protected:
         std::lock_guard<std::mutex> lock(replyMutex);
         replyBody = body;
         replyStatus = status;
+    }
+
+    // The next time replies wait until the returned gate is released, so that what a test does before a
+    // reply arrives does not depend on how fast the loopback answers.
+    testing_support::Gate& holdReplies() {
+        std::lock_guard<std::mutex> lock(replyMutex);
+        held = std::make_shared<testing_support::Gate>();
+        return *held;
+    }
+    void stopHolding() {
+        std::lock_guard<std::mutex> lock(replyMutex);
+        if (held) held->release();
+        held.reset();
     }
 
     // Opens the work screen and delivers its time check.
@@ -135,6 +157,7 @@ protected:
     bool timeError() const { return Util::isTimeError(); }
 
     std::mutex replyMutex;
+    std::shared_ptr<testing_support::Gate> held;
     std::string replyBody;
     int replyStatus = 200;
     testing_support::LoopbackServer server;   // last: it stops before the reply it serves goes

@@ -88,8 +88,10 @@ TEST_P(WorkTimeTest, MinusOneIsSilentAndTheTimeTextMayEndInALineBreak) {
 }
 
 TEST_P(WorkTimeTest, AReplyWhileAnotherScreenIdIsStoredBuildsNothingButAFailureStillShows) {
+    holdReplies();
     harness.run(WorkScene::createScene());
     Util::setCurrentScene(scene_id::kShop);   // the shop opened over the screen
+    stopHolding();
     ASSERT_TRUE(harness.pumpHttp());
     EXPECT_TRUE(runningLayer<WorkScene>()->isTimeNotVerified());
     EXPECT_EQ(onBackground(WorkScene::kTagOfferPanel), nullptr);
@@ -99,8 +101,10 @@ TEST_P(WorkTimeTest, AReplyWhileAnotherScreenIdIsStoredBuildsNothingButAFailureS
 
     // Too far off while the id is 9: no popup; a failed request: the popup all the same.
     agreeWithDevice(3600);
+    holdReplies();
     harness.run(WorkScene::createScene());
     Util::setCurrentScene(scene_id::kShop);
+    stopHolding();
     ASSERT_TRUE(harness.pumpHttp());
     EXPECT_EQ(popupWindow(), nullptr);
     EXPECT_FALSE(timeError());
@@ -113,9 +117,11 @@ TEST_P(WorkTimeTest, AReplyWhileAnotherScreenIdIsStoredBuildsNothingButAFailureS
 
 TEST_P(WorkTimeTest, AReplyAfterTheScreenHasGoneIsDropped) {
     reply("", 500);
+    holdReplies();
     harness.run(WorkScene::createScene());
     harness.run(makeScreen());   // left before the reply came
     harness.step();
+    stopHolding();
     ASSERT_TRUE(harness.pumpHttp());
     harness.step();
     EXPECT_FALSE(timeError());

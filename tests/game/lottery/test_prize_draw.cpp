@@ -107,6 +107,17 @@ TEST_P(PrizeDrawTest, TheWheelsCaptionPlatesStopButtonAndTicketsStandApartOnTheS
     EXPECT_LE(worldBox(frame()->getChildByTag(3)).getMaxY(), worldBox(frame()).getMaxY());
 }
 
+TEST_P(PrizeDrawTest, TheWheelsTurnedDigitsStayApartAtEveryAngleOfTheSpin) {
+    addTickets(kYesterday, {1});
+    openDraw();
+    harness.advance(0.8);   // the wheel has arrived and spins on
+    // It turns 12 degrees a frame from a multiple of 36: one turn of frames shows it at every angle it takes.
+    for (int frame = 0; frame < 30; ++frame) {
+        harness.step();
+        EXPECT_TRUE(Harness::screenIsUsable()) << "frame " << frame;
+    }
+}
+
 TEST_P(PrizeDrawTest, StopsFixTheDigitsOnesFirstAndBlackenTheTicketsThatCanNoLongerWin) {
     addTickets(kYesterday, {1237, 237, 7, 1230, 5555});
     PrizeScene* draw = openDraw();
