@@ -7,6 +7,10 @@
 // screen builds no bars and stores no current-scene id. Leaving the result returns to the casino hub.
 //
 // The screen keeps its own copies of the eight runners (post number i + 1 at index i).
+//
+// The implementation is split by the race's phases: KeibaRaceScene.cpp (building, the start and the
+// draw of the order), KeibaRaceSceneStraights.cpp, KeibaRaceSceneGoal.cpp and KeibaRaceSceneResult.cpp;
+// KeibaRaceSceneInternal.h holds what they share.
 #include <string>
 #include <vector>
 

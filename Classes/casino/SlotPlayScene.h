@@ -14,6 +14,10 @@
 // its tutorial 35, cells 10000 + 100 x (reel - 1) + cell. On the panel: pay-table rows 8 to 14, spin
 // button 21, stop buttons 22 to 24, first-spin arrow 25, jackpot frame 26, jackpot label 27,
 // last-winner label 28. A popup's panel is the child tagged 17 of its blocker.
+//
+// The implementation is split by concern: SlotPlayScene.cpp (the screen), SlotPlaySceneReels.cpp,
+// SlotPlayScenePayout.cpp, SlotPlaySceneJackpot.cpp, SlotPlaySceneBang.cpp and SlotPlaySceneVideo.cpp
+// (the fever and the video offers); SlotPlaySceneInternal.h holds what they share.
 #include <cstdint>
 #include <functional>
 #include <map>
