@@ -8,6 +8,11 @@
 // Line-ups are drawn once per race and stored until tickets for that race are bought. A stored
 // line-up that is not exactly eight known horses is dropped and drawn anew; a race whose master data
 // has fewer than eight horses is not opened (the player is told so).
+//
+// The implementation is split by concern: KeibaScene.cpp (building, the shared pieces and the race
+// choice), KeibaSceneLineUp.cpp (the line-up view, its input and the carousel) and
+// KeibaScenePurchase.cpp (the ticket count, the confirmation and the purchase); KeibaSceneInternal.h
+// holds what they share.
 #include <functional>
 #include <string>
 #include <vector>
