@@ -20,6 +20,10 @@
 // Gift menu panel: rows 4, 5, 6 (items tagged with the gift number), close menu 7 (item 1). Confirmation
 // panel: menu 4 with yes 1 and no 2 (or the one close 1). Reward panel: share menu 4 (1 and 2), close
 // menu 5 (item 1).
+//
+// The implementation is split by concern: KyabaFloorScene.cpp (building, the visit and the popup layer)
+// and KyabaFloorSceneGifts.cpp (the gifts, her thanks, the reward and sharing); KyabaFloorSceneInternal.h
+// holds what they share.
 #include <string>
 #include <vector>
 

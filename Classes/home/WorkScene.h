@@ -17,6 +17,10 @@
 // open popup's modal layer 7 with its window 8. The item-5 question's modal layer 7 is on the screen
 // itself, the gold-wing shortage popup 18 too. Every menu holds its buttons under the tags of
 // PopupButton; a single button is kTagYes.
+//
+// The implementation is split by concern: WorkScene.cpp (building, the time check and the popups),
+// WorkSceneJob.cpp (the job in progress, the offer and its start, ending a job) and
+// WorkSceneForcedLabour.cpp; WorkSceneInternal.h holds what they share.
 #include <string>
 
 #include "EditBox.h"
