@@ -15,6 +15,11 @@
 // after the end of forced labour. Room art is chosen by the house level; a level outside 1 to 10 takes
 // the art of level 5. Once a payment or a give-up has been accepted an invisible blocker lies over the
 // whole screen, bars included, until the scene changes.
+//
+// The implementation is split by concern: RoomScene.cpp (building the room, the end of forced labour,
+// the room popups, the touch and the talk), RoomSceneVisitors.cpp, RoomSceneRepayment.cpp (the repayment
+// day) and RoomSceneBorrowing.cpp (the helpers and the borrow video); RoomSceneInternal.h holds what they
+// share.
 #include <functional>
 #include <string>
 #include <vector>
