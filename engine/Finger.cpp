@@ -16,6 +16,7 @@
 #include "ParticleSystem.h"
 #include "Scale9Sprite.h"
 #include "Scene.h"
+#include "SceneDump.h"
 #include "ScrollView.h"
 #include "Sprite.h"
 
@@ -23,12 +24,6 @@ namespace eng {
 namespace finger {
 
 namespace {
-
-std::string number(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
-    return buf;
-}
 
 // A text cut to a readable length, on one line.
 std::string shortText(const std::string& text) {
@@ -90,11 +85,11 @@ Rect screenArea() {
 
 bool onScreen(const Vec2& point) { return screenArea().containsPoint(point); }
 
-std::string pointText(const Vec2& p) { return "(" + number(p.x) + "," + number(p.y) + ")"; }
+std::string pointText(const Vec2& p) { return "(" + pointNumber(p.x) + "," + pointNumber(p.y) + ")"; }
 
 std::string rectText(const Rect& r) {
-    return "(" + number(r.getMinX()) + "," + number(r.getMinY()) + ")-(" + number(r.getMaxX()) + "," +
-           number(r.getMaxY()) + ")";
+    return "(" + pointNumber(r.getMinX()) + "," + pointNumber(r.getMinY()) + ")-(" + pointNumber(r.getMaxX()) + "," +
+           pointNumber(r.getMaxY()) + ")";
 }
 
 std::string checkPoint(const Vec2& point) {

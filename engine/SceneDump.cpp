@@ -30,12 +30,6 @@ bool parseInt(const std::string& text, int& out) {
     return true;
 }
 
-std::string number(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
-    return buf;
-}
-
 // A text kept on its node's line: a line break is written \n, a carriage return \r, a backslash \\.
 std::string oneLine(const std::string& text) {
     std::string line;
@@ -53,8 +47,8 @@ void dumpNode(const eng::Node* node, int depth, std::ostringstream& out) {
     out << std::string(static_cast<size_t>(depth) * 2, ' ') << node->getDescription();
     if (node->getTag() != eng::Node::INVALID_TAG) out << " tag=" << node->getTag();
     out << " z=" << node->getLocalZOrder();
-    out << " pos=(" << number(node->getPosition().x) << "," << number(node->getPosition().y) << ")";
-    out << " size=(" << number(node->getContentSize().width) << "," << number(node->getContentSize().height)
+    out << " pos=(" << pointNumber(node->getPosition().x) << "," << pointNumber(node->getPosition().y) << ")";
+    out << " size=(" << pointNumber(node->getContentSize().width) << "," << pointNumber(node->getContentSize().height)
         << ")";
     out << " visible=" << (node->isVisible() ? 1 : 0);
     out << " opacity=" << static_cast<int>(node->getOpacity());
@@ -108,6 +102,12 @@ void nodeCentre(const eng::Node* node, float& x, float& y) {
     eng::Vec2 p = node->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
     x = p.x;
     y = p.y;
+}
+
+std::string pointNumber(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
 }
 
 std::string dumpTree(const eng::Node* root) {

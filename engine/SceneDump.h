@@ -18,6 +18,9 @@ eng::Node* findByTagPath(const eng::Node* root, const std::vector<int>& tags);
 // The centre of a node's content box in world (design) points.
 void nodeCentre(const eng::Node* node, float& x, float& y);
 
+// A coordinate as the dumps and the touch messages write it: the shortest form ("160", "12.5").
+std::string pointNumber(float v);
+
 // One line a node, children indented by two spaces, in draw order:
 //   Type tag=3 z=1 pos=(160,240) size=(100,50) visible=1 opacity=255 text="..." file="..."
 // "(no scene)" for a null root.
